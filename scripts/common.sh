@@ -1,0 +1,22 @@
+# Shared by run.sh and test.sh: install what is missing, then configure and build.
+
+KELSIT_PACKAGES="cmake ninja-build g++ libgtest-dev libbenchmark-dev"
+
+install_missing_packages() {
+    local missing=()
+    for pkg in $KELSIT_PACKAGES "$@"; do
+        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "Installing: ${missing[*]}"
+        local sudo=""
+        [ "$(id -u)" -ne 0 ] && sudo="sudo"
+        $sudo apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+    fi
+}
+
+build_project() {
+    cmake -S . -B build -G Ninja "$@"
+    cmake --build build
+}

@@ -1,0 +1,16 @@
+#pragma once
+// One function per kelsit-cli command; each gets the arguments after the
+// command word and returns the process exit status.
+
+#include <string>
+#include <vector>
+
+namespace kelsit::cli {
+
+using Arguments = std::vector<std::string>;
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+} // namespace kelsit::cli

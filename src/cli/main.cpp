@@ -1,0 +1,58 @@
+// kelsit-cli: the utility's jobs from a terminal or a script.
+
+#include "Commands.h"
+#include "Console.h"
+
+#include <cstdio>
+#include <string_view>
+#include <unistd.h>
+
+using namespace kelsit::cli;
+
+namespace {
+
+struct Command {
+    std::string_view name;
+    int (*run)(const Arguments&);
+    std::string_view summary;
+};
+
+// Each command registers here, in the order the usage text lists them.
+const Command kCommands[] = {
+};
+
+void PrintUsage(std::FILE* out) {
+    std::fprintf(out, "Usage: kelsit-cli COMMAND [OPTION]...\n\nCommands:\n");
+    for (const Command& command : kCommands)
+        std::fprintf(out, "  %.*s\n", static_cast<int>(command.summary.size()), command.summary.data());
+    std::fprintf(out, "\nkelsit-cli COMMAND --help shows a command's options.\n"
+                      "Options: --help, --version\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Debug console lines go to standard error, one write per line.
+    kelsit::SetConsoleSink(kelsit::FdConsoleSink(STDERR_FILENO));
+
+    if (argc < 2) {
+        PrintUsage(stderr);
+        return kExitUsage;
+    }
+    std::string_view word = argv[1];
+    if (word == "--help" || word == "-h") {
+        PrintUsage(stdout);
+        return kExitOk;
+    }
+    if (word == "--version") {
+        std::printf("kelsit-cli %s\n", KELSIT_VERSION);
+        return kExitOk;
+    }
+    for (const Command& command : kCommands) {
+        if (command.name == word)
+            return command.run(Arguments(argv + 2, argv + argc));
+    }
+    std::fprintf(stderr, "kelsit-cli: unknown command '%s'\n\n", argv[1]);
+    PrintUsage(stderr);
+    return kExitUsage;
+}

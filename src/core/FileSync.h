@@ -1,0 +1,21 @@
+#pragma once
+// Making written files durable: users unplug the logger, or delete the logger's
+// only copy, right after we report success.
+
+#include <string>
+
+namespace kelsit {
+
+// fsync of an open descriptor, retried on EINTR.
+bool SyncDescriptor(int fd);
+
+// fsync of the file at path (opened read-only for the purpose).
+bool SyncFile(const std::string& path);
+
+// fsync of the folder that holds path, so a create or rename in it is durable.
+bool SyncParentFolder(const std::string& path);
+
+// Writes all bytes to fd, retrying short writes and EINTR. False on any error.
+bool WriteAll(int fd, const void* data, std::size_t size);
+
+} // namespace kelsit
