@@ -13,4 +13,10 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
+// convert [--extract-only] [--utc] --to DIR FILE...
+int RunConvert(const Arguments& arguments);
+
+// demo-file FILE [--seed N]
+int RunDemoFile(const Arguments& arguments);
+
 } // namespace kelsit::cli

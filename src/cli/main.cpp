@@ -19,6 +19,8 @@ struct Command {
 
 // Each command registers here, in the order the usage text lists them.
 const Command kCommands[] = {
+    {"convert", RunConvert, "convert [--extract-only] [--utc] --to DIR FILE...  copy and convert data files"},
+    {"demo-file", RunDemoFile, "demo-file FILE [--seed N]                          write a sample data file"},
 };
 
 void PrintUsage(std::FILE* out) {
