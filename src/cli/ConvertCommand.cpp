@@ -11,21 +11,20 @@
 namespace kelsit::cli {
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: kelsit-cli convert [--extract-only] [--utc] --to DIR FILE...\n"
-    "\n"
-    "Copies each logger data FILE into DIR under a name made from its header\n"
-    "(station series, chainage, start date and time) and converts it into the\n"
-    "HDR, RKM, WAV and GPS CSV files (and COMPOSITE for firmware 1.11 on).\n"
-    "\n"
-    "  --to DIR        destination folder (must exist)\n"
-    "  --extract-only  store the copies only, write no CSV files\n"
-    "  --utc           date and time in the names in UTC instead of local time\n"
-    "  --help          show this help\n"
-    "  --version       show the version\n"
-    "\n"
-    "Prints one line per file: the stored copy's path, or the file and its\n"
-    "result code. Exit status: 0 all files done, 1 some failed, 2 usage error.\n";
+constexpr const char* kUsage = "Usage: kelsit-cli convert [--extract-only] [--utc] --to DIR FILE...\n"
+                               "\n"
+                               "Copies each logger data FILE into DIR under a name made from its header\n"
+                               "(station series, chainage, start date and time) and converts it into the\n"
+                               "HDR, RKM, WAV and GPS CSV files (and COMPOSITE for firmware 1.11 on).\n"
+                               "\n"
+                               "  --to DIR        destination folder (must exist)\n"
+                               "  --extract-only  store the copies only, write no CSV files\n"
+                               "  --utc           date and time in the names in UTC instead of local time\n"
+                               "  --help          show this help\n"
+                               "  --version       show the version\n"
+                               "\n"
+                               "Prints one line per file: the stored copy's path, or the file and its\n"
+                               "result code. Exit status: 0 all files done, 1 some failed, 2 usage error.\n";
 
 int UsageError(const char* message, const std::string& detail = std::string()) {
     std::fprintf(stderr, "kelsit-cli convert: %s%s\n\n%s", message, detail.c_str(), kUsage);

@@ -19,7 +19,9 @@ constexpr std::string_view kOffFirstColumns =
     "On Start Time(HHMMSS UTC), Data Point Off AC(mV), Data Point On AC(mV), Data Point Off Time(ms), "
     "Data Point On Time(ms), Data Point Off Time(Excel), Data Point On Time(Excel)\r\n";
 
-unsigned Bit(const HeaderRecord& header, std::uint32_t flag) { return header.Flag(flag) ? 1u : 0u; }
+unsigned Bit(const HeaderRecord& header, std::uint32_t flag) {
+    return header.Flag(flag) ? 1u : 0u;
+}
 
 std::string PreambleText(const HeaderRecord& header) {
     std::string text = "RKM1 Datalogger Composite CSV Data File\n\n";
@@ -51,15 +53,16 @@ std::string PreambleText(const HeaderRecord& header) {
                  "GPS Type,%u\n"
                  "File Start Date(Excel),%#.8f\n\n\n",
                  header.firmwareVersion / 100.0, unsigned{header.recordVersion},
-                 static_cast<unsigned long>(header.stationSeries), static_cast<unsigned long>(header.chainage),
-                 header.fileStartDate, unsigned{header.offDuration}, unsigned{header.cycleDuration},
+                 static_cast<unsigned long>(header.stationSeries),
+                 static_cast<unsigned long>(header.chainage), header.fileStartDate,
+                 unsigned{header.offDuration}, unsigned{header.cycleDuration},
                  unsigned{header.wavePrintInterval}, static_cast<int>(meterRange.size()), meterRange.data(),
                  unsigned{header.meterRange}, unsigned{header.onOffset}, unsigned{header.offOffset},
                  header.latitude / 10000000.0, header.longitude / 10000000.0, unsigned{header.altitude},
                  notes.c_str(), static_cast<unsigned>(header.serialNumber), Bit(header, kFlagDigitalFilter),
-                 Bit(header, kFlagNoGpsMode), Bit(header, kFlagExtendedLowRange), Bit(header, kFlagCycleOnFirst),
-                 header.tvx1FirmwareVersion / 100.0, unsigned{header.utcOffset}, unsigned{header.gpsType},
-                 ToExcelDate(header.fileStartDate));
+                 Bit(header, kFlagNoGpsMode), Bit(header, kFlagExtendedLowRange),
+                 Bit(header, kFlagCycleOnFirst), header.tvx1FirmwareVersion / 100.0,
+                 unsigned{header.utcOffset}, unsigned{header.gpsType}, ToExcelDate(header.fileStartDate));
     return text;
 }
 
@@ -136,6 +139,8 @@ void CompositePairer::WriteRow(const HeldPoint& first, const DataPointRecord& se
     m_file.Commit(p);
 }
 
-bool CompositePairer::Close() { return m_file.Close(); }
+bool CompositePairer::Close() {
+    return m_file.Close();
+}
 
 } // namespace kelsit

@@ -119,8 +119,8 @@ void Conversion::ChooseNames(const std::string& nameStem) {
                            !SameFileContents(m_names.copy, m_temporaryPath);
         if (!taken) {
             if (variant > 1)
-                ConsolePrintf("%s%s holds a different recording; storing this one as %s\r\n", nameStem.c_str(),
-                              std::string(kCopySuffix).c_str(), m_names.copy.c_str());
+                ConsolePrintf("%s%s holds a different recording; storing this one as %s\r\n",
+                              nameStem.c_str(), std::string(kCopySuffix).c_str(), m_names.copy.c_str());
             return;
         }
     }
@@ -225,8 +225,9 @@ bool Conversion::CloseAll() {
 
 } // namespace
 
-ConversionResult ConvertDataFileReportingCopy(const std::string& sourcePath, const std::string& destinationPrefix,
-                                              int convert, std::string& storedCopyPath) {
+ConversionResult ConvertDataFileReportingCopy(const std::string& sourcePath,
+                                              const std::string& destinationPrefix, int convert,
+                                              std::string& storedCopyPath) {
     Conversion conversion(destinationPrefix, convert != 0);
     const ConversionResult result = conversion.Run(sourcePath);
     storedCopyPath = result == kConversionOk ? conversion.FinalPath() : std::string();

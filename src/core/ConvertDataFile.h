@@ -62,7 +62,8 @@ ConversionResult ConvertDataFile(const std::string& sourcePath, const std::strin
                                  int convert);
 
 // The same, also giving the full path of the stored copy on 0 (empty otherwise).
-ConversionResult ConvertDataFileReportingCopy(const std::string& sourcePath, const std::string& destinationPrefix,
-                                              int convert, std::string& storedCopyPath);
+ConversionResult ConvertDataFileReportingCopy(const std::string& sourcePath,
+                                              const std::string& destinationPrefix, int convert,
+                                              std::string& storedCopyPath);
 
 } // namespace kelsit

@@ -17,7 +17,9 @@ constexpr std::string_view kGpsLabels = "Record Type, Data Point Time(ms), Latit
                                         "Altitude(m), Sats Visible, Sats In Solution, Solution Valid, "
                                         "Data Point Time(Excel)\r\n";
 
-unsigned Bit(const HeaderRecord& header, std::uint32_t flag) { return header.Flag(flag) ? 1u : 0u; }
+unsigned Bit(const HeaderRecord& header, std::uint32_t flag) {
+    return header.Flag(flag) ? 1u : 0u;
+}
 
 std::string HdrText(const HeaderRecord& header) {
     std::string text;
@@ -30,19 +32,20 @@ std::string HdrText(const HeaderRecord& header) {
                  "File Start Date(Excel)\n",
                  static_cast<int>(MeterRangeLabel(header).size()), MeterRangeLabel(header).data());
     const std::string notes(header.Notes());
-    AppendPrintf(text,
-                 "%u,%lu,%u,%#.2f,%u,%lu,%lu,%" PRIu64 ",%u,%u,%u,%u,%u,%u,%#.7f,%#.7f,%u,\"%s\",%u,%u,%u,%u,%u,"
-                 "%u,%u,%u,%#.8f\n",
-                 static_cast<unsigned>(RecordType::Header), static_cast<unsigned long>(header.signature),
-                 unsigned{header.fileType}, header.firmwareVersion / 100.0, unsigned{header.recordVersion},
-                 static_cast<unsigned long>(header.stationSeries), static_cast<unsigned long>(header.chainage),
-                 header.fileStartDate, unsigned{header.offDuration}, unsigned{header.cycleDuration},
-                 unsigned{header.wavePrintInterval}, unsigned{header.meterRange}, unsigned{header.onOffset},
-                 unsigned{header.offOffset}, header.latitude / 10000000.0, header.longitude / 10000000.0,
-                 unsigned{header.altitude}, notes.c_str(), static_cast<unsigned>(header.serialNumber),
-                 Bit(header, kFlagDigitalFilter), Bit(header, kFlagNoGpsMode), Bit(header, kFlagExtendedLowRange),
-                 Bit(header, kFlagCycleOnFirst), unsigned{header.tvx1FirmwareVersion}, unsigned{header.utcOffset},
-                 unsigned{header.gpsType}, ToExcelDate(header.fileStartDate));
+    AppendPrintf(
+        text,
+        "%u,%lu,%u,%#.2f,%u,%lu,%lu,%" PRIu64 ",%u,%u,%u,%u,%u,%u,%#.7f,%#.7f,%u,\"%s\",%u,%u,%u,%u,%u,"
+        "%u,%u,%u,%#.8f\n",
+        static_cast<unsigned>(RecordType::Header), static_cast<unsigned long>(header.signature),
+        unsigned{header.fileType}, header.firmwareVersion / 100.0, unsigned{header.recordVersion},
+        static_cast<unsigned long>(header.stationSeries), static_cast<unsigned long>(header.chainage),
+        header.fileStartDate, unsigned{header.offDuration}, unsigned{header.cycleDuration},
+        unsigned{header.wavePrintInterval}, unsigned{header.meterRange}, unsigned{header.onOffset},
+        unsigned{header.offOffset}, header.latitude / 10000000.0, header.longitude / 10000000.0,
+        unsigned{header.altitude}, notes.c_str(), static_cast<unsigned>(header.serialNumber),
+        Bit(header, kFlagDigitalFilter), Bit(header, kFlagNoGpsMode), Bit(header, kFlagExtendedLowRange),
+        Bit(header, kFlagCycleOnFirst), unsigned{header.tvx1FirmwareVersion}, unsigned{header.utcOffset},
+        unsigned{header.gpsType}, ToExcelDate(header.fileStartDate));
     return text;
 }
 
@@ -95,9 +98,15 @@ HdrFileOutcome WriteHdrFile(const std::string& path, const HeaderRecord& header)
     return file.Close() ? HdrFileOutcome::Written : HdrFileOutcome::WriteFailed;
 }
 
-void WriteRkmHeaderLine(OutputFile& file) { file.Append(kPointLabels); }
-void WriteWavHeaderLine(OutputFile& file) { file.Append(kPointLabels); }
-void WriteGpsHeaderLine(OutputFile& file) { file.Append(kGpsLabels); }
+void WriteRkmHeaderLine(OutputFile& file) {
+    file.Append(kPointLabels);
+}
+void WriteWavHeaderLine(OutputFile& file) {
+    file.Append(kPointLabels);
+}
+void WriteGpsHeaderLine(OutputFile& file) {
+    file.Append(kGpsLabels);
+}
 
 void AppendDataPointLine(OutputFile& file, const DataPointRecord& point) {
     AppendPointLine(file, RecordType::DataPoint, point);

@@ -9,8 +9,9 @@
 namespace kelsit {
 namespace {
 
-template <std::size_t N> std::array<std::uint8_t, N> PointRecord(RecordType type, std::uint64_t time,
-                                                                 std::int32_t ac, std::int32_t dc) {
+template <std::size_t N>
+std::array<std::uint8_t, N> PointRecord(RecordType type, std::uint64_t time, std::int32_t ac,
+                                        std::int32_t dc) {
     std::array<std::uint8_t, N> record{};
     record[0] = static_cast<std::uint8_t>(type);
     std::span<std::uint8_t> body(record.data() + 1, N - 1);
@@ -83,10 +84,18 @@ void SetNotes(HeaderRecord& header, std::string_view text) {
     std::memcpy(header.notes.data(), text.data(), std::min(text.size(), kNotesSize));
 }
 
-DataFileBuilder& DataFileBuilder::Add(const HeaderRecord& header) { return AddBytes(EncodeRecord(header)); }
-DataFileBuilder& DataFileBuilder::Add(const WavePointRecord& point) { return AddBytes(EncodeRecord(point)); }
-DataFileBuilder& DataFileBuilder::Add(const DataPointRecord& point) { return AddBytes(EncodeRecord(point)); }
-DataFileBuilder& DataFileBuilder::Add(const GpsPointRecord& point) { return AddBytes(EncodeRecord(point)); }
+DataFileBuilder& DataFileBuilder::Add(const HeaderRecord& header) {
+    return AddBytes(EncodeRecord(header));
+}
+DataFileBuilder& DataFileBuilder::Add(const WavePointRecord& point) {
+    return AddBytes(EncodeRecord(point));
+}
+DataFileBuilder& DataFileBuilder::Add(const DataPointRecord& point) {
+    return AddBytes(EncodeRecord(point));
+}
+DataFileBuilder& DataFileBuilder::Add(const GpsPointRecord& point) {
+    return AddBytes(EncodeRecord(point));
+}
 
 DataFileBuilder& DataFileBuilder::AddBytes(std::span<const std::uint8_t> bytes) {
     m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
@@ -241,7 +250,8 @@ bool WriteRecording(const std::string& path, const RecordingOptions& options) {
     for (;;) {
         const bool done = written + builder.Size() >= options.targetSize;
         if (done || builder.Size() >= kPiece) {
-            file.Append(std::string_view(reinterpret_cast<const char*>(builder.Bytes().data()), builder.Size()));
+            file.Append(
+                std::string_view(reinterpret_cast<const char*>(builder.Bytes().data()), builder.Size()));
             written += builder.Size();
             builder.Clear();
             if (file.Failed() || done)

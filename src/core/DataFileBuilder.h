@@ -60,10 +60,10 @@ struct RecordingOptions {
     std::uint32_t stationSeries = 42;
     std::uint32_t chainage = 1500;
     std::uint32_t serialNumber = 100123;
-    std::uint16_t cycleDuration = 1000; // ms
-    std::uint16_t offDuration = 200;    // ms
-    std::uint16_t onOffset = 300;       // ms into the on period
-    std::uint16_t offOffset = 100;      // ms into the off period
+    std::uint16_t cycleDuration = 1000;   // ms
+    std::uint16_t offDuration = 200;      // ms
+    std::uint16_t onOffset = 300;         // ms into the on period
+    std::uint16_t offOffset = 100;        // ms into the off period
     std::uint16_t wavePrintInterval = 10; // minutes between waveform bursts
     std::uint16_t wavePointsPerBurst = 100;
     std::uint32_t gpsInterval = 60; // seconds between GPS fixes

@@ -95,7 +95,9 @@ void ApplyCompanionFieldRule(HeaderRecord& header) {
 
 DataFileReader::DataFileReader() : m_buffer(kBufferSize) {}
 
-DataFileReader::~DataFileReader() { Close(); }
+DataFileReader::~DataFileReader() {
+    Close();
+}
 
 bool DataFileReader::Open(const std::string& path) {
     Close();

@@ -37,15 +37,15 @@ struct HeaderRecord {
     std::uint32_t stationSeries = 0;
     std::uint32_t chainage = 0; // metres
     std::uint64_t fileStartDate = 0;
-    std::uint16_t offDuration = 0;       // ms
-    std::uint16_t cycleDuration = 0;     // ms
-    std::uint16_t wavePrintInterval = 0; // minutes
-    std::uint8_t meterRange = 0;         // 0 = 6 V (12 V extended), 1 = 20 V, 2 = 60 V, 3 = 150 V
-    std::uint16_t onOffset = 0;          // ms from the start of an on period to its data point
-    std::uint16_t offOffset = 0;         // ms from the start of an off period to its data point
-    std::int32_t latitude = 0;           // degrees times 10,000,000
-    std::int32_t longitude = 0;          // degrees times 10,000,000
-    std::uint16_t altitude = 0;          // metres
+    std::uint16_t offDuration = 0;        // ms
+    std::uint16_t cycleDuration = 0;      // ms
+    std::uint16_t wavePrintInterval = 0;  // minutes
+    std::uint8_t meterRange = 0;          // 0 = 6 V (12 V extended), 1 = 20 V, 2 = 60 V, 3 = 150 V
+    std::uint16_t onOffset = 0;           // ms from the start of an on period to its data point
+    std::uint16_t offOffset = 0;          // ms from the start of an off period to its data point
+    std::int32_t latitude = 0;            // degrees times 10,000,000
+    std::int32_t longitude = 0;           // degrees times 10,000,000
+    std::uint16_t altitude = 0;           // metres
     std::array<char, kNotesSize> notes{}; // ends at the first zero byte, if any
     std::uint32_t serialNumber = 0;
     std::uint32_t HeaderFlags = 0;

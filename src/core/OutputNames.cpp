@@ -20,8 +20,8 @@ std::string StemVariant(const std::string& nameStem, int variant) {
 
 OutputNames OutputNames::FromStem(const std::string& nameStem) {
     auto with = [&](std::string_view suffix) { return nameStem + std::string(suffix); };
-    return {with(kHdrSuffix), with(kRkmSuffix), with(kWavSuffix), with(kGpsSuffix), with(kCompositeSuffix),
-            with(kCopySuffix)};
+    return {with(kHdrSuffix), with(kRkmSuffix),       with(kWavSuffix),
+            with(kGpsSuffix), with(kCompositeSuffix), with(kCopySuffix)};
 }
 
 } // namespace kelsit

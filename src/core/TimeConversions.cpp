@@ -34,7 +34,8 @@ UtcStamp MakeUtcStamp(std::uint64_t loggerTime) {
     const int year = static_cast<int>(ymd.year());
     const std::uint32_t yearPart = year < 2000 ? 0u : static_cast<std::uint32_t>(year - 2000);
     UtcStamp stamp;
-    stamp.date = static_cast<unsigned>(ymd.day()) * 10000u + static_cast<unsigned>(ymd.month()) * 100u + yearPart;
+    stamp.date =
+        static_cast<unsigned>(ymd.day()) * 10000u + static_cast<unsigned>(ymd.month()) * 100u + yearPart;
     const auto seconds = static_cast<std::uint32_t>(secondOfDay);
     stamp.time = seconds / 3600u * 10000u + seconds / 60u % 60u * 100u + seconds % 60u;
     return stamp;

@@ -1,5 +1,6 @@
 #include "CompositePairer.h"
 #include "DataFileFixtures.h"
+#include "ExpectedCsvText.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -7,46 +8,6 @@
 using namespace kelsit;
 
 namespace {
-
-const char* const kOnFirstColumns =
-    "Data Point On DC(mV), Data Point Off DC(mV), Date(DDMMYY UTC), On Start Time(HHMMSS UTC), "
-    "Off Start Time(HHMMSS UTC), Data Point On AC(mV), Data Point Off AC(mV), Data Point On Time(ms), "
-    "Data Point Off Time(ms), Data Point On Time(Excel), Data Point Off Time(Excel)\r\n";
-
-const char* const kOffFirstColumns =
-    "Data Point Off DC(mV), Data Point On DC(mV), Date(DDMMYY UTC), Off Start Time(HHMMSS UTC), "
-    "On Start Time(HHMMSS UTC), Data Point Off AC(mV), Data Point On AC(mV), Data Point Off Time(ms), "
-    "Data Point On Time(ms), Data Point Off Time(Excel), Data Point On Time(Excel)\r\n";
-
-// The sample header's preamble, up to and including the two empty lines.
-const char* const kSamplePreamble = "RKM1 Datalogger Composite CSV Data File\r\n"
-                                    "\r\n"
-                                    "RKM1 Firmware Version,1.11\r\n"
-                                    "Record Version,3\r\n"
-                                    "Station Series,42\r\n"
-                                    "Chainage(m),1500\r\n"
-                                    "File Start Date(ms),451234567890\r\n"
-                                    "Off Duration(ms),200\r\n"
-                                    "Cycle Duration(ms),1000\r\n"
-                                    "Wave Print Interval(mins),5\r\n"
-                                    "Meter Range(0=6V 1=20V 2=60V 3=150V),2\r\n"
-                                    "On Offset(ms),1200\r\n"
-                                    "Off Offset(ms),1500\r\n"
-                                    "Latitude(deg),-45.1234567\r\n"
-                                    "Longitude(deg),123.4567890\r\n"
-                                    "Altitude(m),65535\r\n"
-                                    "Notes,\"Line one, \"quoted\"\r\nLine two\"\r\n"
-                                    "Serial Number,4000000000\r\n"
-                                    "Digital Filter,1\r\n"
-                                    "No GPS Mode,0\r\n"
-                                    "Extended Low Range,0\r\n"
-                                    "Cycle On First,1\r\n"
-                                    "TVX1 Firmware Version,1.15\r\n"
-                                    "UTC Offset,60\r\n"
-                                    "GPS Type,2\r\n"
-                                    "File Start Date(Excel),41748.62231354\r\n"
-                                    "\r\n"
-                                    "\r\n";
 
 // Runs the pairer over points and gives the file's text.
 std::string Composite(const HeaderRecord& header, const std::vector<DataPointRecord>& points) {
@@ -113,13 +74,19 @@ TEST(CompositePairer, PairsByFileOrderInBothCycleOrders) {
     };
     // On-first: on offset 1200; off-first: off offset 1500 for the first point.
     const Case cases[] = {
-        {"on-first P1 P2 P3: P1 skipped, (P2 on, P3 off)", true, {p1, p2, p3},
+        {"on-first P1 P2 P3: P1 skipped, (P2 on, P3 off)",
+         true,
+         {p1, p2, p3},
          "-1202,-803,190414,145607,145608,2,3,451234568890,451234569890,41748.62232512,41748.62233669\r\n"},
         {"on-first P1 P2: no row", true, {p1, p2}, ""},
         {"on-first nothing", true, {}, ""},
-        {"off-first P1 P2 P3: (P1 off, P2 on), P3 dropped", false, {p1, p2, p3},
+        {"off-first P1 P2 P3: (P1 off, P2 on), P3 dropped",
+         false,
+         {p1, p2, p3},
          "-801,-1202,190414,145606,145607,1,2,451234567890,451234568890,41748.62231354,41748.62232512\r\n"},
-        {"off-first P1 P2 P3 P4: two rows", false, {p1, p2, p3, p4},
+        {"off-first P1 P2 P3 P4: two rows",
+         false,
+         {p1, p2, p3, p4},
          "-801,-1202,190414,145606,145607,1,2,451234567890,451234568890,41748.62231354,41748.62232512\r\n"
          "-803,-1204,190414,145608,145609,3,4,451234569890,451234570890,41748.62233669,41748.62234826\r\n"},
     };

@@ -1,5 +1,6 @@
 #include "CsvWriters.h"
 #include "DataFileFixtures.h"
+#include "ExpectedCsvText.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -9,20 +10,6 @@
 using namespace kelsit;
 
 namespace {
-
-const char* const kHdrLabels6V =
-    "Record Type, Signature, FileType, RKM1 Firmware Version, Record Version, Station Series, Chainage(m), "
-    "File Start Date(ms), Off Duration(ms), Cycle Duration(ms), Wave Print Interval(mins), "
-    "Meter Range(0=6V 1=20V 2=60V 3=150V), On Offset(ms), Off Offset(ms), Latitude(deg), Longitude(deg), "
-    "Altitude(m), Notes, Serial Number, Digital Filter, No GPS Mode, Extended Low Range, Cycle On First, "
-    "TVX1 Firmware Version, UTC Offset, GPS Type, File Start Date(Excel)\r\n";
-
-const char* const kHdrLabels12V =
-    "Record Type, Signature, FileType, RKM1 Firmware Version, Record Version, Station Series, Chainage(m), "
-    "File Start Date(ms), Off Duration(ms), Cycle Duration(ms), Wave Print Interval(mins), "
-    "Meter Range(0=12V 1=20V 2=60V 3=150V), On Offset(ms), Off Offset(ms), Latitude(deg), Longitude(deg), "
-    "Altitude(m), Notes, Serial Number, Digital Filter, No GPS Mode, Extended Low Range, Cycle On First, "
-    "TVX1 Firmware Version, UTC Offset, GPS Type, File Start Date(Excel)\r\n";
 
 // What one writer call leaves in a fresh file.
 std::string Written(const std::function<void(OutputFile&)>& write) {
@@ -44,10 +31,7 @@ TEST(CsvWriters, HdrFileIsTwoExactLines) {
         std::string expected;
     };
     const Case cases[] = {
-        {"sample header", [](HeaderRecord&) {},
-         std::string(kHdrLabels6V) +
-             "0,305419896,255,1.11,3,42,1500,451234567890,200,1000,5,2,1200,1500,-45.1234567,123.4567890,65535,"
-             "\"Line one, \"quoted\"\r\nLine two\",4000000000,1,0,0,1,115,60,2,41748.62231354\r\n"},
+        {"sample header", [](HeaderRecord&) {}, std::string(kHdrLabels6V) + kSampleHdrValues},
         {"extended low range, zero values",
          [](HeaderRecord& h) {
              h = HeaderRecord{};
@@ -55,8 +39,8 @@ TEST(CsvWriters, HdrFileIsTwoExactLines) {
              h.latitude = -1;
              h.stationSeries = 12345678;
          },
-         std::string(kHdrLabels12V) +
-             "0,0,0,0.00,0,12345678,0,0,0,0,0,0,0,0,-0.0000001,0.0000000,0,\"\",0,0,1,1,0,0,0,0,36526.00000000\r\n"},
+         std::string(kHdrLabels12V) + "0,0,0,0.00,0,12345678,0,0,0,0,0,0,0,0,-0.0000001,0.0000000,0,\"\",0,0,"
+                                      "1,1,0,0,0,0,36526.00000000\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -78,13 +62,9 @@ TEST(CsvWriters, HdrFileReportsCreateAndWriteFailures) {
 }
 
 TEST(CsvWriters, LabelLines) {
-    EXPECT_EQ(Written(WriteRkmHeaderLine),
-              "Record Type, Data Point Time(ms), AC Volts(V), DC Volts(V), Data Point Time(Excel)\r\n");
-    EXPECT_EQ(Written(WriteWavHeaderLine),
-              "Record Type, Data Point Time(ms), AC Volts(V), DC Volts(V), Data Point Time(Excel)\r\n");
-    EXPECT_EQ(Written(WriteGpsHeaderLine),
-              "Record Type, Data Point Time(ms), Latitude(deg), Longitude(deg), Altitude(m), Sats Visible, "
-              "Sats In Solution, Solution Valid, Data Point Time(Excel)\r\n");
+    EXPECT_EQ(Written(WriteRkmHeaderLine), kPointLabels);
+    EXPECT_EQ(Written(WriteWavHeaderLine), kPointLabels);
+    EXPECT_EQ(Written(WriteGpsHeaderLine), kGpsLabels);
 }
 
 TEST(CsvWriters, ValueLines) {
@@ -93,18 +73,33 @@ TEST(CsvWriters, ValueLines) {
         const char* expected;
     };
     const Case cases[] = {
-        {[](OutputFile& f) { AppendDataPointLine(f, {0, 0, 0}); }, "2,0,0.000,0.000,36526.00000000\r\n"},
-        {[](OutputFile& f) { AppendDataPointLine(f, {451234567890, -1234, -5}); },
+        {[](OutputFile& f) {
+             AppendDataPointLine(f, {0, 0, 0});
+         },
+         "2,0,0.000,0.000,36526.00000000\r\n"},
+        {[](OutputFile& f) {
+             AppendDataPointLine(f, {451234567890, -1234, -5});
+         },
          "2,451234567890,-1.234,-0.005,41748.62231354\r\n"},
-        {[](OutputFile& f) { AppendDataPointLine(f, {UINT64_MAX, INT32_MIN, INT32_MAX}); },
+        {[](OutputFile& f) {
+             AppendDataPointLine(f, {UINT64_MAX, INT32_MIN, INT32_MAX});
+         },
          "2,18446744073709551615,-2147483.648,2147483.647,213504018860.60128784\r\n"},
-        {[](OutputFile& f) { AppendWavePointLine(f, {86399999, 25, -1190}); },
+        {[](OutputFile& f) {
+             AppendWavePointLine(f, {86399999, 25, -1190});
+         },
          "1,86399999,0.025,-1.190,36526.99999999\r\n"},
-        {[](OutputFile& f) { AppendWavePointLine(f, {168750, 1000, -1000}); },
+        {[](OutputFile& f) {
+             AppendWavePointLine(f, {168750, 1000, -1000});
+         },
          "1,168750,1.000,-1.000,36526.00195312\r\n"},
-        {[](OutputFile& f) { AppendGpsPointLine(f, {451234567890, -451234567, -1, 65535, 12, 9, 1}); },
+        {[](OutputFile& f) {
+             AppendGpsPointLine(f, {451234567890, -451234567, -1, 65535, 12, 9, 1});
+         },
          "3,451234567890,-45.1234567,-0.0000001,65535,12,9,1,41748.62231354\r\n"},
-        {[](OutputFile& f) { AppendGpsPointLine(f, {0, INT32_MAX, INT32_MIN, 0, 255, 0, 7}); },
+        {[](OutputFile& f) {
+             AppendGpsPointLine(f, {0, INT32_MAX, INT32_MIN, 0, 255, 0, 7});
+         },
          "3,0,214.7483647,-214.7483648,0,255,0,7,36526.00000000\r\n"},
     };
     for (const Case& c : cases)

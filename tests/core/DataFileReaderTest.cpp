@@ -1,5 +1,5 @@
-#include "DataFileFixtures.h"
 #include "DataFileReader.h"
+#include "DataFileFixtures.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -19,30 +19,30 @@ std::vector<std::uint8_t> HandMadeHeaderRecord() {
         for (std::uint8_t byte : bytes)
             record[i++] = byte;
     };
-    put(0, {0x78, 0x56, 0x34, 0x12});                         // signature
-    put(4, {0xFF});                                           // file type
-    put(5, {0x6F, 0x00});                                     // firmware 111
-    put(7, {0x03});                                           // record version
-    put(8, {0x4E, 0x61, 0xBC, 0x00});                         // station series 12345678
-    put(12, {0xDC, 0x05, 0x00, 0x00});                        // chainage 1500
+    put(0, {0x78, 0x56, 0x34, 0x12});                          // signature
+    put(4, {0xFF});                                            // file type
+    put(5, {0x6F, 0x00});                                      // firmware 111
+    put(7, {0x03});                                            // record version
+    put(8, {0x4E, 0x61, 0xBC, 0x00});                          // station series 12345678
+    put(12, {0xDC, 0x05, 0x00, 0x00});                         // chainage 1500
     put(16, {0xD2, 0x16, 0xAD, 0x0F, 0x69, 0x00, 0x00, 0x00}); // start 451234567890
-    put(24, {0xC8, 0x00});                                    // off duration 200
-    put(26, {0xE8, 0x03});                                    // cycle duration 1000
-    put(28, {0x05, 0x00});                                    // wave print interval 5
-    put(30, {0x03});                                          // meter range 3
-    put(31, {0xB0, 0x04});                                    // on offset 1200
-    put(33, {0xDC, 0x05});                                    // off offset 1500
-    put(35, {0xF9, 0xB4, 0x1A, 0xE5});                        // latitude -451234567
-    put(39, {0xD2, 0x02, 0x96, 0x49});                        // longitude 1234567890
-    put(43, {0xFF, 0xFF});                                    // altitude 65535
+    put(24, {0xC8, 0x00});                                     // off duration 200
+    put(26, {0xE8, 0x03});                                     // cycle duration 1000
+    put(28, {0x05, 0x00});                                     // wave print interval 5
+    put(30, {0x03});                                           // meter range 3
+    put(31, {0xB0, 0x04});                                     // on offset 1200
+    put(33, {0xDC, 0x05});                                     // off offset 1500
+    put(35, {0xF9, 0xB4, 0x1A, 0xE5});                         // latitude -451234567
+    put(39, {0xD2, 0x02, 0x96, 0x49});                         // longitude 1234567890
+    put(43, {0xFF, 0xFF});                                     // altitude 65535
     for (std::size_t i = 0; i < 256; ++i)
         record[1 + 45 + i] = static_cast<std::uint8_t>('a' + i % 26); // notes without a zero byte
-    put(301, {0x00, 0x28, 0x6B, 0xEE});                       // serial number 4000000000
-    put(305, {0x0D, 0x00, 0x00, 0xF0});                       // flags: bits 0, 2, 3 and unused high bits
-    put(309, {0x3C, 0x00});                                   // UTC offset 60
-    put(311, {0x07, 0x00});                                   // unnamed
-    put(313, {0x73, 0x00});                                   // TVX1 firmware 115
-    put(315, {0x02});                                         // GPS type
+    put(301, {0x00, 0x28, 0x6B, 0xEE});                               // serial number 4000000000
+    put(305, {0x0D, 0x00, 0x00, 0xF0}); // flags: bits 0, 2, 3 and unused high bits
+    put(309, {0x3C, 0x00});             // UTC offset 60
+    put(311, {0x07, 0x00});             // unnamed
+    put(313, {0x73, 0x00});             // TVX1 firmware 115
+    put(315, {0x02});                   // GPS type
     for (std::size_t i = 316; i < 511; ++i)
         record[1 + i] = 0xEE; // not interpreted
     return record;
@@ -100,10 +100,10 @@ TEST(DataFileReader, DecodesEveryHeaderFieldAtItsOffset) {
 TEST(DataFileReader, DecodesPointsAtTheirOffsets) {
     TempDir dir;
     const std::vector<std::uint8_t> bytes = {
-        2,    0xD2, 0x16, 0xAD, 0x0F, 0x69, 0x00, 0x00, 0x00, 0xF6, 0xFF, 0xFF, 0xFF, 0xAE, 0xFC, 0xFF, 0xFF,
-        1,    0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x7F, 0x00, 0x00, 0x00, 0x80,
-        3,    0xD2, 0x16, 0xAD, 0x0F, 0x69, 0x00, 0x00, 0x00, 0xF9, 0xB4, 0x1A, 0xE5, 0x01, 0x00, 0x00, 0x00,
-        0xFF, 0xFF, 12,   9,    1};
+        2,    0xD2, 0x16, 0xAD, 0x0F, 0x69, 0x00, 0x00, 0x00, 0xF6, 0xFF, 0xFF, 0xFF, 0xAE,
+        0xFC, 0xFF, 0xFF, 1,    0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF,
+        0xFF, 0x7F, 0x00, 0x00, 0x00, 0x80, 3,    0xD2, 0x16, 0xAD, 0x0F, 0x69, 0x00, 0x00,
+        0x00, 0xF9, 0xB4, 0x1A, 0xE5, 0x01, 0x00, 0x00, 0x00, 0xFF, 0xFF, 12,   9,    1};
     DataFileReader reader;
     ASSERT_TRUE(reader.Open(Write(dir, bytes)));
     std::uint8_t type = 0;
@@ -142,7 +142,8 @@ TEST(DataFileReader, CompanionFieldRuleKeepsOnly114To9999) {
         std::uint16_t version;
         bool kept;
     };
-    const Case cases[] = {{0, false}, {113, false}, {114, true}, {115, true}, {9999, true}, {10000, false}, {65535, false}};
+    const Case cases[] = {{0, false},   {113, false},   {114, true},   {115, true},
+                          {9999, true}, {10000, false}, {65535, false}};
     for (const Case& c : cases) {
         HeaderRecord h = SampleHeader();
         h.tvx1FirmwareVersion = c.version;
@@ -165,10 +166,10 @@ TEST(DataFileReader, ShortRecordsAndUnknownTypes) {
         std::uint8_t type;
     };
     const Case cases[] = {
-        {"header cut after its type byte", 0, 0},   {"header one byte short", 510, 0},
-        {"wave point cut after type byte", 0, 1},   {"wave point a few bytes in", 5, 1},
-        {"data point one byte short", 15, 2},       {"data point cut after type byte", 0, 2},
-        {"gps point a few bytes in", 3, 3},         {"gps point one byte short", 20, 3},
+        {"header cut after its type byte", 0, 0}, {"header one byte short", 510, 0},
+        {"wave point cut after type byte", 0, 1}, {"wave point a few bytes in", 5, 1},
+        {"data point one byte short", 15, 2},     {"data point cut after type byte", 0, 2},
+        {"gps point a few bytes in", 3, 3},       {"gps point one byte short", 20, 3},
     };
     TempDir dir;
     for (const Case& c : cases) {
@@ -222,7 +223,8 @@ TEST(DataFileReader, ReadsLongFilesAcrossBufferBoundaries) {
     builder.Add(SampleHeader());
     for (std::uint32_t i = 0; i < 20000; ++i) {
         if (i % 7 == 3)
-            builder.Add(GpsPointRecord{i, -static_cast<std::int32_t>(i), static_cast<std::int32_t>(i), 7, 8, 9, 1});
+            builder.Add(
+                GpsPointRecord{i, -static_cast<std::int32_t>(i), static_cast<std::int32_t>(i), 7, 8, 9, 1});
         else if (i % 5 == 1)
             builder.Add(WavePointRecord{i, static_cast<std::int32_t>(i), -static_cast<std::int32_t>(i)});
         else

@@ -116,7 +116,8 @@ TEST(NumberFormat, MatchesSnprintfOverManyValues) {
             << time;
 
         const auto value = static_cast<std::int32_t>(random);
-        ASSERT_EQ(Text([&](char* out) { return FormatScaled(out, value, 3); }), Printf("%#.3f", value / 1000.0));
+        ASSERT_EQ(Text([&](char* out) { return FormatScaled(out, value, 3); }),
+                  Printf("%#.3f", value / 1000.0));
         ASSERT_EQ(Text([&](char* out) { return FormatScaled(out, value, 7); }),
                   Printf("%#.7f", value / 10000000.0));
 

@@ -1,5 +1,5 @@
-#include "DataFileFixtures.h"
 #include "OutputNames.h"
+#include "DataFileFixtures.h"
 
 #include <gtest/gtest.h>
 

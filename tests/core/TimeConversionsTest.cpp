@@ -1,7 +1,7 @@
+#include "TimeConversions.h"
 #include "DataFileFixtures.h"
 #include "LocalTimeSetting.h"
 #include "NumberFormat.h"
-#include "TimeConversions.h"
 
 #include <gtest/gtest.h>
 
@@ -38,12 +38,13 @@ TEST(TimeConversions, StampsAtTheirLimits) {
         {999, "36526.00001156", "010100", "000000"},
         {86399999, "36526.99999999", "010100", "235959"},
         {451234567890, "41748.62231354", "190414", "145607"},
-        {451234566390, "41748.62229618", "190414", "145606"}, // 390 ms dropped, not rounded
+        {451234566390, "41748.62229618", "190414", "145606"},  // 390 ms dropped, not rounded
         {1200798847999, "50424.13481480", "190138", "031407"}, // the last time a stamp can show
         {1200798848000, "50424.13481481", "000000", "000000"}, // 32-bit Unix time negative
         {3348282495999, "75279.26962962", "000000", "000000"},
         {3348282496000, "75279.26962963", "010100", "000000"}, // wraps to 1970-01-01, counted as 2000
-        {3348282496000 + 86400000ull * 400 + 3723000, "75679.31271991", "050200", "010203"}, // 1971-02-05 01:02:03
+        {3348282496000 + 86400000ull * 400 + 3723000, "75679.31271991", "050200",
+         "010203"}, // 1971-02-05 01:02:03
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.time);
@@ -71,7 +72,8 @@ TEST(TimeConversions, UtcStampAgreesWithGmtime) {
         const std::uint32_t date = static_cast<std::uint32_t>(tm.tm_mday * 10000 + (tm.tm_mon + 1) * 100 +
                                                               (year < 2000 ? 0 : year - 2000));
         ASSERT_EQ(stamp.date, date) << time;
-        ASSERT_EQ(stamp.time, static_cast<std::uint32_t>(tm.tm_hour * 10000 + tm.tm_min * 100 + tm.tm_sec)) << time;
+        ASSERT_EQ(stamp.time, static_cast<std::uint32_t>(tm.tm_hour * 10000 + tm.tm_min * 100 + tm.tm_sec))
+            << time;
     }
 }
 
@@ -85,10 +87,8 @@ TEST(TimeConversions, NameStampUsesLocalTime) {
         const char* timeOfDay;
     };
     const Case cases[] = {
-        {451234567890, "20140419", "202607"},
-        {0, "20000101", "053000"},
-        {1200798847999, "20380119", "084407"},
-        {1200798848000, "00000000", "000000"},
+        {451234567890, "20140419", "202607"},  {0, "20000101", "053000"},
+        {1200798847999, "20380119", "084407"}, {1200798848000, "00000000", "000000"},
         {3348282496000, "19700101", "053000"},
     };
     for (const Case& c : cases) {
