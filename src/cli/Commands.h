@@ -19,4 +19,10 @@ int RunConvert(const Arguments& arguments);
 // demo-file FILE [--seed N]
 int RunDemoFile(const Arguments& arguments);
 
+// locate [--logger-root DIR]: prints the logger drive's root folder.
+int RunLocate(const Arguments& arguments);
+
+// schedule show FILE: prints a schedule file's fields.
+int RunSchedule(const Arguments& arguments);
+
 } // namespace kelsit::cli
