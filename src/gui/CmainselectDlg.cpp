@@ -1,4 +1,5 @@
 #include "CmainselectDlg.h"
+#include "CkelsitDlg.h"
 
 #include "AppIcon.h"
 #include "Prompts.h"
@@ -67,8 +68,7 @@ template <class Tool> void CmainselectDlg::ShowTool(Tool*& tool) {
 }
 
 void CmainselectDlg::OnScheduleEditor() {
-    // The schedule editor window joins the utility in a later change; until then
-    // its button opens nothing.
+    ShowTool(m_scheduleDlg);
 }
 
 void CmainselectDlg::OnFileExtraction() {}

@@ -14,6 +14,7 @@ namespace kelsit::gui {
 
 class CcalibrateDlg;
 class CfileExtraction;
+class CkelsitDlg;
 
 class CmainselectDlg : public DialogBase {
     Q_OBJECT
@@ -29,7 +30,7 @@ class CmainselectDlg : public DialogBase {
 
     QString m_title; // caption, set by start-up before the window runs
     QIcon m_hIcon;
-    DialogBase* m_scheduleDlg = nullptr;
+    CkelsitDlg* m_scheduleDlg = nullptr;
     DialogBase* m_extractionDlg = nullptr;
     DialogBase* m_calibrateDlg = nullptr;
     QPushButton* m_calibrateButton = nullptr;

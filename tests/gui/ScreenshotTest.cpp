@@ -1,6 +1,7 @@
 // Renders every window offscreen into build/screenshots/, to look at.
 
 #include "CfileProgressDlg.h"
+#include "CkelsitDlg.h"
 #include "CmainselectDlg.h"
 #include "GuiTestSupport.h"
 
@@ -33,6 +34,20 @@ class ScreenshotTest : public QObject {
         dialog.m_title = "Drovane TVX1/RKM1 Utilities v1.0.0.10";
         dialog.Create();
         Save(dialog, "main-selection");
+    }
+
+    void scheduleEditor() {
+        TempSettings settings;
+        ScriptedPrompts prompts;
+        CkelsitDlg dialog(MakeContext(settings, prompts, NoDrives()));
+        dialog.Create();
+        // A fixed schedule, so the picture does not change with the day it is taken.
+        dialog.m_startDate = dialog.m_startTime = 1718454600; // 2024-06-15 12:30:00
+        dialog.m_endDate = dialog.m_endTime = 1718483400;     // 2024-06-15 20:30:00
+        dialog.m_settings.stationSeriesNumber = 1234567;
+        dialog.m_settings.chainageMeters = 1500;
+        dialog.UpdateData(false);
+        Save(dialog, "schedule-editor");
     }
 
     void fileCopyProgress() {
