@@ -68,7 +68,10 @@ template <class Tool> void CmainselectDlg::ShowTool(Tool*& tool) {
 }
 
 void CmainselectDlg::OnScheduleEditor() {
-    ShowTool(m_scheduleDlg);
+    // The member holds nothing but the editor.
+    auto* editor = static_cast<CkelsitDlg*>(m_scheduleDlg);
+    ShowTool(editor);
+    m_scheduleDlg = editor;
 }
 
 void CmainselectDlg::OnFileExtraction() {}

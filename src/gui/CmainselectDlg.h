@@ -14,7 +14,6 @@ namespace kelsit::gui {
 
 class CcalibrateDlg;
 class CfileExtraction;
-class CkelsitDlg;
 
 class CmainselectDlg : public DialogBase {
     Q_OBJECT
@@ -30,7 +29,7 @@ class CmainselectDlg : public DialogBase {
 
     QString m_title; // caption, set by start-up before the window runs
     QIcon m_hIcon;
-    CkelsitDlg* m_scheduleDlg = nullptr;
+    DialogBase* m_scheduleDlg = nullptr;
     DialogBase* m_extractionDlg = nullptr;
     DialogBase* m_calibrateDlg = nullptr;
     QPushButton* m_calibrateButton = nullptr;

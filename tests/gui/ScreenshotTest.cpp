@@ -27,15 +27,6 @@ class ScreenshotTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void mainSelection() {
-        TempSettings settings;
-        ScriptedPrompts prompts;
-        CmainselectDlg dialog(MakeContext(settings, prompts, NoDrives()));
-        dialog.m_title = "Drovane TVX1/RKM1 Utilities v1.0.0.10";
-        dialog.Create();
-        Save(dialog, "main-selection");
-    }
-
     void scheduleEditor() {
         TempSettings settings;
         ScriptedPrompts prompts;
@@ -48,6 +39,15 @@ class ScreenshotTest : public QObject {
         dialog.m_settings.chainageMeters = 1500;
         dialog.UpdateData(false);
         Save(dialog, "schedule-editor");
+    }
+
+    void mainSelection() {
+        TempSettings settings;
+        ScriptedPrompts prompts;
+        CmainselectDlg dialog(MakeContext(settings, prompts, NoDrives()));
+        dialog.m_title = "Drovane TVX1/RKM1 Utilities v1.0.0.10";
+        dialog.Create();
+        Save(dialog, "main-selection");
     }
 
     void fileCopyProgress() {
