@@ -155,7 +155,7 @@ void WriteBytes(const QString& path, const QByteArray& bytes) {
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
-// A schedule file as the logger's own tools would leave it: start 2024-03-10
+// A schedule file as another program may have written it: start 2024-03-10
 // 12:34:56, one hour, cycle 2500, off 500, Daily, digital filter, Bluetooth and
 // cycle-starts-with-on switched on, the others off, meter range 2.
 QByteArray GoodScheduleFile(const QByteArray& note = "Pipeline north") {
@@ -846,6 +846,30 @@ class ScheduleEditorTest : public QObject {
         editor.prompts.answers = {path};
         Press(&dialog, 1007);
         QCOMPARE(FileBytes(path).mid(32, 13), QByteArray("Caf\xc3\xa9 south\0\0", 13));
+    }
+
+    void theLoggerIsLookedForAtEveryOpenAndSave() {
+        // A drive table whose logger comes and goes.
+        class PluggedDriveTable : public DriveTable {
+          public:
+            std::optional<std::vector<DriveRoot>> ListRoots() const override { return roots; }
+            std::vector<DriveRoot> roots;
+        };
+        auto drives = std::make_shared<PluggedDriveTable>();
+        QTemporaryDir logger;
+        Editor editor(drives);
+        const DriveRoot plugged{logger.path().toStdString() + "/", true, LoggerVolumeSerial};
+        for (bool attached : {false, true, false}) {
+            drives->roots = attached ? std::vector<DriveRoot>{plugged} : std::vector<DriveRoot>{};
+            editor.prompts.choosers.clear();
+            Press(&editor.dialog, 1000);
+            Press(&editor.dialog, 1001);
+            QCOMPARE(editor.prompts.choosers.size(), size_t(2));
+            const QString folder = attached ? logger.path() + "/schedule/" : QString();
+            QCOMPARE(editor.prompts.choosers[0].request.initialPath, folder + "sch*.bin");
+            QCOMPARE(editor.prompts.choosers[1].request.initialPath, folder + "sch0.bin");
+        }
+        QVERIFY(editor.prompts.messages.empty());
     }
 
     void mainWindowOpensOneEditor() {
