@@ -1,6 +1,7 @@
 #include "CmainselectDlg.h"
 
 #include "AppIcon.h"
+#include "CcalibrateDlg.h"
 #include "Prompts.h"
 #include "SettingsStore.h"
 
@@ -73,6 +74,8 @@ void CmainselectDlg::OnScheduleEditor() {
 
 void CmainselectDlg::OnFileExtraction() {}
 
-void CmainselectDlg::OnCalibrate() {}
+void CmainselectDlg::OnCalibrate() {
+    ShowTool(m_calibrateDlg);
+}
 
 } // namespace kelsit::gui

@@ -31,7 +31,7 @@ class CmainselectDlg : public DialogBase {
     QIcon m_hIcon;
     DialogBase* m_scheduleDlg = nullptr;
     DialogBase* m_extractionDlg = nullptr;
-    DialogBase* m_calibrateDlg = nullptr;
+    CcalibrateDlg* m_calibrateDlg = nullptr;
     QPushButton* m_calibrateButton = nullptr;
 
   protected:

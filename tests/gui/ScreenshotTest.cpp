@@ -1,5 +1,6 @@
 // Renders every window offscreen into build/screenshots/, to look at.
 
+#include "CcalibrateDlg.h"
 #include "CfileProgressDlg.h"
 #include "CmainselectDlg.h"
 #include "GuiTestSupport.h"
@@ -43,6 +44,14 @@ class ScreenshotTest : public QObject {
         dialog.m_progress->setValue(40);
         dialog.SetFileText("/media/field/RKM1/S0000123/DRVX0007.rkm");
         Save(dialog, "file-copy-progress");
+    }
+
+    void calibration() {
+        TempSettings settings;
+        ScriptedPrompts prompts;
+        CcalibrateDlg dialog(MakeContext(settings, prompts, NoDrives()));
+        dialog.Create();
+        Save(dialog, "calibration");
     }
 };
 
