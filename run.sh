@@ -21,7 +21,6 @@ make_demo_drive() {
 }
 
 cli_demonstration() {
-    local work
     work=$(mktemp -d "${TMPDIR:-/tmp}/kelsit-demo.XXXXXX")
     trap 'rm -rf "$work"' EXIT
     if ! make_demo_drive "$work/RKM1" || ! has_command extract; then
