@@ -3,6 +3,8 @@
 #include "CcalibrateDlg.h"
 #include "CfileProgressDlg.h"
 #include "CmainselectDlg.h"
+#include "Console.h"
+#include "DebugConsole.h"
 #include "GuiTestSupport.h"
 
 #include <QProgressBar>
@@ -44,6 +46,18 @@ class ScreenshotTest : public QObject {
         dialog.m_progress->setValue(40);
         dialog.SetFileText("/media/field/RKM1/S0000123/DRVX0007.rkm");
         Save(dialog, "file-copy-progress");
+    }
+
+    void debugConsole() {
+        DebugConsole console;
+        console.Attach();
+        ConsolePrint("Debug console enabled.\r\n");
+        for (int i = 1; i <= 3; ++i)
+            ConsolePrintf("File: /media/field/RKM1/S0000123/DRVX000%d.rkm\r\n", i);
+        ConsolePrint("No directories found!\r\n");
+        QCoreApplication::processEvents();
+        console.resize(640, 200);
+        Save(console, "debug-console");
     }
 
     void calibration() {
