@@ -58,7 +58,7 @@ class ConvertDataFileTest : public ::testing::Test {
     void SetUp() override {
         if (LocalTimeIsUtc())
             GTEST_SKIP() << "local time already switched to UTC in this process";
-        UseIndiaLikeTimeZone();
+        UseTimeZonePlus0530();
         m_source = m_sourceDir.Prefix() + "DRVX0001.rkm";
     }
 

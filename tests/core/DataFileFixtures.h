@@ -65,7 +65,7 @@ inline std::vector<std::string> ListFolder(const std::filesystem::path& folder) 
 }
 
 // Local time five and a half hours ahead of UTC, without daylight saving.
-inline void UseIndiaLikeTimeZone() {
+inline void UseTimeZonePlus0530() {
     ::setenv("TZ", "XST-5:30", 1);
     ::tzset();
 }

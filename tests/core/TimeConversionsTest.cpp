@@ -80,7 +80,7 @@ TEST(TimeConversions, UtcStampAgreesWithGmtime) {
 TEST(TimeConversions, NameStampUsesLocalTime) {
     if (LocalTimeIsUtc())
         GTEST_SKIP() << "local time already switched to UTC in this process";
-    UseIndiaLikeTimeZone();
+    UseTimeZonePlus0530();
     struct Case {
         std::uint64_t time;
         const char* date;
@@ -100,7 +100,7 @@ TEST(TimeConversions, NameStampUsesLocalTime) {
 
 // Flips the process's setting for good; ctest runs it in a process of its own.
 TEST(TimeConversions, NameStampFollowsTheSwitchToUtc) {
-    UseIndiaLikeTimeZone();
+    UseTimeZonePlus0530();
     SwitchLocalTimeToUtc();
     const NameStamp stamp = MakeNameStamp(451234567890);
     EXPECT_EQ(stamp.date, "20140419");
