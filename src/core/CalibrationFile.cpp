@@ -1,0 +1,46 @@
+#include "CalibrationFile.h"
+
+#include "FileSync.h"
+#include "LittleEndian.h"
+
+#include <array>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace kelsit {
+
+std::uint8_t CalibrationModeCode(int calibrationType, int acCalibration) {
+    if (calibrationType >= 0 && calibrationType <= 7) {
+        // Buttons alternate AC, DC per range: kind in the high nibble, range in the low.
+        const int kind = calibrationType % 2 == 0 ? 1 : 2;
+        const int range = calibrationType / 2;
+        return static_cast<std::uint8_t>(kind << 4 | range);
+    }
+    if (calibrationType == 8)
+        return acCalibration != 0 ? 0x02 : 0x01;
+    return 0x00;
+}
+
+std::string CalibrationFilePath(const std::string& rootPath) {
+    return rootPath + "state/recal.bin";
+}
+
+CalibrationWriteOutcome WriteCalibrationFile(const std::string& path, std::uint8_t modeCode,
+                                             std::int32_t voltageMillivolts) {
+    // No O_CREAT of folders: a missing state folder means this is not a logger's card.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return CalibrationWriteOutcome::CannotOpen;
+
+    std::array<std::uint8_t, 4> voltage{};
+    PutLe<std::int32_t>(voltage, 0, voltageMillivolts);
+    bool ok = WriteAll(fd, &modeCode, 1);
+    ok = WriteAll(fd, voltage.data(), voltage.size()) && ok;
+    // The user unplugs the logger as soon as we report success: flush first.
+    ok = SyncDescriptor(fd) && ok;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && SyncParentFolder(path);
+    return ok ? CalibrationWriteOutcome::Written : CalibrationWriteOutcome::WriteFailed;
+}
+
+} // namespace kelsit
