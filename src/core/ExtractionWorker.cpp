@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <pthread.h>
+#include <signal.h>
 #include <spawn.h>
 #include <strings.h>
 #include <sys/resource.h>
@@ -215,14 +216,25 @@ void ExtractionWorker::SetCurrentFile(const std::string& path) {
 
 bool ExtractionWorker::OpenFolderInFileManager(const std::string& folder) {
     posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
     if (::posix_spawn_file_actions_init(&actions) != 0)
         return false;
-    // The file manager must not keep our descriptors (some may be on the logger's drive).
+    if (::posix_spawnattr_init(&attributes) != 0) {
+        ::posix_spawn_file_actions_destroy(&actions);
+        return false;
+    }
+    // The file manager must not keep our descriptors (some may be on the logger's
+    // drive), nor the signals that this thread blocks.
     ::posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    sigset_t none;
+    sigemptyset(&none);
+    ::posix_spawnattr_setsigmask(&attributes, &none);
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
     const char* arguments[] = {"xdg-open", folder.c_str(), nullptr};
     pid_t child = 0;
-    int failed =
-        ::posix_spawnp(&child, "xdg-open", &actions, nullptr, const_cast<char* const*>(arguments), environ);
+    int failed = ::posix_spawnp(&child, "xdg-open", &actions, &attributes,
+                                const_cast<char* const*>(arguments), environ);
+    ::posix_spawnattr_destroy(&attributes);
     ::posix_spawn_file_actions_destroy(&actions);
     if (failed != 0)
         return false;
