@@ -13,4 +13,10 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
+// locate [--logger-root DIR]: prints the logger drive's root folder.
+int RunLocate(const Arguments& arguments);
+
+// schedule show FILE: prints a schedule file's fields.
+int RunSchedule(const Arguments& arguments);
+
 } // namespace kelsit::cli

@@ -96,13 +96,15 @@ std::vector<UuidLink> ReadUuidLinks(const fs::path& systemRoot) {
     const fs::path folder = systemRoot / "dev/disk/by-uuid";
     std::vector<UuidLink> links;
     std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+    // Stepped by hand: the range-for form throws when a step fails.
+    for (fs::directory_iterator it(folder, error); !error && it != fs::directory_iterator();
+         it.increment(error)) {
         std::error_code linkError;
-        fs::path target = fs::read_symlink(entry.path(), linkError);
+        fs::path target = fs::read_symlink(it->path(), linkError);
         if (linkError)
             continue;
         target = target.is_absolute() ? systemRoot / target.relative_path() : folder / target;
-        links.push_back({entry.path().filename().string(), target.lexically_normal()});
+        links.push_back({it->path().filename().string(), target.lexically_normal()});
     }
     // Directory order is arbitrary; sort so a device with two links always gets the same one.
     std::sort(links.begin(), links.end(),

@@ -1,0 +1,78 @@
+#include "CmainselectDlg.h"
+
+#include "AppIcon.h"
+#include "Prompts.h"
+#include "SettingsStore.h"
+
+#include <QPushButton>
+
+#include <new>
+
+namespace kelsit::gui {
+
+CmainselectDlg::CmainselectDlg(const AppContext& context, QWidget* parent)
+    : DialogBase(context, parent), m_hIcon(AppIcon()) {
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    SetTemplateSize(223, 82);
+
+    auto* exit = AddControl<QPushButton>(1, 7, 60, 209, 14, QStringLiteral("Exit Application"));
+    exit->setDefault(true);
+    connect(exit, &QPushButton::clicked, this, &CmainselectDlg::accept);
+    auto* schedule = AddControl<QPushButton>(1032, 7, 7, 209, 14, QStringLiteral("Schedule Editor"));
+    connect(schedule, &QPushButton::clicked, this, &CmainselectDlg::OnScheduleEditor);
+    auto* extraction =
+        AddControl<QPushButton>(1033, 7, 24, 209, 14, QStringLiteral("File Extraction and Conversion"));
+    connect(extraction, &QPushButton::clicked, this, &CmainselectDlg::OnFileExtraction);
+    auto* calibrate =
+        AddControl<QPushButton>(1034, 7, 41, 209, 14, QStringLiteral("Calibrate Analog Inputs"));
+    connect(calibrate, &QPushButton::clicked, this, &CmainselectDlg::OnCalibrate);
+}
+
+CmainselectDlg::~CmainselectDlg() {
+    delete m_scheduleDlg;
+    delete m_extractionDlg;
+    delete m_calibrateDlg;
+}
+
+bool CmainselectDlg::DoDataExchange(bool) {
+    m_calibrateButton = FindControl<QPushButton>(this, 1034);
+    return true;
+}
+
+bool CmainselectDlg::OnInitDialog() {
+    DialogBase::OnInitDialog();
+    setWindowTitle(m_title);
+    setWindowIcon(m_hIcon);
+    m_calibrateButton->setEnabled(false);
+    int enableCal = Settings().GetProfileInt(QStringLiteral("AccessControl"), QStringLiteral("EnableCal"), 0);
+    Settings().WriteProfileInt(QStringLiteral("AccessControl"), QStringLiteral("EnableCal"), enableCal);
+    if (enableCal != 0)
+        m_calibrateButton->setEnabled(true);
+    return true;
+}
+
+template <class Tool> void CmainselectDlg::ShowTool(Tool*& tool) {
+    if (tool == nullptr) {
+        // The tool window belongs to this one: it closes with it.
+        tool = new (std::nothrow) Tool(Context(), this);
+        if (tool == nullptr) {
+            prompts().ShowFrameworkMessage(this, QStringLiteral("Error Creating Dialog Object"));
+            return;
+        }
+        if (!tool->Create())
+            prompts().ShowFrameworkMessage(this, QStringLiteral("Error creating Dialog"));
+    }
+    tool->ShowWindow();
+}
+
+void CmainselectDlg::OnScheduleEditor() {
+    // The schedule editor window joins the utility in a later change; until then
+    // its button opens nothing.
+}
+
+void CmainselectDlg::OnFileExtraction() {}
+
+void CmainselectDlg::OnCalibrate() {}
+
+} // namespace kelsit::gui

@@ -1,0 +1,45 @@
+#pragma once
+// The main window: three buttons that open the tools and one that ends the
+// utility. Each tool is a modeless window made on the first press of its button,
+// kept, and shown again on later presses; all of them can be open at once.
+
+#include "DialogBase.h"
+
+#include <QIcon>
+#include <QString>
+
+class QPushButton;
+
+namespace kelsit::gui {
+
+class CcalibrateDlg;
+class CfileExtraction;
+
+class CmainselectDlg : public DialogBase {
+    Q_OBJECT
+
+  public:
+    explicit CmainselectDlg(const AppContext& context, QWidget* parent = nullptr);
+    // Deletes the tools in the order schedule editor, extraction, calibration.
+    ~CmainselectDlg() override;
+
+    void OnScheduleEditor();
+    void OnFileExtraction();
+    void OnCalibrate();
+
+    QString m_title; // caption, set by start-up before the window runs
+    QIcon m_hIcon;
+    DialogBase* m_scheduleDlg = nullptr;
+    DialogBase* m_extractionDlg = nullptr;
+    DialogBase* m_calibrateDlg = nullptr;
+    QPushButton* m_calibrateButton = nullptr;
+
+  protected:
+    bool OnInitDialog() override;
+    bool DoDataExchange(bool save) override;
+
+  private:
+    template <class Tool> void ShowTool(Tool*& tool);
+};
+
+} // namespace kelsit::gui

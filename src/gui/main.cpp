@@ -1,0 +1,62 @@
+// kelsit: the desktop utility for the RKM1 logger.
+
+#include "CkelsitApp.h"
+#include "CommandLine.h"
+#include "DriveTable.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using namespace kelsit;
+using namespace kelsit::gui;
+
+namespace {
+
+std::vector<std::string> Arguments(int argc, char** argv) {
+    return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+// Prints the usage or the version when asked; true when it did.
+bool AnswerHelpOrVersion(const CommandLine& options) {
+    if (options.help)
+        std::fputs(kUsageText, stdout);
+    else if (options.version)
+        std::printf("kelsit %s\n", KELSIT_VERSION);
+    return options.help || options.version;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // --help and --version answer without a display.
+    CommandLine early = ParseCommandLine(Arguments(argc, argv));
+    if (early.error.empty() && AnswerHelpOrVersion(early))
+        return 0;
+
+    QApplication application(argc, argv); // takes Qt's own options out of argv
+    CommandLine options = ParseCommandLine(Arguments(argc, argv));
+    if (!options.error.empty()) {
+        std::fprintf(stderr, "kelsit: %s\n\n%s", options.error.c_str(), kUsageText);
+        return 2;
+    }
+    if (AnswerHelpOrVersion(options))
+        return 0;
+
+    std::shared_ptr<const DriveTable> drives = MakeSystemDriveTable();
+    if (!options.loggerRoot.empty()) {
+        QFileInfo root(QString::fromLocal8Bit(options.loggerRoot));
+        if (!root.isDir()) {
+            std::fprintf(stderr, "kelsit: --logger-root: '%s' is not a folder\n", options.loggerRoot.c_str());
+            return 2;
+        }
+        drives = MakeFolderFirstDriveTable(root.absoluteFilePath().toLocal8Bit().toStdString() + "/", drives);
+    }
+
+    CkelsitApp app(drives);
+    app.InitInstance();
+    return 0;
+}

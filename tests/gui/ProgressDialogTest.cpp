@@ -1,0 +1,91 @@
+// The copy progress window: its controls, the Stop flag and hiding.
+
+#include "CfileProgressDlg.h"
+#include "GuiTestSupport.h"
+
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace kelsit;
+using namespace kelsit::gui;
+
+class ProgressDialogTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void windowAndControls() {
+        TempSettings settings;
+        ScriptedPrompts prompts;
+        CfileProgressDlg dialog(MakeContext(settings, prompts, NoDrives()));
+        QVERIFY(dialog.Create());
+        DialogUnits units(dialog.font());
+        QCOMPARE(dialog.windowTitle(), QString("File Copy Progress"));
+        QVERIFY(dialog.windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(!(dialog.windowFlags() & Qt::WindowMinimizeButtonHint));
+        QCOMPARE(dialog.size(), units.Size(186, 63));
+        QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+
+        auto* bar = FindControl<QProgressBar>(&dialog, 1038);
+        QCOMPARE(bar, dialog.m_progress);
+        QCOMPARE(bar->geometry(), units.Rect(7, 7, 172, 14));
+        QCOMPARE(bar->minimum(), 0);
+        QCOMPARE(bar->maximum(), 100);
+        QCOMPARE(bar->value(), 0);
+        auto* file = FindControl<QLineEdit>(&dialog, 1041);
+        QCOMPARE(file->geometry(), units.Rect(7, 26, 172, 12));
+        QVERIFY(file->isReadOnly());
+        QCOMPARE(file->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+        QVERIFY(file->text().isEmpty());
+        auto* stop = FindControl<QPushButton>(&dialog, 1039);
+        QCOMPARE(stop->text(), QString("Stop"));
+        QCOMPARE(stop->geometry(), units.Rect(68, 42, 50, 14));
+
+        dialog.SetFileText("/media/RKM1/S0000001/DRVX0001.rkm");
+        QCOMPARE(file->text(), QString("/media/RKM1/S0000001/DRVX0001.rkm"));
+        QCOMPARE(dialog.m_fileText, file->text());
+    }
+
+    void stopOnlyRaisesTheFlag() {
+        TempSettings settings;
+        ScriptedPrompts prompts;
+        CfileProgressDlg dialog(MakeContext(settings, prompts, NoDrives()));
+        dialog.Create();
+        dialog.ShowWindow();
+        QCOMPARE(dialog.m_stopRequested, 0);
+        auto* stop = FindControl<QPushButton>(&dialog, 1039);
+        stop->click();
+        QCOMPARE(dialog.m_stopRequested, 1);
+        stop->click();
+        QCOMPARE(dialog.m_stopRequested, 1);
+        QVERIFY(dialog.isVisible());
+        QVERIFY(stop->isEnabled());
+    }
+
+    void escAndCloseBoxOnlyHide_data() {
+        QTest::addColumn<bool>("closeBox");
+        QTest::newRow("Esc") << false;
+        QTest::newRow("close box") << true;
+    }
+    void escAndCloseBoxOnlyHide() {
+        QFETCH(bool, closeBox);
+        TempSettings settings;
+        ScriptedPrompts prompts;
+        CfileProgressDlg dialog(MakeContext(settings, prompts, NoDrives()));
+        dialog.Create();
+        dialog.ShowWindow();
+        dialog.SetFileText("/media/RKM1/S0000001/DRVX0002.rkm");
+        if (closeBox)
+            dialog.close();
+        else
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.m_stopRequested, 0);
+        dialog.ShowWindow();
+        QCOMPARE(FindControl<QLineEdit>(&dialog, 1041)->text(), QString("/media/RKM1/S0000001/DRVX0002.rkm"));
+    }
+};
+
+QTEST_MAIN(ProgressDialogTest)
+#include "ProgressDialogTest.moc"
