@@ -13,6 +13,12 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
+// convert [--extract-only] [--utc] --to DIR FILE...
+int RunConvert(const Arguments& arguments);
+
+// demo-file FILE [--seed N]
+int RunDemoFile(const Arguments& arguments);
+
 // locate [--logger-root DIR]: prints the logger drive's root folder.
 int RunLocate(const Arguments& arguments);
 

@@ -19,6 +19,8 @@ struct Command {
 
 // Each command registers here, in the order the usage text lists them.
 const Command kCommands[] = {
+    {"convert", RunConvert, "convert [--extract-only] [--utc] --to DIR FILE...  copy and convert data files"},
+    {"demo-file", RunDemoFile, "demo-file FILE [--seed N]                          write a sample data file"},
     {"locate", RunLocate, "locate [--logger-root DIR]     print the root folder of the logger's drive"},
     {"schedule", RunSchedule, "schedule show FILE             print the fields of a schedule file"},
 };

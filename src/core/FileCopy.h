@@ -1,0 +1,16 @@
+#pragma once
+// Whole-file copy and comparison, in fixed-size pieces so memory never grows
+// with the file.
+
+#include <string>
+
+namespace kelsit {
+
+// Copies `from` to `to`, replacing `to`. False on any read, write or close
+// error, or when both name the same file; a partly written `to` is removed.
+bool CopyWholeFile(const std::string& from, const std::string& to);
+
+// True when both files can be read whole and hold the same bytes.
+bool SameFileContents(const std::string& a, const std::string& b);
+
+} // namespace kelsit
