@@ -1,15 +1,20 @@
 #include "ExtractionWorker.h"
 #include "Console.h"
+#include "DataFileBuilder.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <dirent.h>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <set>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace kelsit;
@@ -519,4 +524,98 @@ TEST(OpenFolderInFileManager, PassesTheFolderAsOneArgumentWithoutAShell) {
 
     PathOverride empty(bin.Prefix() + "nothing-here");
     EXPECT_FALSE(ExtractionWorker::OpenFolderInFileManager(folder));
+}
+
+// With the real converter: a logger drive of generated recordings.
+class ExtractionWithConverterTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        fs::create_directory(logger.Path() / "S0000042");
+        RecordingOptions options;
+        options.targetSize = 20000;
+        for (int n = 1; n <= 2; ++n) {
+            options.seed = static_cast<std::uint64_t>(n);
+            options.chainage = static_cast<std::uint32_t>(1500 + n);
+            const std::string path = logger.Prefix() + "S0000042/DRVX000" + std::to_string(n) + ".rkm";
+            ASSERT_TRUE(WriteRecording(path, options));
+        }
+        for (const auto& name : ListedOrder(logger.Path() / "S0000042", {"DRVX0001.rkm", "DRVX0002.rkm"}))
+            sources.push_back(logger.Prefix() + "S0000042/" + name);
+    }
+    std::shared_ptr<ExtractionWorker> MakeWorker(ExtractionWorker::Converter converter) {
+        auto worker = ExtractionWorker::Create(
+            std::move(converter),
+            [this](const std::string& folder) {
+                opened.push_back(folder);
+                return true;
+            },
+            1ms);
+        worker->m_sourceRoot = logger.Prefix();
+        worker->m_destination = destination.Prefix();
+        worker->m_convert = 1;
+        worker->m_deleteSource = 1;
+        worker->m_openDestination = 1;
+        return worker;
+    }
+    std::vector<std::string> StoredCopies() {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(destination.Path())) {
+            if (entry.path().extension() == ".RKM")
+                names.push_back(entry.path().filename());
+        }
+        return names;
+    }
+
+    TempDir logger;
+    TempDir destination;
+    std::vector<std::string> sources; // in listing order
+    std::vector<std::string> opened;
+    ConsoleCapture console;
+};
+
+// The destination fills up: every attempt fails, so no source may be deleted.
+TEST_F(ExtractionWithConverterTest, FullDestinationKeepsTheSourcesAndFailsTheRun) {
+    const std::vector<std::uint8_t> before = ReadBytes(sources[0]);
+    const fs::path report = logger.Path() / "report";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A disk that is full once the copy is in: its CSV files cannot be written.
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlim_t limit = before.size() + 100;
+        const rlimit fsize{limit, limit};
+        ::setrlimit(RLIMIT_FSIZE, &fsize);
+        auto worker = MakeWorker(ConvertDataFile);
+        worker->RunExtraction();
+        std::ofstream(report) << worker->m_errorText;
+        ::_exit(worker->m_error == 1 && opened.empty() && worker->m_stopEvent.IsSet() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadText(report), "Failed to copy file " + sources[0] + "(-15)!");
+    EXPECT_EQ(ReadBytes(sources[0]), before);
+    EXPECT_TRUE(fs::exists(sources[1]));
+    EXPECT_TRUE(StoredCopies().empty());
+}
+
+// The logger is unplugged once the first file is through: the run fails on the
+// next one, keeps what went through, and does not report success.
+TEST_F(ExtractionWithConverterTest, LoggerUnpluggedMidRunFailsCleanly) {
+    auto worker =
+        MakeWorker([&](const std::string& source, const std::string& destinationPrefix, int convert) {
+            const ConversionResult rc = ConvertDataFile(source, destinationPrefix, convert);
+            fs::remove_all(logger.Path() / "S0000042");
+            return rc;
+        });
+    worker->RunExtraction();
+
+    EXPECT_EQ(worker->m_error, 1);
+    EXPECT_EQ(worker->m_errorText, "Failed to copy file " + sources[1] + "(-1)!");
+    EXPECT_EQ(StoredCopies().size(), 1u);
+    EXPECT_FALSE(fs::exists(destination.Path() / "temp.bin"));
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(worker->m_idleEvent.IsSet());
+    EXPECT_TRUE(worker->m_stopEvent.IsSet());
 }
