@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Install what is missing, build, and run a demonstration: write a sample
-# logger data file, convert it into ./demo-output/ and list what it wrote.
+# Install what is missing, build, and run a demonstration: write a simulated
+# logger drive in a temporary folder, extract and convert it into
+# ./demo-output/ and list what it wrote.
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/common.sh
@@ -9,23 +10,25 @@ install_missing_packages
 build_project
 
 cli=build/bin/kelsit-cli
-sample=build/demo/DRVX0001.rkm
-mkdir -p build/demo
+drive="$(mktemp -d)"
+trap 'rm -rf "$drive"' EXIT
 rm -rf demo-output
-mkdir -p demo-output
 
 echo
-echo "== Writing a sample data file"
-"$cli" demo-file "$sample" --seed 1
+echo "== Writing a simulated logger drive into $drive"
+"$cli" demo-drive "$drive" --seed 1
 echo
-echo "== Converting it into ./demo-output/"
-"$cli" convert --to demo-output/ "$sample"
+echo "== Extracting and converting it into ./demo-output/, deleting the sources"
+"$cli" extract --logger-root "$drive" --to demo-output --convert --delete-source
+echo
+echo "== Left on the logger's drive"
+(cd "$drive" && find . -mindepth 1 | sort)
 echo
 echo "== What it wrote"
 ls -l demo-output/
 echo
-echo "== First lines of the data point file"
-head -n 4 demo-output/*_RKM.CSV
+echo "== First lines of a data point file"
+head -n 4 "$(ls demo-output/*_RKM.CSV | head -n 1)"
 echo
-echo "== First rows of the composite file"
-sed -n '30,33p' demo-output/*_COMPOSITE.CSV
+echo "== First rows of a composite file"
+sed -n '30,33p' "$(ls demo-output/*_COMPOSITE.CSV | head -n 1)"
