@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Install what is missing, build, and start kelsit: on the attached logger, or on
-# a demo drive when none is attached. Without a display, run the command-line
-# demonstration instead: a sample logger data file converted into ./demo-output/.
+# a simulated logger drive when none is attached. Without a display, run the
+# command-line demonstration instead: a simulated drive extracted and converted
+# into ./demo-output/.
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/common.sh
@@ -10,37 +11,32 @@ install_missing_packages
 build_project
 
 cli=build/bin/kelsit-cli
-
-has_command() {
-    "$cli" --help 2>/dev/null | grep -qw -- "$1"
-}
-
-# Writes a simulated logger drive into folder $1; false when this build cannot.
-make_demo_drive() {
-    has_command demo-drive && "$cli" demo-drive "$1" >/dev/null
-}
+drive=""
+trap '[ -z "$drive" ] || rm -rf "$drive"' EXIT
+trap 'exit 130' INT TERM
 
 cli_demonstration() {
-    local sample=build/demo/DRVX0001.rkm
-    mkdir -p build/demo
+    drive="$(mktemp -d)"
     rm -rf demo-output
-    mkdir -p demo-output
 
     echo
-    echo "== Writing a sample data file"
-    "$cli" demo-file "$sample" --seed 1
+    echo "== Writing a simulated logger drive into $drive"
+    "$cli" demo-drive "$drive" --seed 1
     echo
-    echo "== Converting it into ./demo-output/"
-    "$cli" convert --to demo-output/ "$sample"
+    echo "== Extracting and converting it into ./demo-output/, deleting the sources"
+    "$cli" extract --logger-root "$drive" --to demo-output --convert --delete-source
+    echo
+    echo "== Left on the logger's drive"
+    (cd "$drive" && find . -mindepth 1 | sort)
     echo
     echo "== What it wrote"
     ls -l demo-output/
     echo
-    echo "== First lines of the data point file"
-    head -n 4 demo-output/*_RKM.CSV
+    echo "== First lines of a data point file"
+    head -n 4 "$(ls demo-output/*_RKM.CSV | head -n 1)"
     echo
-    echo "== First rows of the composite file"
-    sed -n '30,33p' demo-output/*_COMPOSITE.CSV
+    echo "== First rows of a composite file"
+    sed -n '30,33p' "$(ls demo-output/*_COMPOSITE.CSV | head -n 1)"
 }
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
@@ -54,16 +50,8 @@ if root=$("$cli" locate 2>/dev/null); then
     exec build/bin/kelsit
 fi
 
-demo=$(mktemp -d "${TMPDIR:-/tmp}/kelsit-demo.XXXXXX")
-trap 'rm -rf "$demo"' EXIT
-trap 'exit 130' INT TERM
-if make_demo_drive "$demo/RKM1"; then
-    echo "No RKM1 logger attached: starting kelsit on a demo drive in $demo/RKM1 (--logger-root)."
-else
-    # Without the drive simulator: a stand-in drive holding one sample data file.
-    mkdir -p "$demo/RKM1/schedule" "$demo/RKM1/state" "$demo/RKM1/S0000001"
-    "$cli" demo-file "$demo/RKM1/S0000001/DRVX0001.rkm" --seed 1 >/dev/null
-    echo "No RKM1 logger attached: starting kelsit on a stand-in drive in $demo/RKM1 (--logger-root)."
-fi
+drive="$(mktemp -d "${TMPDIR:-/tmp}/kelsit-demo.XXXXXX")"
+"$cli" demo-drive "$drive" --seed 1 >/dev/null
+echo "No RKM1 logger attached: starting kelsit on a simulated logger drive in $drive (--logger-root)."
 echo "(The calibration button follows EnableCal in ~/.config/Drovane Data Ltd./kelsit.conf.)"
-build/bin/kelsit --logger-root "$demo/RKM1"
+build/bin/kelsit --logger-root "$drive"

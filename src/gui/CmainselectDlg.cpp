@@ -2,6 +2,7 @@
 
 #include "AppIcon.h"
 #include "CcalibrateDlg.h"
+#include "CfileExtraction.h"
 #include "Prompts.h"
 #include "SettingsStore.h"
 
@@ -72,7 +73,9 @@ void CmainselectDlg::OnScheduleEditor() {
     // its button opens nothing.
 }
 
-void CmainselectDlg::OnFileExtraction() {}
+void CmainselectDlg::OnFileExtraction() {
+    ShowTool(m_extractionDlg);
+}
 
 void CmainselectDlg::OnCalibrate() {
     ShowTool(m_calibrateDlg);

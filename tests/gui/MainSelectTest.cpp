@@ -2,6 +2,7 @@
 // tool windows it opens.
 
 #include "CcalibrateDlg.h"
+#include "CfileExtraction.h"
 #include "CmainselectDlg.h"
 #include "GuiTestSupport.h"
 
@@ -166,6 +167,50 @@ class MainSelectTest : public QObject {
         QCOMPARE(FindControl<QLineEdit>(tool, 1034)->text(), QString("1234"));
         QVERIFY(FindControl<QCheckBox>(tool, 1031)->isChecked());
         QCOMPARE(tool->m_voltage, how == "done" ? 1234 : 4000);
+    }
+
+    void theExtractionToolInitialisesOnce() {
+        TempSettings settings;
+        ScriptedPrompts prompts;
+        CmainselectDlg dialog(MakeContext(settings, prompts, NoDrives()));
+        dialog.Create();
+        FindControl<QPushButton>(&dialog, 1033)->click();
+        CfileExtraction* tool = dialog.m_extractionDlg;
+        QVERIFY(tool != nullptr && tool->isVisible());
+        QCOMPARE(settings.Stored("Options/DeleteSource").toString(), QString("0"));
+        FindControl<QCheckBox>(tool, 1043)->click();
+        QTest::keyClick(tool, Qt::Key_Escape);
+        QVERIFY(!tool->isVisible());
+        // The store changes behind its back; the window keeps what the user left.
+        settings.store->WriteProfileInt("Options", "OpenDestination", 1);
+        FindControl<QPushButton>(&dialog, 1033)->click();
+        QCOMPARE(dialog.m_extractionDlg, tool);
+        QCOMPARE(dialog.findChildren<CfileExtraction*>().size(), 1);
+        QVERIFY(FindControl<QCheckBox>(tool, 1043)->isChecked());
+        QVERIFY(!FindControl<QCheckBox>(tool, 1042)->isChecked());
+        QCOMPARE(settings.Stored("Options/DeleteSource").toString(), QString("0"));
+    }
+
+    void allToolsOpenAtOnceAndGoWithTheMainWindow() {
+        TempSettings settings;
+        settings.store->WriteProfileInt("AccessControl", "EnableCal", 1);
+        ScriptedPrompts prompts;
+        auto* dialog = new CmainselectDlg(MakeContext(settings, prompts, NoDrives()));
+        dialog->Create();
+        dialog->ShowWindow();
+        FindControl<QPushButton>(dialog, 1034)->click();
+        FindControl<QPushButton>(dialog, 1033)->click();
+        QVERIFY(dialog->isVisible());
+        QVERIFY(dialog->m_extractionDlg->isVisible());
+        QVERIFY(dialog->m_calibrateDlg->isVisible());
+
+        QStringList deleted;
+        connect(dialog->m_extractionDlg, &QObject::destroyed, [&] { deleted << "extraction"; });
+        connect(dialog->m_calibrateDlg, &QObject::destroyed, [&] { deleted << "calibration"; });
+        delete dialog;
+        QCOMPARE(deleted, (QStringList{"extraction", "calibration"}));
+        for (QWidget* window : QApplication::topLevelWidgets())
+            QVERIFY2(!window->isVisible(), qPrintable(window->windowTitle()));
     }
 };
 

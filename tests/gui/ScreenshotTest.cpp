@@ -1,6 +1,7 @@
 // Renders every window offscreen into build/screenshots/, to look at.
 
 #include "CcalibrateDlg.h"
+#include "CfileExtraction.h"
 #include "CfileProgressDlg.h"
 #include "CmainselectDlg.h"
 #include "Console.h"
@@ -36,6 +37,15 @@ class ScreenshotTest : public QObject {
         dialog.m_title = "Drovane TVX1/RKM1 Utilities v1.0.0.10";
         dialog.Create();
         Save(dialog, "main-selection");
+    }
+
+    void fileExtraction() {
+        TempSettings settings;
+        settings.store->WriteProfileInt("Options", "OpenDestination", 1);
+        ScriptedPrompts prompts;
+        CfileExtraction dialog(MakeContext(settings, prompts, NoDrives()));
+        dialog.Create();
+        Save(dialog, "file-extraction");
     }
 
     void fileCopyProgress() {
