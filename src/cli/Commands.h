@@ -25,4 +25,11 @@ int RunLocate(const Arguments& arguments);
 // schedule show FILE: prints a schedule file's fields.
 int RunSchedule(const Arguments& arguments);
 
+// extract [--logger-root DIR] --to DEST [--convert] [--delete-source] [--open] [--utc]:
+// copies (and converts) the logger's data files into DEST.
+int RunExtract(const Arguments& arguments);
+
+// demo-drive DIR [--seed N]: writes a simulated logger drive into DIR.
+int RunDemoDrive(const Arguments& arguments);
+
 } // namespace kelsit::cli

@@ -23,6 +23,9 @@ const Command kCommands[] = {
     {"demo-file", RunDemoFile, "demo-file FILE [--seed N]                          write a sample data file"},
     {"locate", RunLocate, "locate [--logger-root DIR]     print the root folder of the logger's drive"},
     {"schedule", RunSchedule, "schedule show FILE             print the fields of a schedule file"},
+    {"extract", RunExtract,
+     "extract --to DEST [OPTION]...                      copy (and convert) the logger's data files"},
+    {"demo-drive", RunDemoDrive, "demo-drive DIR [--seed N]                          write a simulated logger drive"},
 };
 
 void PrintUsage(std::FILE* out) {

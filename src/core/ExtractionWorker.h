@@ -61,11 +61,16 @@ class ExtractionWorker : public std::enable_shared_from_this<ExtractionWorker> {
   private:
     ExtractionWorker(Converter converter, FolderOpener opener, std::chrono::milliseconds retryPause);
 
+    // A folder listing failed (the drive went away): ends the run as failed.
+    int FailUnreadableFolder(const std::string& folderPath);
+
     Converter m_converter;
     FolderOpener m_opener;
     std::chrono::milliseconds m_retryPause;
     mutable std::mutex m_currentFileMutex;
     std::string m_currentFile;
+    // Worker thread only: this run deleted a source or removed a folder.
+    bool m_sourceChanged = false;
 };
 
 } // namespace kelsit

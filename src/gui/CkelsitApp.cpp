@@ -32,6 +32,9 @@ bool CkelsitApp::InitInstance() {
     // desktop matches to the installed .desktop file.
     QApplication::setWindowIcon(AppIcon());
     QGuiApplication::setDesktopFileName(QStringLiteral("kelsit"));
+    // The main window's modal run is the only loop; closing some other last
+    // window (the console, a message box) must not end it.
+    QApplication::setQuitOnLastWindowClosed(false);
 
     m_settings = std::make_unique<SettingsStore>(QString::fromLatin1(kCompanyKey), ApplicationName());
 

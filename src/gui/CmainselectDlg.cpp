@@ -2,6 +2,8 @@
 #include "CkelsitDlg.h"
 
 #include "AppIcon.h"
+#include "CcalibrateDlg.h"
+#include "CfileExtraction.h"
 #include "Prompts.h"
 #include "SettingsStore.h"
 
@@ -74,8 +76,12 @@ void CmainselectDlg::OnScheduleEditor() {
     m_scheduleDlg = editor;
 }
 
-void CmainselectDlg::OnFileExtraction() {}
+void CmainselectDlg::OnFileExtraction() {
+    ShowTool(m_extractionDlg);
+}
 
-void CmainselectDlg::OnCalibrate() {}
+void CmainselectDlg::OnCalibrate() {
+    ShowTool(m_calibrateDlg);
+}
 
 } // namespace kelsit::gui

@@ -30,8 +30,8 @@ class CmainselectDlg : public DialogBase {
     QString m_title; // caption, set by start-up before the window runs
     QIcon m_hIcon;
     DialogBase* m_scheduleDlg = nullptr;
-    DialogBase* m_extractionDlg = nullptr;
-    DialogBase* m_calibrateDlg = nullptr;
+    CfileExtraction* m_extractionDlg = nullptr;
+    CcalibrateDlg* m_calibrateDlg = nullptr;
     QPushButton* m_calibrateButton = nullptr;
 
   protected:

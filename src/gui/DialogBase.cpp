@@ -3,7 +3,10 @@
 #include "Prompts.h"
 #include "SettingsStore.h"
 
+#include <QCheckBox>
 #include <QEventLoop>
+#include <QLabel>
+#include <QRadioButton>
 
 namespace kelsit::gui {
 
@@ -17,6 +20,7 @@ DialogBase::DialogBase(const AppContext& context, QWidget* parent)
 bool DialogBase::Create() {
     if (m_created)
         return true;
+    FitTexts();
     // OnInitDialog's result only says whether the first control takes the focus,
     // which Qt gives it on activation anyway.
     OnInitDialog();
@@ -68,6 +72,29 @@ void DialogBase::PlaceControl(QWidget* control, int id, int x, int y, int width,
     if (id != 0)
         control->setObjectName(ControlName(id));
     control->setGeometry(m_units.Rect(x, y, width, height));
+}
+
+void DialogBase::FitTexts() {
+    const QList<QWidget*> controls = findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget* control : controls) {
+        bool textControl = qobject_cast<QLabel*>(control) != nullptr ||
+                           qobject_cast<QCheckBox*>(control) != nullptr ||
+                           qobject_cast<QRadioButton*>(control) != nullptr;
+        QRect place = control->geometry();
+        int needed = control->sizeHint().width();
+        if (!textControl || needed <= place.width())
+            continue;
+        // Up to the nearest control beside it on its row, or the window's margin.
+        int limit = width() - m_units.X(4);
+        for (QWidget* other : controls) {
+            QRect next = other->geometry();
+            if (other != control && next.left() >= place.right() && next.top() <= place.bottom() &&
+                next.bottom() >= place.top())
+                limit = std::min(limit, next.left() - m_units.X(1));
+        }
+        place.setWidth(std::max(place.width(), std::min(needed, limit - place.left())));
+        control->setGeometry(place);
+    }
 }
 
 Prompts& DialogBase::prompts() const {

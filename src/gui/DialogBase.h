@@ -71,6 +71,11 @@ class DialogBase : public QDialog {
     }
     void PlaceControl(QWidget* control, int id, int x, int y, int width, int height);
 
+    // Widens labels, check boxes and radio buttons whose text the desktop's font
+    // makes wider than their place, into free space to their right only, so no
+    // text is cut and nothing moves.
+    void FitTexts();
+
     const DialogUnits& Units() const { return m_units; }
     const AppContext& Context() const { return m_context; }
     Prompts& prompts() const;

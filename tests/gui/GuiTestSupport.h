@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <memory>
 #include <optional>
@@ -68,4 +69,12 @@ inline kelsit::gui::AppContext MakeContext(TempSettings& settings, ScriptedPromp
 inline QByteArray FileBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A control placed at rect: same position and height, and at least its width
+// (text controls may widen into free space to fit their text).
+inline bool Placed(const QWidget* control, const QRect& rect) {
+    QRect actual = control->geometry();
+    return actual.topLeft() == rect.topLeft() && actual.height() == rect.height() &&
+           actual.width() >= rect.width();
 }

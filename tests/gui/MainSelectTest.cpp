@@ -1,9 +1,13 @@
 // The main selection window: layout, tab order, the calibration switch and the
 // tool windows it opens.
 
+#include "CcalibrateDlg.h"
+#include "CfileExtraction.h"
 #include "CmainselectDlg.h"
 #include "GuiTestSupport.h"
 
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
 
@@ -109,6 +113,104 @@ class MainSelectTest : public QObject {
         });
         QTEST(dialog.DoModal(), "result");
         QVERIFY(!dialog.isVisible());
+    }
+
+    void aToolOpenedTwiceIsOneWindow() {
+        TempSettings settings;
+        settings.store->WriteProfileInt("AccessControl", "EnableCal", 1);
+        ScriptedPrompts prompts;
+        CmainselectDlg dialog(MakeContext(settings, prompts, NoDrives()));
+        dialog.Create();
+        dialog.ShowWindow();
+        QVERIFY(dialog.m_calibrateDlg == nullptr);
+        FindControl<QPushButton>(&dialog, 1034)->click();
+        CcalibrateDlg* first = dialog.m_calibrateDlg;
+        QVERIFY(first != nullptr);
+        QVERIFY(first->isVisible());
+        QCOMPARE(first->parentWidget(), &dialog); // owned: it closes with the main window
+        FindControl<QPushButton>(&dialog, 1034)->click();
+        QCOMPARE(dialog.m_calibrateDlg, first);
+        QCOMPARE(dialog.findChildren<CcalibrateDlg*>().size(), 1);
+        QVERIFY(dialog.isVisible()); // the main window stays usable beside its tools
+        QVERIFY(prompts.messages.empty());
+    }
+
+    void hidingAToolKeepsItsContents_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Esc") << "esc";
+        QTest::newRow("close box") << "close";
+        QTest::newRow("Done") << "done";
+    }
+    void hidingAToolKeepsItsContents() {
+        QFETCH(QString, how);
+        TempSettings settings;
+        settings.store->WriteProfileInt("AccessControl", "EnableCal", 1);
+        ScriptedPrompts prompts;
+        CmainselectDlg dialog(MakeContext(settings, prompts, NoDrives()));
+        dialog.Create();
+        FindControl<QPushButton>(&dialog, 1034)->click();
+        CcalibrateDlg* tool = dialog.m_calibrateDlg;
+        FindControl<QLineEdit>(tool, 1034)->setText("1234");
+        FindControl<QCheckBox>(tool, 1031)->click();
+        if (how == "esc")
+            QTest::keyClick(tool, Qt::Key_Escape);
+        else if (how == "close")
+            tool->close();
+        else
+            FindControl<QPushButton>(tool, 1)->click();
+        QVERIFY(!tool->isVisible());
+
+        FindControl<QPushButton>(&dialog, 1034)->click();
+        QCOMPARE(dialog.m_calibrateDlg, tool);
+        QVERIFY(tool->isVisible());
+        // Not initialised again: what the user left is still there.
+        QCOMPARE(FindControl<QLineEdit>(tool, 1034)->text(), QString("1234"));
+        QVERIFY(FindControl<QCheckBox>(tool, 1031)->isChecked());
+        QCOMPARE(tool->m_voltage, how == "done" ? 1234 : 4000);
+    }
+
+    void theExtractionToolInitialisesOnce() {
+        TempSettings settings;
+        ScriptedPrompts prompts;
+        CmainselectDlg dialog(MakeContext(settings, prompts, NoDrives()));
+        dialog.Create();
+        FindControl<QPushButton>(&dialog, 1033)->click();
+        CfileExtraction* tool = dialog.m_extractionDlg;
+        QVERIFY(tool != nullptr && tool->isVisible());
+        QCOMPARE(settings.Stored("Options/DeleteSource").toString(), QString("0"));
+        FindControl<QCheckBox>(tool, 1043)->click();
+        QTest::keyClick(tool, Qt::Key_Escape);
+        QVERIFY(!tool->isVisible());
+        // The store changes behind its back; the window keeps what the user left.
+        settings.store->WriteProfileInt("Options", "OpenDestination", 1);
+        FindControl<QPushButton>(&dialog, 1033)->click();
+        QCOMPARE(dialog.m_extractionDlg, tool);
+        QCOMPARE(dialog.findChildren<CfileExtraction*>().size(), 1);
+        QVERIFY(FindControl<QCheckBox>(tool, 1043)->isChecked());
+        QVERIFY(!FindControl<QCheckBox>(tool, 1042)->isChecked());
+        QCOMPARE(settings.Stored("Options/DeleteSource").toString(), QString("0"));
+    }
+
+    void allToolsOpenAtOnceAndGoWithTheMainWindow() {
+        TempSettings settings;
+        settings.store->WriteProfileInt("AccessControl", "EnableCal", 1);
+        ScriptedPrompts prompts;
+        auto* dialog = new CmainselectDlg(MakeContext(settings, prompts, NoDrives()));
+        dialog->Create();
+        dialog->ShowWindow();
+        FindControl<QPushButton>(dialog, 1034)->click();
+        FindControl<QPushButton>(dialog, 1033)->click();
+        QVERIFY(dialog->isVisible());
+        QVERIFY(dialog->m_extractionDlg->isVisible());
+        QVERIFY(dialog->m_calibrateDlg->isVisible());
+
+        QStringList deleted;
+        connect(dialog->m_extractionDlg, &QObject::destroyed, [&] { deleted << "extraction"; });
+        connect(dialog->m_calibrateDlg, &QObject::destroyed, [&] { deleted << "calibration"; });
+        delete dialog;
+        QCOMPARE(deleted, (QStringList{"extraction", "calibration"}));
+        for (QWidget* window : QApplication::topLevelWidgets())
+            QVERIFY2(!window->isVisible(), qPrintable(window->windowTitle()));
     }
 };
 

@@ -1,8 +1,12 @@
 // Renders every window offscreen into build/screenshots/, to look at.
 
+#include "CcalibrateDlg.h"
+#include "CfileExtraction.h"
 #include "CfileProgressDlg.h"
 #include "CkelsitDlg.h"
 #include "CmainselectDlg.h"
+#include "Console.h"
+#include "DebugConsole.h"
 #include "GuiTestSupport.h"
 
 #include <QProgressBar>
@@ -50,6 +54,15 @@ class ScreenshotTest : public QObject {
         Save(dialog, "main-selection");
     }
 
+    void fileExtraction() {
+        TempSettings settings;
+        settings.store->WriteProfileInt("Options", "OpenDestination", 1);
+        ScriptedPrompts prompts;
+        CfileExtraction dialog(MakeContext(settings, prompts, NoDrives()));
+        dialog.Create();
+        Save(dialog, "file-extraction");
+    }
+
     void fileCopyProgress() {
         TempSettings settings;
         ScriptedPrompts prompts;
@@ -58,6 +71,26 @@ class ScreenshotTest : public QObject {
         dialog.m_progress->setValue(40);
         dialog.SetFileText("/media/field/RKM1/S0000123/DRVX0007.rkm");
         Save(dialog, "file-copy-progress");
+    }
+
+    void debugConsole() {
+        DebugConsole console;
+        console.Attach();
+        ConsolePrint("Debug console enabled.\r\n");
+        for (int i = 1; i <= 3; ++i)
+            ConsolePrintf("File: /media/field/RKM1/S0000123/DRVX000%d.rkm\r\n", i);
+        ConsolePrint("No directories found!\r\n");
+        QCoreApplication::processEvents();
+        console.resize(640, 200);
+        Save(console, "debug-console");
+    }
+
+    void calibration() {
+        TempSettings settings;
+        ScriptedPrompts prompts;
+        CcalibrateDlg dialog(MakeContext(settings, prompts, NoDrives()));
+        dialog.Create();
+        Save(dialog, "calibration");
     }
 };
 

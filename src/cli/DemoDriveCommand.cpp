@@ -1,0 +1,196 @@
+// kelsit-cli demo-drive: writes a simulated logger drive into a folder, so the
+// extraction can be tried (and demonstrated) without a logger.
+
+#include "Commands.h"
+#include "DataFileBuilder.h"
+#include "ScheduleFile.h"
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace kelsit::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kUsage =
+    "Usage: kelsit-cli demo-drive DIR [--seed N]\n"
+    "\n"
+    "Writes a simulated RKM1 logger drive into folder DIR (made when missing, and\n"
+    "refused when it holds anything): the logger's schedule and state folders and\n"
+    "two or three data folders S0000nnn with a few data files DRVX000n.rkm each,\n"
+    "recorded in both cycle orders. The same seed (default 1) always gives the\n"
+    "same drive. Use it with: kelsit-cli extract --logger-root DIR --to DEST\n";
+
+int UsageError(const char* message, const std::string& detail = std::string()) {
+    std::fprintf(stderr, "kelsit-cli demo-drive: %s%s\n\n%s", message, detail.c_str(), kUsage);
+    return kExitUsage;
+}
+
+// A small, fixed pseudo-random sequence (splitmix64): the same seed gives the
+// same drive on every machine.
+class Sequence {
+  public:
+    explicit Sequence(std::uint64_t seed) : m_state(seed) {}
+    std::uint64_t Next() {
+        std::uint64_t z = (m_state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    // A whole number from low to high, both included.
+    std::int64_t Between(std::int64_t low, std::int64_t high) {
+        return low + static_cast<std::int64_t>(Next() % static_cast<std::uint64_t>(high - low + 1));
+    }
+
+  private:
+    std::uint64_t m_state;
+};
+
+constexpr std::int64_t kMsPerSecond = 1000;
+constexpr std::int64_t kSecondsPerHour = 3600;
+constexpr std::int64_t kSecondsPerDay = 24 * kSecondsPerHour;
+
+// Seconds from 1970-01-01 (Unix time) and from 2000-01-01 (logger time) to the survey's first morning.
+std::int64_t SurveyDayUnixSeconds() {
+    using namespace std::chrono;
+    return duration_cast<seconds>(sys_days{year{2024} / 5 / 13}.time_since_epoch()).count();
+}
+std::int64_t UnixToLoggerSeconds(std::int64_t unixSeconds) {
+    using namespace std::chrono;
+    return unixSeconds - duration_cast<seconds>(sys_days{year{2000} / 1 / 1}.time_since_epoch()).count();
+}
+
+char* FormatName(char (&buffer)[32], const char* format, unsigned value) {
+    std::snprintf(buffer, sizeof buffer, format, value);
+    return buffer;
+}
+
+bool WriteSchedule(const fs::path& drive, std::uint32_t series, std::int64_t startUnixSeconds) {
+    ScheduleSettings settings;
+    settings.scheduleStart = startUnixSeconds;
+    settings.scheduleEnd = startUnixSeconds + 10 * kSecondsPerHour;
+    settings.cycleTimeMs = 1000;
+    settings.offTimeMs = 200;
+    settings.stationSeriesNumber = series;
+    settings.chainageMeters = 1000;
+    settings.onOffsetMs = 300;
+    settings.offOffsetMs = 100;
+    settings.fastAcquisitionMinutes = 5;
+    settings.meterRange = 0;
+    settings.cycleStartsWithOnTime = true;
+    settings.notes = "Demo survey, pipeline section A";
+    return WriteScheduleFile(ScheduleFilePath(drive.string() + "/", ScheduleFileName(1)), settings) ==
+           ScheduleWriteOutcome::Written;
+}
+
+// Fills the empty folder drive; false with a message on any error.
+bool WriteDemoDrive(const fs::path& drive, std::uint64_t seed) {
+    Sequence sequence(seed);
+    std::error_code error;
+    fs::create_directory(drive / "schedule", error);
+    if (!error)
+        fs::create_directory(drive / "state", error);
+    if (error) {
+        std::fprintf(stderr, "kelsit-cli demo-drive: cannot make folders in %s: %s\n", drive.c_str(),
+                     error.message().c_str());
+        return false;
+    }
+    const auto firstSeries = static_cast<std::uint32_t>(sequence.Between(100, 899));
+    const std::int64_t firstMorning = SurveyDayUnixSeconds() + sequence.Between(0, 30) * kSecondsPerDay;
+    if (!WriteSchedule(drive, firstSeries, firstMorning + 8 * kSecondsPerHour)) {
+        std::fprintf(stderr, "kelsit-cli demo-drive: cannot write the schedule file\n");
+        return false;
+    }
+
+    const int folders = static_cast<int>(sequence.Between(2, 3));
+    int fileIndex = 0;
+    for (int f = 0; f < folders; ++f) {
+        const std::uint32_t series = firstSeries + static_cast<std::uint32_t>(f);
+        char name[32];
+        const fs::path folder = drive / FormatName(name, "S%07u", series);
+        fs::create_directory(folder, error);
+        if (error) {
+            std::fprintf(stderr, "kelsit-cli demo-drive: cannot make %s: %s\n", folder.c_str(),
+                         error.message().c_str());
+            return false;
+        }
+        // One station a day, surveyed from eight in the morning, one recording an hour or so.
+        const std::int64_t morning = firstMorning + f * kSecondsPerDay + 8 * kSecondsPerHour;
+        const int files = static_cast<int>(sequence.Between(2, 3));
+        for (int n = 0; n < files; ++n, ++fileIndex) {
+            RecordingOptions options;
+            options.seed = sequence.Next();
+            options.targetSize = static_cast<std::uint64_t>(sequence.Between(24, 48)) * 1024;
+            options.cycleOnFirst = fileIndex % 2 == 0; // both cycle orders on every drive
+            options.firmwareVersion = static_cast<std::uint16_t>(sequence.Between(111, 115));
+            options.startTime = static_cast<std::uint64_t>(
+                (UnixToLoggerSeconds(morning) + n * kSecondsPerHour + sequence.Between(0, 900)) *
+                    kMsPerSecond +
+                sequence.Between(0, 999));
+            options.stationSeries = series;
+            options.chainage = static_cast<std::uint32_t>(1000 + 250 * fileIndex + sequence.Between(0, 50));
+            options.serialNumber = 100123;
+            options.wavePrintInterval = 5;
+            options.gpsInterval = 30;
+            options.onDc = static_cast<std::int32_t>(-1200 + sequence.Between(-60, 60));
+            options.offDc = static_cast<std::int32_t>(-900 + sequence.Between(-40, 40));
+            options.notes = "Demo survey, pipeline section A, station " + std::to_string(series) +
+                            ", test point " + std::to_string(n + 1);
+            const fs::path file = folder / FormatName(name, "DRVX%04u.rkm", static_cast<unsigned>(n + 1));
+            if (!WriteRecording(file.string(), options)) {
+                std::fprintf(stderr, "kelsit-cli demo-drive: cannot write %s\n", file.c_str());
+                return false;
+            }
+            std::printf("%s\n", file.c_str());
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int RunDemoDrive(const Arguments& arguments) {
+    std::uint64_t seed = 1;
+    std::string folder;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument == "--help" || argument == "-h") {
+            std::fputs(kUsage, stdout);
+            return kExitOk;
+        }
+        if (argument == "--seed") {
+            if (i + 1 >= arguments.size())
+                return UsageError("--seed needs a number");
+            const std::string& text = arguments[++i];
+            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seed);
+            if (error != std::errc() || end != text.data() + text.size())
+                return UsageError("not a seed: ", text);
+        } else if (!argument.empty() && argument[0] == '-') {
+            return UsageError("unknown option ", argument);
+        } else if (folder.empty()) {
+            folder = argument;
+        } else {
+            return UsageError("more than one folder given");
+        }
+    }
+    if (folder.empty())
+        return UsageError("no folder given");
+
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error || !fs::is_directory(folder)) {
+        std::fprintf(stderr, "kelsit-cli demo-drive: cannot make folder %s\n", folder.c_str());
+        return kExitFailed;
+    }
+    if (!fs::is_empty(folder, error) || error) {
+        std::fprintf(stderr, "kelsit-cli demo-drive: %s is not empty\n", folder.c_str());
+        return kExitFailed;
+    }
+    return WriteDemoDrive(fs::absolute(folder).lexically_normal(), seed) ? kExitOk : kExitFailed;
+}
+
+} // namespace kelsit::cli

@@ -1,0 +1,621 @@
+#include "ExtractionWorker.h"
+#include "Console.h"
+#include "DataFileBuilder.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <dirent.h>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace kelsit;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Call {
+    std::string source;
+    std::string destination;
+    int convert;
+    bool operator==(const Call&) const = default;
+};
+
+// Stands in for the converter: records every call, copies the file into the
+// destination under its own name, fails as told, and runs a hook per call.
+struct FakeConverter {
+    std::mutex mutex;
+    std::vector<Call> calls;
+    std::map<std::string, int> failuresLeft; // by source path
+    ConversionResult failureCode = -4;
+    std::function<void(const std::string& source)> hook; // after each attempt
+
+    ConversionResult Convert(const std::string& source, const std::string& destination, int convert) {
+        {
+            std::lock_guard lock(mutex);
+            calls.push_back({source, destination, convert});
+        }
+        ConversionResult rc = Outcome(source, destination);
+        if (hook)
+            hook(source);
+        return rc;
+    }
+    ConversionResult Outcome(const std::string& source, const std::string& destination) {
+        std::lock_guard lock(mutex);
+        if (failuresLeft[source] > 0) {
+            --failuresLeft[source];
+            return failureCode;
+        }
+        std::error_code error;
+        fs::copy_file(source, destination + fs::path(source).filename().string(),
+                      fs::copy_options::overwrite_existing, error);
+        return error ? -1 : 0;
+    }
+    std::vector<std::string> Sources() {
+        std::lock_guard lock(mutex);
+        std::vector<std::string> sources;
+        for (const Call& call : calls)
+            sources.push_back(call.source);
+        return sources;
+    }
+};
+
+struct FakeOpener {
+    std::mutex mutex;
+    std::vector<std::string> opened;
+    bool succeeds = true;
+    bool Open(const std::string& folder) {
+        std::lock_guard lock(mutex);
+        opened.push_back(folder);
+        return succeeds;
+    }
+};
+
+class ConsoleCapture {
+  public:
+    ConsoleCapture() {
+        SetConsoleSink([this](std::string_view line) { m_lines.emplace_back(line); });
+    }
+    ~ConsoleCapture() { SetConsoleSink({}); }
+    // Call once the run has ended.
+    std::vector<std::string> Lines() {
+        SetConsoleSink({});
+        return m_lines;
+    }
+
+  private:
+    std::vector<std::string> m_lines;
+};
+
+// The names of a folder in the order its listing returns them, keeping only those in wanted.
+std::vector<std::string> ListedOrder(const fs::path& folder, const std::set<std::string>& wanted) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.c_str());
+    while (const dirent* entry = dir ? ::readdir(dir) : nullptr) {
+        if (wanted.count(entry->d_name))
+            names.emplace_back(entry->d_name);
+    }
+    if (dir)
+        ::closedir(dir);
+    return names;
+}
+
+class ExtractionWorkerTest : public ::testing::Test {
+  protected:
+    std::shared_ptr<ExtractionWorker> MakeWorker() {
+        auto worker = ExtractionWorker::Create(
+            [this](const std::string& source, const std::string& destination, int convert) {
+                return converter.Convert(source, destination, convert);
+            },
+            [this](const std::string& folder) { return opener.Open(folder); }, 1ms);
+        worker->m_sourceRoot = root.string() + "/";
+        worker->m_destination = destination.Prefix();
+        worker->m_convert = 1;
+        return worker;
+    }
+    void Folder(const std::string& name) { fs::create_directories(root / name); }
+    void File(const std::string& name) { WriteBytes(root / name, {0, 1, 2, 3}); }
+    std::string Source(const std::string& name) { return root.string() + "/" + name; }
+    bool OnLogger(const std::string& name) { return fs::exists(root / name); }
+    bool InDestination(const std::string& name) { return fs::exists(destination.Path() / name); }
+
+    // A data folder with the given data files, which are listed back in listing order.
+    std::vector<std::string> DataFolder(const std::string& folder, const std::set<std::string>& files) {
+        Folder(folder);
+        for (const auto& file : files)
+            File(folder + "/" + file);
+        std::vector<std::string> paths;
+        for (const auto& name : ListedOrder(root / folder, files))
+            paths.push_back(Source(folder + "/" + name));
+        return paths;
+    }
+
+    TempDir logger;
+    fs::path root = logger.Path(); // the logger drive's mount point
+    TempDir destination;
+    FakeConverter converter;
+    FakeOpener opener;
+    ConsoleCapture console;
+};
+
+} // namespace
+
+std::vector<std::string> FileLines(const std::vector<std::string>& paths) {
+    std::vector<std::string> lines;
+    for (const auto& path : paths)
+        lines.push_back("File: " + path + "\r\n");
+    return lines;
+}
+
+TEST_F(ExtractionWorkerTest, NewWorkerIsIdleWithoutStopRequest) {
+    auto worker = MakeWorker();
+    EXPECT_TRUE(worker->m_idleEvent.IsSet());
+    EXPECT_FALSE(worker->m_stopEvent.IsSet());
+    EXPECT_EQ(worker->CurrentFile(), "");
+}
+
+TEST_F(ExtractionWorkerTest, WalksMatchingFoldersAndFilesInListingOrderAndSkipsTheRest) {
+    const std::set<std::string> dataFolders = {"S0000001", "s0000002", "S"};
+    std::map<std::string, std::vector<std::string>> filesOf;
+    filesOf["S0000001"] = DataFolder("S0000001", {"DRVX0001.rkm", "drvx0002.RKM", "DRVX3.rkm", "DRVX.rkm"});
+    filesOf["s0000002"] = DataFolder("s0000002", {"DRVX0001.rkm"});
+    filesOf["S"] = DataFolder("S", {"DRVX9.rkm"});
+    // Entries that must be passed over.
+    for (const char* name : {"S0000001/DRVX00001.rkm", "S0000001/DRVX0004.txt", "S0000001/DRVX0006",
+                             "S0000001/DRVX0007.rkm.bak", "S0000001/notes.txt", "S0000005", "S0000006.rkm"})
+        File(name);
+    Folder("S0000001/DRVX0005.rkm"); // a folder named like a data file
+    File("S0000001/DRVX0005.rkm/DRVX0001.rkm");
+    DataFolder("S00000003", {"DRVX0001.rkm"});  // name too long
+    DataFolder("S0000004.d", {"DRVX0001.rkm"}); // has an extension
+    DataFolder("T0000001", {"DRVX0001.rkm"});
+    Folder("schedule");
+    File("schedule/sch0.bin");
+
+    std::vector<std::string> expected;
+    for (const auto& folder : ListedOrder(root, dataFolders))
+        expected.insert(expected.end(), filesOf[folder].begin(), filesOf[folder].end());
+
+    auto worker = MakeWorker();
+    worker->m_convert = 0;
+    worker->RunExtraction();
+
+    EXPECT_EQ(converter.Sources(), expected);
+    for (const Call& call : converter.calls) {
+        EXPECT_EQ(call.destination, destination.Prefix());
+        EXPECT_EQ(call.convert, 0);
+    }
+    EXPECT_EQ(console.Lines(), FileLines(expected));
+    EXPECT_EQ(worker->CurrentFile(), expected.back());
+    EXPECT_EQ(worker->m_error, 0);
+    EXPECT_EQ(worker->m_errorText, "");
+    EXPECT_TRUE(worker->m_idleEvent.IsSet());
+    EXPECT_TRUE(worker->m_stopEvent.IsSet());
+    // Delete option off: everything stays on the logger.
+    for (const auto& path : expected)
+        EXPECT_TRUE(fs::exists(path)) << path;
+    EXPECT_TRUE(OnLogger("S0000001"));
+    EXPECT_TRUE(OnLogger("S0000005"));
+    EXPECT_TRUE(opener.opened.empty());
+}
+
+TEST_F(ExtractionWorkerTest, DeleteOptionRemovesEachSourceAndEveryEmptiedFolder) {
+    for (int deleteSource : {0, 1}) {
+        SCOPED_TRACE(deleteSource);
+        root = logger.Path() / ("drive" + std::to_string(deleteSource));
+        converter.calls.clear();
+        auto onlyData = DataFolder("S0000001", {"DRVX0001.rkm", "DRVX0002.rkm"});
+        auto withNotes = DataFolder("S0000002", {"DRVX0001.rkm"});
+        File("S0000002/notes.txt");
+        Folder("S0000003"); // an empty data folder goes even with the option off
+        Folder("state");    // the logger's own folders stay even when empty
+        Folder("schedule");
+
+        auto worker = MakeWorker();
+        worker->m_deleteSource = deleteSource;
+        worker->RunExtraction();
+
+        EXPECT_EQ(converter.calls.size(), 3u);
+        for (const auto& path : onlyData)
+            EXPECT_EQ(fs::exists(path), deleteSource == 0) << path;
+        EXPECT_EQ(fs::exists(withNotes[0]), deleteSource == 0);
+        EXPECT_EQ(OnLogger("S0000001"), deleteSource == 0);
+        EXPECT_TRUE(OnLogger("S0000002/notes.txt"));
+        EXPECT_FALSE(OnLogger("S0000003"));
+        EXPECT_TRUE(OnLogger("state"));
+        EXPECT_TRUE(OnLogger("schedule"));
+        EXPECT_TRUE(InDestination("DRVX0001.rkm"));
+        EXPECT_TRUE(InDestination("DRVX0002.rkm"));
+        EXPECT_EQ(worker->m_error, 0);
+    }
+}
+
+TEST_F(ExtractionWorkerTest, FileThatFailsOnceGoesThroughOnTheSecondAttempt) {
+    auto files = DataFolder("S0000001", {"DRVX0001.rkm", "DRVX0002.rkm"});
+    converter.failuresLeft[files[0]] = 1;
+    auto worker = MakeWorker();
+    worker->m_deleteSource = 1;
+    worker->m_openDestination = 1;
+    worker->RunExtraction();
+
+    EXPECT_EQ(converter.Sources(), (std::vector<std::string>{files[0], files[0], files[1]}));
+    EXPECT_EQ(console.Lines(), FileLines(files)); // one line per file, not per attempt
+    EXPECT_EQ(worker->m_error, 0);
+    EXPECT_EQ(worker->m_errorText, "");
+    EXPECT_FALSE(OnLogger("S0000001"));
+    EXPECT_EQ(opener.opened, std::vector<std::string>{destination.Prefix()});
+}
+
+TEST_F(ExtractionWorkerTest, FileThatFailsThreeTimesEndsTheRunAndLeavesTheRestUntouched) {
+    const std::set<std::string> names = {"DRVX0001.rkm", "DRVX0002.rkm", "DRVX0003.rkm"};
+    auto one = DataFolder("S0000001", names);
+    auto two = DataFolder("S0000002", names);
+    const bool oneFirst = ListedOrder(root, {"S0000001", "S0000002"})[0] == "S0000001";
+    const auto& walked = oneFirst ? one : two;
+    const auto& later = oneFirst ? two : one;
+    converter.failuresLeft[walked[1]] = 3;
+    converter.failureCode = -12;
+
+    auto worker = MakeWorker();
+    worker->m_deleteSource = 1;
+    worker->m_openDestination = 1;
+    worker->RunExtraction();
+
+    EXPECT_EQ(converter.Sources(), (std::vector<std::string>{walked[0], walked[1], walked[1], walked[1]}));
+    EXPECT_EQ(worker->m_error, 1);
+    EXPECT_EQ(worker->m_errorText, "Failed to copy file " + walked[1] + "(-12)!");
+    EXPECT_EQ(console.Lines(), FileLines({walked[0], walked[1]}));
+    EXPECT_FALSE(fs::exists(walked[0])); // went through before the failure
+    EXPECT_TRUE(fs::exists(walked[1]));
+    EXPECT_TRUE(fs::exists(walked[2]));
+    for (const auto& path : later)
+        EXPECT_TRUE(fs::exists(path)) << path;
+    EXPECT_TRUE(opener.opened.empty());
+    EXPECT_TRUE(worker->m_idleEvent.IsSet());
+    EXPECT_TRUE(worker->m_stopEvent.IsSet());
+}
+
+TEST_F(ExtractionWorkerTest, StopBeforeTheFirstEntryStillHandlesThatEntry) {
+    auto first = DataFolder("S0000001", {"DRVX0001.rkm", "DRVX0002.rkm"});
+    auto second = DataFolder("S0000002", {"DRVX0001.rkm"});
+    const std::string firstFolder = ListedOrder(root, {"S0000001", "S0000002"})[0];
+    const auto& handled = firstFolder == "S0000001" ? first : second;
+
+    auto worker = MakeWorker();
+    worker->m_deleteSource = 1;
+    worker->m_openDestination = 1;
+    worker->m_stopEvent.Set();
+    worker->RunExtraction();
+
+    EXPECT_EQ(converter.Sources(), std::vector<std::string>{handled[0]});
+    // Its folder's removal was tried: it goes when that file was its only one.
+    EXPECT_EQ(OnLogger(firstFolder), handled.size() > 1);
+    EXPECT_EQ(opener.opened, std::vector<std::string>{destination.Prefix()});
+    EXPECT_TRUE(worker->m_idleEvent.IsSet());
+    EXPECT_TRUE(worker->m_stopEvent.IsSet());
+}
+
+TEST_F(ExtractionWorkerTest, SkippedEntryCountsAsAnEntryBeforeTheStopRequest) {
+    Folder("S0000001");
+    Folder("S0000001/DRVX0001.rkm"); // skipped: a folder named like a data file
+    File("S0000001/DRVX0002.rkm");
+    const bool fileFirst =
+        ListedOrder(root / "S0000001", {"DRVX0001.rkm", "DRVX0002.rkm"})[0] == "DRVX0002.rkm";
+
+    auto worker = MakeWorker();
+    worker->m_stopEvent.Set();
+    EXPECT_EQ(worker->ExtractFolder(1, Source("S0000001"), destination.Prefix()), 1);
+    EXPECT_EQ(converter.calls.size(), fileFirst ? 1u : 0u);
+}
+
+TEST_F(ExtractionWorkerTest, StopDuringAFileLetsItFinishWithItsRetries) {
+    auto first = DataFolder("S0000001", {"DRVX0001.rkm"});
+    auto second = DataFolder("S0000002", {"DRVX0001.rkm"});
+    const std::string firstFolder = ListedOrder(root, {"S0000001", "S0000002"})[0];
+    const std::string inWork = firstFolder == "S0000001" ? first[0] : second[0];
+    const std::string untouched = firstFolder == "S0000001" ? second[0] : first[0];
+    auto worker = MakeWorker();
+    converter.failuresLeft[inWork] = 1;
+    converter.hook = [&](const std::string&) { worker->m_stopEvent.Set(); };
+    worker->m_deleteSource = 1;
+    worker->m_openDestination = 1;
+    worker->RunExtraction();
+
+    EXPECT_EQ(converter.Sources(), (std::vector<std::string>{inWork, inWork}));
+    EXPECT_FALSE(fs::exists(inWork));
+    EXPECT_FALSE(OnLogger(firstFolder)); // removal still tried after the stop
+    EXPECT_TRUE(fs::exists(untouched));
+    EXPECT_EQ(worker->m_error, 0);
+    EXPECT_EQ(opener.opened, std::vector<std::string>{destination.Prefix()});
+    EXPECT_TRUE(worker->m_idleEvent.IsSet());
+    EXPECT_TRUE(worker->m_stopEvent.IsSet());
+}
+
+TEST_F(ExtractionWorkerTest, DriveWithoutDataFoldersIsASuccessfulRun) {
+    File("DRVX0001.rkm");
+    File("S0000001.txt");
+    Folder("data");
+    auto worker = MakeWorker();
+    worker->m_openDestination = 1;
+    worker->RunExtraction();
+
+    EXPECT_EQ(console.Lines(), std::vector<std::string>{"No directories found!\r\n"});
+    EXPECT_TRUE(converter.calls.empty());
+    EXPECT_EQ(worker->m_error, 0);
+    EXPECT_EQ(opener.opened, std::vector<std::string>{destination.Prefix()});
+    EXPECT_TRUE(worker->m_idleEvent.IsSet());
+    EXPECT_TRUE(worker->m_stopEvent.IsSet());
+}
+
+TEST_F(ExtractionWorkerTest, FileManagerThatCannotStartOnlyPrintsALine) {
+    auto files = DataFolder("S0000001", {"DRVX0001.rkm"});
+    opener.succeeds = false;
+    auto worker = MakeWorker();
+    worker->m_openDestination = 1;
+    worker->RunExtraction();
+
+    EXPECT_EQ(console.Lines(),
+              (std::vector<std::string>{"File: " + files[0] + "\r\n", "CreateProcess failed.\r\n"}));
+    EXPECT_EQ(worker->m_error, 0);
+    EXPECT_TRUE(worker->m_idleEvent.IsSet());
+    EXPECT_TRUE(worker->m_stopEvent.IsSet());
+}
+
+TEST_F(ExtractionWorkerTest, LoggerGoneBeforeTheRunIsAFailureNotAnEmptyDrive) {
+    root = logger.Path() / "unplugged";
+    auto worker = MakeWorker();
+    worker->m_openDestination = 1;
+    worker->RunExtraction();
+
+    EXPECT_EQ(worker->m_error, 1);
+    EXPECT_EQ(worker->m_errorText, "Failed to read folder " + root.string() + "/!");
+    EXPECT_TRUE(console.Lines().empty());
+    EXPECT_TRUE(opener.opened.empty());
+    EXPECT_TRUE(worker->m_idleEvent.IsSet());
+    EXPECT_TRUE(worker->m_stopEvent.IsSet());
+}
+
+TEST_F(ExtractionWorkerTest, FolderThatVanishesMidRunFailsOnItsNextFile) {
+    auto files = DataFolder("S0000001", {"DRVX0001.rkm", "DRVX0002.rkm"});
+    // Unplugging: the whole folder goes once its first file is through; the
+    // listing already read still names the second.
+    converter.hook = [&](const std::string& source) {
+        if (source == files[0])
+            fs::remove_all(root / "S0000001");
+    };
+    auto worker = MakeWorker();
+    worker->m_deleteSource = 1;
+    worker->m_openDestination = 1;
+    worker->RunExtraction();
+
+    EXPECT_EQ(worker->m_error, 1);
+    EXPECT_EQ(worker->m_errorText, "Failed to copy file " + files[1] + "(-1)!");
+    EXPECT_EQ(converter.Sources(), (std::vector<std::string>{files[0], files[1], files[1], files[1]}));
+    EXPECT_TRUE(opener.opened.empty());
+    EXPECT_TRUE(worker->m_idleEvent.IsSet());
+    EXPECT_TRUE(worker->m_stopEvent.IsSet());
+}
+
+// The dialog's view of a run: its timer polls the file in work and both events.
+bool RunHasEnded(const ExtractionWorker& worker) {
+    return worker.m_idleEvent.IsSet() && worker.m_stopEvent.IsSet();
+}
+
+TEST_F(ExtractionWorkerTest, RunOnItsOwnThreadIsWatchedByPolling) {
+    auto files = DataFolder("S0000001", {"DRVX0001.rkm", "DRVX0002.rkm"});
+    ManualResetEvent inConverter(false), release(false);
+    converter.hook = [&](const std::string&) {
+        inConverter.Set();
+        release.Wait(std::chrono::milliseconds::max());
+    };
+    auto worker = MakeWorker();
+    worker->m_deleteSource = 1;
+    worker->m_openDestination = 1;
+    worker->StartWorker();
+    ASSERT_TRUE(inConverter.Wait(std::chrono::milliseconds::max()));
+
+    EXPECT_FALSE(worker->m_idleEvent.IsSet());
+    EXPECT_FALSE(RunHasEnded(*worker));
+    EXPECT_EQ(worker->CurrentFile(), files[0]);
+    worker->StartWorker(); // refused while the run is active
+    release.Set();
+
+    while (!RunHasEnded(*worker)) {
+        std::string inWork = worker->CurrentFile();
+        EXPECT_TRUE(inWork == files[0] || inWork == files[1]) << inWork;
+        worker->m_idleEvent.Wait(1ms);
+    }
+    EXPECT_EQ(converter.Sources(), files); // one worker only: each file once
+    EXPECT_EQ(worker->CurrentFile(), files[1]);
+    EXPECT_EQ(worker->m_error, 0);
+    EXPECT_FALSE(OnLogger("S0000001"));
+    EXPECT_EQ(opener.opened, std::vector<std::string>{destination.Prefix()});
+
+    // A new run on the same worker, as the dialog makes them one after another.
+    converter.hook = nullptr;
+    auto more = DataFolder("S0000003", {"DRVX0001.rkm"});
+    worker->StartWorker();
+    EXPECT_FALSE(worker->m_stopEvent.IsSet());
+    worker->m_idleEvent.Wait(std::chrono::milliseconds::max());
+    worker->m_stopEvent.Wait(std::chrono::milliseconds::max());
+    EXPECT_EQ(converter.Sources().back(), more[0]);
+}
+
+TEST_F(ExtractionWorkerTest, StateOutlivesAnOwnerThatStoppedWaiting) {
+    DataFolder("S0000001", {"DRVX0001.rkm"});
+    auto inConverter = std::make_shared<ManualResetEvent>(false);
+    auto release = std::make_shared<ManualResetEvent>(false);
+    auto finished = std::make_shared<ManualResetEvent>(false);
+    auto worker = ExtractionWorker::Create(
+        [=](const std::string&, const std::string&, int) {
+            inConverter->Set();
+            release->Wait(std::chrono::milliseconds::max());
+            return ConversionResult(0);
+        },
+        [=](const std::string&) {
+            finished->Set();
+            return true;
+        },
+        1ms);
+    worker->m_sourceRoot = root.string() + "/";
+    worker->m_destination = destination.Prefix();
+    worker->m_openDestination = 1;
+    worker->StartWorker();
+    ASSERT_TRUE(inConverter->Wait(std::chrono::milliseconds::max()));
+
+    // The owner's wait runs out: it asks for a stop and lets go of the worker.
+    worker->m_stopEvent.Set();
+    EXPECT_FALSE(worker->m_idleEvent.Wait(1ms));
+    std::weak_ptr<ExtractionWorker> watch = worker;
+    worker.reset();
+    EXPECT_FALSE(watch.expired());
+    release->Set();
+    EXPECT_TRUE(finished->Wait(std::chrono::milliseconds::max()));
+}
+
+// Runs with PATH pointing at a folder of our own, restored afterwards.
+class PathOverride {
+  public:
+    explicit PathOverride(const std::string& path) {
+        const char* old = ::getenv("PATH");
+        m_had = old != nullptr;
+        m_old = old ? old : "";
+        ::setenv("PATH", path.c_str(), 1);
+    }
+    ~PathOverride() {
+        if (m_had)
+            ::setenv("PATH", m_old.c_str(), 1);
+        else
+            ::unsetenv("PATH");
+    }
+
+  private:
+    bool m_had;
+    std::string m_old;
+};
+
+TEST(OpenFolderInFileManager, PassesTheFolderAsOneArgumentWithoutAShell) {
+    TempDir bin;
+    const fs::path pwned = bin.Path() / "pwned";
+    const std::string folder = bin.Prefix() + "my data; $(touch " + pwned.string() + ") 'x'/";
+    const fs::path report = bin.Path() / "report";
+    std::ofstream(bin.Path() / "xdg-open")
+        << "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"" << report.string() << ".tmp\" && mv \""
+        << report.string() << ".tmp\" \"" << report.string() << "\"\n";
+    fs::permissions(bin.Path() / "xdg-open", fs::perms::owner_all);
+    {
+        PathOverride path(bin.Path().string() + ":/usr/bin:/bin");
+        ASSERT_TRUE(ExtractionWorker::OpenFolderInFileManager(folder));
+    }
+    ManualResetEvent never(false);
+    while (!fs::exists(report))
+        never.Wait(2ms);
+    EXPECT_EQ(ReadText(report), "1|" + folder);
+    EXPECT_FALSE(fs::exists(pwned));
+
+    PathOverride empty(bin.Prefix() + "nothing-here");
+    EXPECT_FALSE(ExtractionWorker::OpenFolderInFileManager(folder));
+}
+
+// With the real converter: a logger drive of generated recordings.
+class ExtractionWithConverterTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        fs::create_directory(logger.Path() / "S0000042");
+        RecordingOptions options;
+        options.targetSize = 20000;
+        for (int n = 1; n <= 2; ++n) {
+            options.seed = static_cast<std::uint64_t>(n);
+            options.chainage = static_cast<std::uint32_t>(1500 + n);
+            const std::string path = logger.Prefix() + "S0000042/DRVX000" + std::to_string(n) + ".rkm";
+            ASSERT_TRUE(WriteRecording(path, options));
+        }
+        for (const auto& name : ListedOrder(logger.Path() / "S0000042", {"DRVX0001.rkm", "DRVX0002.rkm"}))
+            sources.push_back(logger.Prefix() + "S0000042/" + name);
+    }
+    std::shared_ptr<ExtractionWorker> MakeWorker(ExtractionWorker::Converter converter) {
+        auto worker = ExtractionWorker::Create(
+            std::move(converter),
+            [this](const std::string& folder) {
+                opened.push_back(folder);
+                return true;
+            },
+            1ms);
+        worker->m_sourceRoot = logger.Prefix();
+        worker->m_destination = destination.Prefix();
+        worker->m_convert = 1;
+        worker->m_deleteSource = 1;
+        worker->m_openDestination = 1;
+        return worker;
+    }
+    std::vector<std::string> StoredCopies() {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(destination.Path())) {
+            if (entry.path().extension() == ".RKM")
+                names.push_back(entry.path().filename());
+        }
+        return names;
+    }
+
+    TempDir logger;
+    TempDir destination;
+    std::vector<std::string> sources; // in listing order
+    std::vector<std::string> opened;
+    ConsoleCapture console;
+};
+
+// The destination fills up: every attempt fails, so no source may be deleted.
+TEST_F(ExtractionWithConverterTest, FullDestinationKeepsTheSourcesAndFailsTheRun) {
+    const std::vector<std::uint8_t> before = ReadBytes(sources[0]);
+    const fs::path report = logger.Path() / "report";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A disk that is full once the copy is in: its CSV files cannot be written.
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlim_t limit = before.size() + 100;
+        const rlimit fsize{limit, limit};
+        ::setrlimit(RLIMIT_FSIZE, &fsize);
+        auto worker = MakeWorker(ConvertDataFile);
+        worker->RunExtraction();
+        std::ofstream(report) << worker->m_errorText;
+        ::_exit(worker->m_error == 1 && opened.empty() && worker->m_stopEvent.IsSet() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadText(report), "Failed to copy file " + sources[0] + "(-15)!");
+    EXPECT_EQ(ReadBytes(sources[0]), before);
+    EXPECT_TRUE(fs::exists(sources[1]));
+    EXPECT_TRUE(StoredCopies().empty());
+}
+
+// The logger is unplugged once the first file is through: the run fails on the
+// next one, keeps what went through, and does not report success.
+TEST_F(ExtractionWithConverterTest, LoggerUnpluggedMidRunFailsCleanly) {
+    auto worker =
+        MakeWorker([&](const std::string& source, const std::string& destinationPrefix, int convert) {
+            const ConversionResult rc = ConvertDataFile(source, destinationPrefix, convert);
+            fs::remove_all(logger.Path() / "S0000042");
+            return rc;
+        });
+    worker->RunExtraction();
+
+    EXPECT_EQ(worker->m_error, 1);
+    EXPECT_EQ(worker->m_errorText, "Failed to copy file " + sources[1] + "(-1)!");
+    EXPECT_EQ(StoredCopies().size(), 1u);
+    EXPECT_FALSE(fs::exists(destination.Path() / "temp.bin"));
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(worker->m_idleEvent.IsSet());
+    EXPECT_TRUE(worker->m_stopEvent.IsSet());
+}

@@ -1,0 +1,478 @@
+// The extraction dialog: options in the settings store, the destination
+// chooser and its refusals, whole runs of the worker on drives made here, Stop,
+// and the failure message.
+
+#include "CfileExtraction.h"
+#include "CfileProgressDlg.h"
+#include "DataFileFixture.h"
+#include "GuiTestSupport.h"
+#include "ManualResetEvent.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QtTest>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using namespace kelsit;
+using namespace kelsit::gui;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kNoLogger = "Could not find RKM1 attached to system!";
+const QString kBackToLogger = "Can't extract files back to RKM1!";
+
+// A logger drive and a destination folder, both fresh.
+struct Folders {
+    QTemporaryDir drive;
+    QTemporaryDir destination;
+    QString DriveFile(const QString& name) const { return drive.filePath(name); }
+    QString Chosen() const { return destination.filePath("save here.txt"); }
+};
+
+// Waits for the worker to end its run (both events signalled).
+bool RunEnded(CfileExtraction& dialog) {
+    return dialog.m_worker->m_idleEvent.Wait(20s) && dialog.m_worker->m_stopEvent.Wait(20s);
+}
+
+QStringList Names(const QString& folder) {
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
+std::shared_ptr<ExtractionWorker> QuickWorker(ExtractionWorker::Converter converter = ConvertDataFile,
+                                              std::vector<std::string>* opened = nullptr) {
+    return ExtractionWorker::Create(
+        std::move(converter),
+        [opened](const std::string& folder) {
+            if (opened)
+                opened->push_back(folder);
+            return true;
+        },
+        1ms);
+}
+
+} // namespace
+
+class ExtractionDialogTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void firstOpeningWithAnEmptyStore() {
+        TempSettings settings;
+        ScriptedPrompts prompts;
+        CfileExtraction dialog(MakeContext(settings, prompts, NoDrives()), nullptr, QuickWorker());
+        QVERIFY(dialog.Create());
+        DialogUnits units(dialog.font());
+        QCOMPARE(dialog.windowTitle(), QString("TVX1/RKM1 Data File Extraction Utility"));
+        QCOMPARE(dialog.size(), units.Size(219, 86));
+        QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+        struct Expected {
+            int id;
+            const char* text;
+            QRect rect;
+        };
+        const Expected controls[] = {
+            {1036, "Extract Only", units.Rect(7, 7, 205, 14)},
+            {1037, "Extract and Convert", units.Rect(7, 23, 205, 14)},
+            {1042, "Open Destination Folder In Explorer After Extraction", units.Rect(7, 42, 205, 10)},
+            {1043, "Delete Files From RKM1 After Extraction", units.Rect(7, 53, 142, 10)},
+            {1, "Done", units.Rect(7, 65, 205, 14)},
+        };
+        QWidget* previous = nullptr;
+        for (const Expected& expected : controls) {
+            auto* control = FindControl<QAbstractButton>(&dialog, expected.id);
+            QVERIFY2(control != nullptr, qPrintable(ControlName(expected.id)));
+            QCOMPARE(control->text(), QString(expected.text));
+            QVERIFY(Placed(control, expected.rect));
+            if (previous != nullptr)
+                QCOMPARE(previous->nextInFocusChain(), control);
+            previous = control;
+        }
+        QVERIFY(FindControl<QPushButton>(&dialog, 1)->isDefault());
+        QVERIFY(!FindControl<QCheckBox>(&dialog, 1042)->isChecked());
+        QVERIFY(!FindControl<QCheckBox>(&dialog, 1043)->isChecked());
+        QCOMPARE(settings.Stored("Options/DeleteSource").toString(), QString("0"));
+        QCOMPARE(settings.Stored("Options/OpenDestination").toString(), QString("0"));
+    }
+
+    void optionsComeFromTheStoreAndOnlyDoneSavesThem_data() {
+        QTest::addColumn<int>("storedDelete");
+        QTest::addColumn<int>("storedOpen");
+        QTest::addColumn<bool>("done"); // else the close box
+        QTest::newRow("close box") << 0 << 0 << false;
+        QTest::newRow("Done") << 0 << 0 << true;
+        QTest::newRow("stored 5 and 1, Done") << 5 << 1 << true;
+        QTest::newRow("stored 5 and 1, close box") << 5 << 1 << false;
+    }
+    void optionsComeFromTheStoreAndOnlyDoneSavesThem() {
+        QFETCH(int, storedDelete);
+        QFETCH(int, storedOpen);
+        QFETCH(bool, done);
+        TempSettings settings;
+        settings.store->WriteProfileInt("Options", "DeleteSource", storedDelete);
+        settings.store->WriteProfileInt("Options", "OpenDestination", storedOpen);
+        ScriptedPrompts prompts;
+        CfileExtraction dialog(MakeContext(settings, prompts, NoDrives()), nullptr, QuickWorker());
+        dialog.Create();
+        dialog.ShowWindow();
+        auto* open = FindControl<QCheckBox>(&dialog, 1042);
+        auto* remove = FindControl<QCheckBox>(&dialog, 1043);
+        QCOMPARE(remove->isChecked(), storedDelete != 0);
+        QCOMPARE(open->isChecked(), storedOpen != 0);
+        // Read back unchanged, not normalised.
+        QCOMPARE(settings.Stored("Options/DeleteSource").toInt(), storedDelete);
+
+        remove->click();
+        open->click();
+        if (done)
+            FindControl<QPushButton>(&dialog, 1)->click();
+        else
+            dialog.close();
+        QVERIFY(!dialog.isVisible());
+        QVERIFY(prompts.messages.empty());
+        if (done) {
+            QCOMPARE(settings.Stored("Options/DeleteSource").toInt(), storedDelete != 0 ? 0 : 1);
+            QCOMPARE(settings.Stored("Options/OpenDestination").toInt(), storedOpen != 0 ? 0 : 1);
+            QVERIFY(dialog.m_worker->m_stopEvent.IsSet()); // Done always asks a worker to stop
+        } else {
+            QCOMPARE(settings.Stored("Options/DeleteSource").toInt(), storedDelete);
+            QCOMPARE(settings.Stored("Options/OpenDestination").toInt(), storedOpen);
+            QVERIFY(!dialog.m_worker->m_stopEvent.IsSet());
+        }
+    }
+
+    void noLoggerAttached() {
+        TempSettings settings;
+        ScriptedPrompts prompts;
+        CfileExtraction dialog(MakeContext(settings, prompts, NoDrives()), nullptr, QuickWorker());
+        dialog.Create();
+        FindControl<QPushButton>(&dialog, 1036)->click();
+        QCOMPARE(prompts.messages.size(), size_t(1));
+        QCOMPARE(prompts.messages[0].text, kNoLogger);
+        QCOMPARE(prompts.messages[0].caption, QString("Error"));
+        QCOMPARE(prompts.messages[0].icon, MessageIcon::Warning);
+        QVERIFY(prompts.choosers.empty());
+        QVERIFY(dialog.m_progressDlg == nullptr);
+    }
+
+    void theChooserPicksAFolderAndCancelDoesNothing() {
+        TempSettings settings;
+        ScriptedPrompts prompts;
+        Folders folders;
+        CfileExtraction dialog(MakeContext(settings, prompts, LoggerAt(folders.drive.path())), nullptr,
+                               QuickWorker());
+        dialog.Create();
+        FindControl<QPushButton>(&dialog, 1037)->click();
+        QCOMPARE(prompts.choosers.size(), size_t(1));
+        const ScriptedPrompts::Chooser& chooser = prompts.choosers[0];
+        QVERIFY(chooser.save);
+        QCOMPARE(chooser.request.initialPath, QString("save here.txt"));
+        QCOMPARE(chooser.request.defaultExtension, QString("txt"));
+        QCOMPARE(chooser.request.filter, QString("Save Directory (*.txt)"));
+        QVERIFY(!chooser.request.confirmOverwrite);
+        QVERIFY(chooser.owner == nullptr);
+        QVERIFY(prompts.messages.empty());
+        QVERIFY(dialog.m_progressDlg == nullptr);
+        QVERIFY(dialog.m_worker->m_idleEvent.IsSet());
+        QVERIFY(!dialog.m_timer.isActive());
+    }
+
+    void aDestinationOnTheLoggerIsRefused_data() {
+        QTest::addColumn<QString>("chosen"); // relative to the drive, "link:" through a link to it
+        QTest::newRow("drive root") << "save here.txt";
+        QTest::newRow("data folder") << "S0000001/save here.txt";
+        QTest::newRow("through a link") << "link:S0000001/save here.txt";
+        QTest::newRow("dot dot") << "outside:../drive/S0000001/save here.txt";
+    }
+    void aDestinationOnTheLoggerIsRefused() {
+        QFETCH(QString, chosen);
+        TempSettings settings;
+        ScriptedPrompts prompts;
+        QTemporaryDir base;
+        QString drive = base.filePath("drive");
+        QVERIFY(fixture::WriteFile(drive + "/S0000001/DRVX0001.rkm", fixture::DataFile(1, 1)));
+        QDir().mkpath(base.filePath("outside"));
+        QVERIFY(QFile::link(drive, base.filePath("link")));
+        QString path = drive + "/" + chosen;
+        if (chosen.startsWith("link:"))
+            path = base.filePath("link/") + chosen.mid(5);
+        else if (chosen.startsWith("outside:"))
+            path = base.filePath("outside/") + chosen.mid(8);
+        prompts.answers.push_back(path);
+
+        CfileExtraction dialog(MakeContext(settings, prompts, LoggerAt(drive)), nullptr, QuickWorker());
+        dialog.Create();
+        FindControl<QPushButton>(&dialog, 1036)->click();
+        QCOMPARE(prompts.messages.size(), size_t(1));
+        QCOMPARE(prompts.messages[0].text, kBackToLogger);
+        QCOMPARE(prompts.messages[0].caption, QString("Error"));
+        QCOMPARE(prompts.messages[0].icon, MessageIcon::Warning);
+        QVERIFY(dialog.m_progressDlg == nullptr);
+        QVERIFY(dialog.m_worker->m_idleEvent.IsSet());
+        QVERIFY(QFile::exists(drive + "/S0000001/DRVX0001.rkm"));
+    }
+
+    void insideTheLoggerIsDecidedOnCanonicalPaths_data() {
+        QTest::addColumn<QString>("path"); // under a fresh base folder holding drive/ and link -> drive
+        QTest::addColumn<bool>("inside");
+        QTest::newRow("the root") << "drive" << true;
+        QTest::newRow("the root with a slash") << "drive/" << true;
+        QTest::newRow("a folder on it") << "drive/S0000001" << true;
+        QTest::newRow("a new folder on it") << "drive/new/deeper" << true;
+        QTest::newRow("through a link") << "link/S0000001" << true;
+        QTest::newRow("dot dot back in") << "other/../drive/S0000001" << true;
+        QTest::newRow("a sibling with the same start") << "drive2" << false;
+        QTest::newRow("the parent") << "" << false;
+        QTest::newRow("dot dot out") << "drive/../other" << false;
+    }
+    void insideTheLoggerIsDecidedOnCanonicalPaths() {
+        QFETCH(QString, path);
+        QTemporaryDir base;
+        QDir(base.path()).mkpath("drive/S0000001");
+        QDir(base.path()).mkpath("drive2");
+        QDir(base.path()).mkpath("other");
+        QVERIFY(QFile::link(base.filePath("drive"), base.filePath("link")));
+        QTEST(PathLiesInside(base.path() + "/" + path, base.filePath("drive") + "/"), "inside");
+    }
+
+    void aWholeRun_data() {
+        QTest::addColumn<int>("convert");
+        QTest::addColumn<bool>("deleteSource");
+        QTest::addColumn<bool>("openDestination");
+        QTest::newRow("extract only") << 0 << false << false;
+        QTest::newRow("extract and convert") << 1 << false << true;
+        QTest::newRow("convert and delete") << 1 << true << false;
+    }
+    void aWholeRun() {
+        QFETCH(int, convert);
+        QFETCH(bool, deleteSource);
+        QFETCH(bool, openDestination);
+        TempSettings settings;
+        ScriptedPrompts prompts;
+        Folders folders;
+        QVERIFY(fixture::WriteFile(folders.DriveFile("S0000001/DRVX0001.rkm"), fixture::DataFile(1, 100)));
+        QVERIFY(fixture::WriteFile(folders.DriveFile("S0000001/DRVX0002.rkm"), fixture::DataFile(2, 200)));
+        QVERIFY(fixture::WriteFile(folders.DriveFile("S0000002/DRVX0001.rkm"), fixture::DataFile(3, 300)));
+        // "schedule" matches the data folder pattern too; its files keep it on the drive.
+        QVERIFY(fixture::WriteFile(folders.DriveFile("schedule/sch0.bin"), QByteArray(105, '\0')));
+        prompts.answers.push_back(folders.Chosen());
+        std::vector<std::string> opened;
+
+        CfileExtraction dialog(MakeContext(settings, prompts, LoggerAt(folders.drive.path())), nullptr,
+                               QuickWorker(ConvertDataFile, &opened));
+        dialog.Create();
+        dialog.ShowWindow();
+        if (deleteSource)
+            FindControl<QCheckBox>(&dialog, 1043)->click();
+        if (openDestination)
+            FindControl<QCheckBox>(&dialog, 1042)->click();
+        FindControl<QPushButton>(&dialog, convert ? 1037 : 1036)->click();
+
+        QVERIFY(dialog.m_progressDlg != nullptr);
+        QVERIFY(dialog.m_progressDlg->isVisible());
+        QVERIFY(dialog.m_timer.isActive());
+        QCOMPARE(dialog.m_timer.interval(), 250);
+        QVERIFY(RunEnded(dialog));
+        dialog.OnTimer(CfileExtraction::kTimerId);
+        QVERIFY(!dialog.m_progressDlg->isVisible());
+        QVERIFY(!dialog.m_timer.isActive());
+        QVERIFY(prompts.messages.empty());
+        QCOMPARE(dialog.m_worker->m_destination, folders.destination.path().toStdString() + "/");
+
+        QStringList outputs = Names(folders.destination.path());
+        QStringList stems = {"0000001_000100_", "0000002_000200_", "0000003_000300_"};
+        QStringList suffixes = {".RKM"};
+        if (convert)
+            suffixes << "_COMPOSITE.CSV"
+                     << "_GPS.CSV"
+                     << "_HDR.CSV"
+                     << "_RKM.CSV"
+                     << "_WAV.CSV";
+        QCOMPARE(outputs.size(), stems.size() * suffixes.size());
+        for (const QString& stem : stems) {
+            for (const QString& suffix : suffixes) {
+                bool found = false;
+                for (const QString& name : outputs)
+                    found = found || (name.startsWith(stem) && name.endsWith(suffix));
+                QVERIFY2(found, qPrintable(stem + "..." + suffix));
+            }
+        }
+        for (const QString& name : outputs) {
+            if (name.endsWith(".RKM")) {
+                QByteArray copy = FileBytes(folders.destination.filePath(name));
+                QVERIFY(copy == fixture::DataFile(1, 100) || copy == fixture::DataFile(2, 200) ||
+                        copy == fixture::DataFile(3, 300));
+            }
+        }
+
+        if (deleteSource)
+            QCOMPARE(Names(folders.drive.path()), QStringList{"schedule"});
+        else
+            QCOMPARE(Names(folders.drive.path()), (QStringList{"S0000001", "S0000002", "schedule"}));
+        if (openDestination)
+            QCOMPARE(opened, std::vector<std::string>{folders.destination.path().toStdString() + "/"});
+        else
+            QVERIFY(opened.empty());
+    }
+
+    void aFailedFileShowsOneMessageAfterTheWindowIsHidden() {
+        TempSettings settings;
+        ScriptedPrompts prompts;
+        Folders folders;
+        QString failing = folders.DriveFile("S0000001/DRVX0002.rkm");
+        QVERIFY(fixture::WriteFile(folders.DriveFile("S0000001/DRVX0001.rkm"), fixture::DataFile(1, 1)));
+        QVERIFY(fixture::WriteFile(failing, fixture::DataFile(2, 2)));
+        prompts.answers.push_back(folders.Chosen());
+        std::atomic<int> attempts{0};
+        auto converter = [&](const std::string& source, const std::string& destination, int convert) {
+            if (source == failing.toStdString()) {
+                ++attempts;
+                return ConversionResult(-7);
+            }
+            return ConvertDataFile(source, destination, convert);
+        };
+        CfileExtraction dialog(MakeContext(settings, prompts, LoggerAt(folders.drive.path())), nullptr,
+                               QuickWorker(converter));
+        dialog.Create();
+        bool progressVisibleAtMessage = true;
+        prompts.onMessage = [&](const ScriptedPrompts::Message&) {
+            progressVisibleAtMessage = dialog.m_progressDlg->isVisible();
+        };
+        // Whichever order the folder lists them in, the failing file ends the run.
+        FindControl<QPushButton>(&dialog, 1036)->click();
+        QVERIFY(RunEnded(dialog));
+        dialog.OnTimer(CfileExtraction::kTimerId);
+        QCoreApplication::processEvents();
+
+        QCOMPARE(prompts.messages.size(), size_t(1));
+        QCOMPARE(prompts.messages[0].text, "Failed to copy file " + failing + "(-7)!");
+        QCOMPARE(prompts.messages[0].caption, QString("Error"));
+        QCOMPARE(prompts.messages[0].icon, MessageIcon::Warning);
+        QVERIFY(!progressVisibleAtMessage);
+        QVERIFY(!dialog.m_timer.isActive());
+        QCOMPARE(attempts.load(), 3);
+        QVERIFY(QFile::exists(failing));
+    }
+
+    void stopEndsTheRunAfterTheFileInWork() {
+        TempSettings settings;
+        ScriptedPrompts prompts;
+        Folders folders;
+        for (int i = 1; i <= 3; ++i)
+            QVERIFY(fixture::WriteFile(folders.DriveFile(QString("S0000001/DRVX000%1.rkm").arg(i)),
+                                       fixture::DataFile(i, i)));
+        prompts.answers.push_back(folders.Chosen());
+        ManualResetEvent entered(false);
+        ManualResetEvent release(false);
+        std::atomic<int> calls{0};
+        std::string firstFile;
+        auto converter = [&](const std::string& source, const std::string& destination, int convert) {
+            if (calls++ == 0) {
+                firstFile = source;
+                entered.Set();
+                release.Wait(20s);
+            }
+            return ConvertDataFile(source, destination, convert);
+        };
+        CfileExtraction dialog(MakeContext(settings, prompts, LoggerAt(folders.drive.path())), nullptr,
+                               QuickWorker(converter));
+        dialog.Create();
+        dialog.ShowWindow();
+        FindControl<QPushButton>(&dialog, 1036)->click();
+        CfileProgressDlg* progress = dialog.m_progressDlg;
+        auto* fileText = FindControl<QLineEdit>(progress, 1041);
+        QCOMPARE(progress->m_progress->value(), 0);
+        QCOMPARE(fileText->text(), QString());
+        QVERIFY(entered.Wait(20s));
+
+        // The bar shows activity: 10, 20, ..., 90 and round to 0; the text the file in work.
+        for (int tick = 1; tick <= 10; ++tick) {
+            dialog.OnTimer(CfileExtraction::kTimerId);
+            QCOMPARE(progress->m_progress->value(), tick * 10 % 100);
+        }
+        QCOMPARE(fileText->text(), QString::fromStdString(firstFile));
+
+        // A second start while the run is active does nothing but take the check boxes.
+        FindControl<QCheckBox>(&dialog, 1043)->click();
+        FindControl<QPushButton>(&dialog, 1037)->click();
+        QCOMPARE(prompts.choosers.size(), size_t(1));
+        QVERIFY(prompts.messages.empty());
+        QCOMPARE(dialog.m_worker->m_deleteSource.load(), 1);
+        QCOMPARE(dialog.m_worker->m_convert, 0);
+
+        FindControl<QPushButton>(progress, 1039)->click();
+        QVERIFY(!dialog.m_worker->m_stopEvent.IsSet()); // the timer relays it
+        dialog.OnTimer(CfileExtraction::kTimerId);
+        QVERIFY(dialog.m_worker->m_stopEvent.IsSet());
+        QVERIFY(progress->isVisible());
+        release.Set();
+        QVERIFY(RunEnded(dialog));
+        dialog.OnTimer(CfileExtraction::kTimerId);
+        QVERIFY(!progress->isVisible());
+        QVERIFY(prompts.messages.empty());
+        QCOMPARE(calls.load(), 1);
+        QCOMPARE(Names(folders.destination.path()).size(), 1);
+        // The file that went through was deleted, as the box asked by then.
+        QVERIFY(!QFile::exists(QString::fromStdString(firstFile)));
+        QCOMPARE(Names(folders.drive.filePath("S0000001")).size(), 2);
+
+        // The next start shows the window again, cleared.
+        prompts.answers.push_back(folders.Chosen());
+        FindControl<QCheckBox>(&dialog, 1043)->click();
+        FindControl<QPushButton>(&dialog, 1036)->click();
+        QCOMPARE(dialog.m_progressDlg, progress);
+        QVERIFY(progress->isVisible());
+        QCOMPARE(progress->m_stopRequested, 0);
+        QCOMPARE(progress->m_progress->value(), 0);
+        QVERIFY(RunEnded(dialog));
+        dialog.OnTimer(CfileExtraction::kTimerId);
+        QVERIFY(!progress->isVisible());
+        QCOMPARE(Names(folders.destination.path()).size(), 3);
+    }
+
+    void destructionDuringARunStopsTheWorker() {
+        TempSettings settings;
+        ScriptedPrompts prompts;
+        Folders folders;
+        for (int i = 1; i <= 3; ++i)
+            QVERIFY(fixture::WriteFile(folders.DriveFile(QString("S0000001/DRVX000%1.rkm").arg(i)),
+                                       fixture::DataFile(i, i)));
+        prompts.answers.push_back(folders.Chosen());
+        ManualResetEvent entered(false);
+        ManualResetEvent release(false);
+        std::atomic<int> calls{0};
+        auto converter = [&](const std::string& source, const std::string& destination, int convert) {
+            if (calls++ == 0) {
+                entered.Set();
+                release.Wait(20s);
+            }
+            return ConvertDataFile(source, destination, convert);
+        };
+        std::shared_ptr<ExtractionWorker> worker = QuickWorker(converter);
+        auto* dialog = new CfileExtraction(MakeContext(settings, prompts, LoggerAt(folders.drive.path())),
+                                           nullptr, worker);
+        dialog->Create();
+        FindControl<QPushButton>(dialog, 1036)->click();
+        QVERIFY(entered.Wait(20s));
+        // Let the file in work finish once the destructor has asked the worker to stop.
+        std::thread releaser([&] {
+            worker->m_stopEvent.Wait(20s);
+            release.Set();
+        });
+        delete dialog;
+        releaser.join();
+        QVERIFY(worker->m_idleEvent.IsSet());
+        QCOMPARE(calls.load(), 1);
+        QCOMPARE(Names(folders.destination.path()).size(), 1);
+    }
+};
+
+QTEST_MAIN(ExtractionDialogTest)
+#include "ExtractionDialogTest.moc"
