@@ -124,8 +124,10 @@ void ExtractionWorker::RunExtraction() {
         if (!m_opener(m_destination))
             ConsolePrintf("CreateProcess failed.\r\n");
     }
-    m_idleEvent.Set();
+    // Stop before idle: once idle shows, this run has finished with the events,
+    // so a start made at that moment cannot have its new run stopped by this one.
     m_stopEvent.Set();
+    m_idleEvent.Set();
 }
 
 int ExtractionWorker::ExtractFolders(int convert, const std::string& destination) {

@@ -450,6 +450,18 @@ TEST_F(ExtractionWorkerTest, RunOnItsOwnThreadIsWatchedByPolling) {
     EXPECT_EQ(converter.Sources().back(), more[0]);
 }
 
+// A start is allowed as soon as the worker shows idle; by then the old run must
+// be done with the events, or its late stop mark would end the new run early.
+TEST_F(ExtractionWorkerTest, IdleShowsOnlyOnceTheRunHasMarkedItsEnd) {
+    DataFolder("S0000001", {"DRVX0001.rkm"});
+    auto worker = MakeWorker();
+    for (int run = 0; run < 200; ++run) {
+        worker->StartWorker();
+        ASSERT_TRUE(worker->m_idleEvent.Wait(std::chrono::milliseconds::max()));
+        EXPECT_TRUE(worker->m_stopEvent.IsSet()) << "run " << run;
+    }
+}
+
 TEST_F(ExtractionWorkerTest, StateOutlivesAnOwnerThatStoppedWaiting) {
     DataFolder("S0000001", {"DRVX0001.rkm"});
     auto inConverter = std::make_shared<ManualResetEvent>(false);
