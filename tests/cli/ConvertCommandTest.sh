@@ -2,15 +2,7 @@
 # kelsit-cli convert and demo-file from the outside: output lines and exit statuses.
 set -u
 cli="$1"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-failures=0
-check() { # description, expected, actual
-    if [ "$2" != "$3" ]; then
-        echo "FAIL: $1: expected [$2], got [$3]"
-        failures=$((failures + 1))
-    fi
-}
+. "$(dirname "$0")/CheckHelpers.bash"
 
 "$cli" demo-file "$work/a.rkm" --seed 3 >/dev/null
 check "demo-file status" 0 $?

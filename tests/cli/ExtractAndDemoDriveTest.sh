@@ -3,15 +3,7 @@
 # extraction with and without deleting, and the refused destinations.
 set -u
 cli="$1"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-failures=0
-check() { # description, expected, actual
-    if [ "$2" != "$3" ]; then
-        echo "FAIL: $1: expected [$2], got [$3]"
-        failures=$((failures + 1))
-    fi
-}
+. "$(dirname "$0")/CheckHelpers.bash"
 count() { find "$@" | wc -l; }
 
 # The simulated drive: the logger's own folders, 2 or 3 data folders, both cycle orders.
