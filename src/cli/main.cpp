@@ -19,13 +19,16 @@ struct Command {
 
 // Each command registers here, in the order the usage text lists them.
 const Command kCommands[] = {
-    {"convert", RunConvert, "convert [--extract-only] [--utc] --to DIR FILE...  copy and convert data files"},
-    {"demo-file", RunDemoFile, "demo-file FILE [--seed N]                          write a sample data file"},
-    {"locate", RunLocate, "locate [--logger-root DIR]     print the root folder of the logger's drive"},
-    {"schedule", RunSchedule, "schedule show FILE             print the fields of a schedule file"},
     {"extract", RunExtract,
      "extract --to DEST [OPTION]...                      copy (and convert) the logger's data files"},
-    {"demo-drive", RunDemoDrive, "demo-drive DIR [--seed N]                          write a simulated logger drive"},
+    {"convert", RunConvert, "convert [--extract-only] [--utc] --to DIR FILE...  copy and convert data files"},
+    {"locate", RunLocate,
+     "locate [--logger-root DIR]                         print the root folder of the logger's drive"},
+    {"schedule", RunSchedule,
+     "schedule show FILE                                 print the fields of a schedule file"},
+    {"demo-drive", RunDemoDrive,
+     "demo-drive DIR [--seed N]                          write a simulated logger drive"},
+    {"demo-file", RunDemoFile, "demo-file FILE [--seed N]                          write a sample data file"},
 };
 
 void PrintUsage(std::FILE* out) {
