@@ -33,6 +33,14 @@ struct Folders {
     QTemporaryDir destination;
     QString DriveFile(const QString& name) const { return drive.filePath(name); }
     QString Chosen() const { return destination.filePath("save here.txt"); }
+    // One data folder holding three different recordings.
+    bool WriteThreeDataFiles() const {
+        for (int i = 1; i <= 3; ++i) {
+            if (!fixture::WriteFile(DriveFile(QString("S0000001/DRVX000%1.rkm").arg(i)), fixture::DataFile(i, i)))
+                return false;
+        }
+        return true;
+    }
 };
 
 // Waits for the worker to end its run (both events signalled).
@@ -365,9 +373,7 @@ class ExtractionDialogTest : public QObject {
         TempSettings settings;
         ScriptedPrompts prompts;
         Folders folders;
-        for (int i = 1; i <= 3; ++i)
-            QVERIFY(fixture::WriteFile(folders.DriveFile(QString("S0000001/DRVX000%1.rkm").arg(i)),
-                                       fixture::DataFile(i, i)));
+        QVERIFY(folders.WriteThreeDataFiles());
         prompts.answers.push_back(folders.Chosen());
         ManualResetEvent entered(false);
         ManualResetEvent release(false);
@@ -441,9 +447,7 @@ class ExtractionDialogTest : public QObject {
         TempSettings settings;
         ScriptedPrompts prompts;
         Folders folders;
-        for (int i = 1; i <= 3; ++i)
-            QVERIFY(fixture::WriteFile(folders.DriveFile(QString("S0000001/DRVX000%1.rkm").arg(i)),
-                                       fixture::DataFile(i, i)));
+        QVERIFY(folders.WriteThreeDataFiles());
         prompts.answers.push_back(folders.Chosen());
         ManualResetEvent entered(false);
         ManualResetEvent release(false);
