@@ -84,6 +84,9 @@ int RunScheduleShow(const Arguments& arguments) {
     case ScheduleReadOutcome::Read:
         PrintSchedule(settings);
         return kExitOk;
+    case ScheduleReadOutcome::NotRegularFile:
+        std::fprintf(stderr, "Error reading file! %s is not a regular file.\n", arguments[0].c_str());
+        return kExitFailed;
     case ScheduleReadOutcome::CannotOpen:
     case ScheduleReadOutcome::ReadShort:
         std::fprintf(stderr, "Error reading file!\n");

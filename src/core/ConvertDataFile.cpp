@@ -11,7 +11,9 @@
 #include "TimeConversions.h"
 
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kelsit {
 namespace {
@@ -31,6 +33,7 @@ class Conversion {
     ConversionResult CreateOutputs();
     void ChooseNames(const std::string& nameStem);
     ConversionResult ReadRecords();
+    ConversionResult MakeCopyDurable(const struct stat& written);
     // Closes the outputs that are open and the copy; false when an output's
     // writes or close failed (its path is reported on the console).
     bool CloseAll();
@@ -54,7 +57,13 @@ class Conversion {
 };
 
 ConversionResult Conversion::Run(const std::string& sourcePath) {
-    if (!CopyWholeFile(sourcePath, m_temporaryPath)) {
+    switch (CopyWholeFile(sourcePath, m_temporaryPath)) {
+    case CopyOutcome::Copied:
+        break;
+    case CopyOutcome::SourceNotRegularFile:
+        ConsolePrintf("Not a regular file: %s\r\n", sourcePath.c_str());
+        [[fallthrough]];
+    case CopyOutcome::Failed:
         ConsolePrint("Couldn't copy source file to local.\r\n");
         return kCopyToLocalFailed;
     }
@@ -83,13 +92,34 @@ ConversionResult Conversion::Run(const std::string& sourcePath) {
     if (!CloseAll())
         return kOutputWriteFailed;
 
+    struct stat written {};
+    if (::lstat(m_temporaryPath.c_str(), &written) != 0 || !S_ISREG(written.st_mode)) {
+        ConsolePrint("Error moving file.\r\n");
+        return kMoveFailed;
+    }
     // rename() replaces an older copy atomically: it is never lost before the new one is in place.
     if (std::rename(m_temporaryPath.c_str(), m_names.copy.c_str()) != 0) {
         ConsolePrint("Error moving file.\r\n");
         return kMoveFailed;
     }
-    // The caller may delete the logger's file next: the copy must survive a power cut.
-    if (!SyncFile(m_names.copy) || !SyncParentFolder(m_names.copy)) {
+    return MakeCopyDurable(written);
+}
+
+// The caller may delete the logger's file next: the name must hold the regular
+// file this call wrote, and both must survive a power cut.
+ConversionResult Conversion::MakeCopyDurable(const struct stat& written) {
+    const int fd = ::open(m_names.copy.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat stored {};
+    const bool ours = fd >= 0 && ::fstat(fd, &stored) == 0 && S_ISREG(stored.st_mode) &&
+                      stored.st_dev == written.st_dev && stored.st_ino == written.st_ino;
+    bool durable = ours && SyncDescriptor(fd);
+    if (fd >= 0)
+        durable = ::close(fd) == 0 && durable;
+    if (!ours) {
+        ConsolePrintf("%s is not the copy that was written.\r\n", m_names.copy.c_str());
+        return kStoredCopyNotRegular;
+    }
+    if (!durable || !SyncParentFolder(m_names.copy)) {
         ConsolePrint("Error flushing copy to disk.\r\n");
         return kCopyNotDurable;
     }
@@ -228,6 +258,7 @@ bool Conversion::CloseAll() {
 ConversionResult ConvertDataFileReportingCopy(const std::string& sourcePath,
                                               const std::string& destinationPrefix, int convert,
                                               std::string& storedCopyPath) {
+    storedCopyPath.clear();
     Conversion conversion(destinationPrefix, convert != 0);
     const ConversionResult result = conversion.Run(sourcePath);
     storedCopyPath = result == kConversionOk ? conversion.FinalPath() : std::string();

@@ -14,7 +14,8 @@ using ConversionResult = std::int32_t;
 // What each code leaves in the destination folder is noted with it. The
 // temporary copy is the prefix followed by "temp.bin"; from -2 on it stays.
 constexpr ConversionResult kConversionOk = 0;
-// The source could not be copied (also a full disk during the copy): nothing.
+// The source could not be copied (also a full disk during the copy, a source
+// that is not a regular file, or a destination that cannot be written): nothing.
 constexpr ConversionResult kCopyToLocalFailed = -1;
 // The temporary copy could not be opened: the temporary copy.
 constexpr ConversionResult kOpenCopyFailed = -2;
@@ -54,6 +55,9 @@ constexpr ConversionResult kOutputWriteFailed = -15;
 constexpr ConversionResult kCopyNotDurable = -16;
 // Reading the temporary copy failed with an I/O error: as -8.
 constexpr ConversionResult kReadCopyFailed = -17;
+// After the rename, the final name did not hold the regular file that was
+// written (something replaced it): the CSV outputs complete; a retry replaces them.
+constexpr ConversionResult kStoredCopyNotRegular = -18;
 
 // sourcePath is only read. destinationPrefix is a folder path that ends in a
 // separator; every output name is appended to it directly. convert nonzero

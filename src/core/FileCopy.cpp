@@ -1,6 +1,7 @@
 #include "FileCopy.h"
 
 #include "FileSync.h"
+#include "RegularFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -52,21 +53,28 @@ ssize_t ReadFull(int fd, char* data, std::size_t size) {
 
 } // namespace
 
-bool CopyWholeFile(const std::string& from, const std::string& to) {
-    Descriptor source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-    if (source.Get() < 0)
-        return false;
-    // Emptying the target must never empty the source itself.
+CopyOutcome CopyWholeFile(const std::string& from, const std::string& to) {
+    int fd = -1;
+    switch (OpenRegularFileForReading(from, fd)) {
+    case RegularOpenOutcome::Opened:
+        break;
+    case RegularOpenOutcome::NotRegularFile:
+        return CopyOutcome::SourceNotRegularFile;
+    case RegularOpenOutcome::CannotOpen:
+        return CopyOutcome::Failed;
+    }
+    Descriptor source(fd);
+    // Replacing the target must never remove the source itself.
     struct stat sourceStat {};
     struct stat targetStat {};
     if (::fstat(source.Get(), &sourceStat) != 0)
-        return false;
-    if (::stat(to.c_str(), &targetStat) == 0 && targetStat.st_dev == sourceStat.st_dev &&
+        return CopyOutcome::Failed;
+    if (::lstat(to.c_str(), &targetStat) == 0 && targetStat.st_dev == sourceStat.st_dev &&
         targetStat.st_ino == sourceStat.st_ino)
-        return false;
-    Descriptor target(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+        return CopyOutcome::Failed;
+    Descriptor target(CreateRegularFile(to));
     if (target.Get() < 0)
-        return false;
+        return CopyOutcome::Failed;
     std::unique_ptr<char[]> piece(new char[kPieceSize]);
     bool ok = true;
     for (;;) {
@@ -81,12 +89,16 @@ bool CopyWholeFile(const std::string& from, const std::string& to) {
     ok = target.Close() && ok;
     if (!ok)
         ::unlink(to.c_str());
-    return ok;
+    return ok ? CopyOutcome::Copied : CopyOutcome::Failed;
 }
 
 bool SameFileContents(const std::string& a, const std::string& b) {
-    Descriptor first(::open(a.c_str(), O_RDONLY | O_CLOEXEC));
-    Descriptor second(::open(b.c_str(), O_RDONLY | O_CLOEXEC));
+    int firstFd = -1;
+    int secondFd = -1;
+    OpenRegularFileForReading(a, firstFd);
+    OpenRegularFileForReading(b, secondFd);
+    Descriptor first(firstFd);
+    Descriptor second(secondFd);
     if (first.Get() < 0 || second.Get() < 0)
         return false;
     struct stat firstStat {};

@@ -6,9 +6,13 @@
 
 namespace kelsit {
 
-// Copies `from` to `to`, replacing `to`. False on any read, write or close
-// error, or when both name the same file; a partly written `to` is removed.
-bool CopyWholeFile(const std::string& from, const std::string& to);
+enum class CopyOutcome { Copied, SourceNotRegularFile, Failed };
+
+// Copies the regular file `from` to a new regular file `to`; whatever held
+// `to` (a file, a link) is replaced, never written through. Failed on any
+// read, write or close error, or when both name the same file; a partly
+// written `to` is removed.
+CopyOutcome CopyWholeFile(const std::string& from, const std::string& to);
 
 // True when both files can be read whole and hold the same bytes.
 bool SameFileContents(const std::string& a, const std::string& b);

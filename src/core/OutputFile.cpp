@@ -1,6 +1,7 @@
 #include "OutputFile.h"
 
 #include "FileSync.h"
+#include "RegularFile.h"
 
 #include <cstring>
 #include <fcntl.h>
@@ -21,7 +22,8 @@ bool OutputFile::Create(const std::string& path) {
     m_path = path;
     m_used = 0;
     m_failed = false;
-    m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // A link under an output's name is replaced, never written through.
+    m_fd = CreateRegularFile(path);
     return m_fd >= 0;
 }
 

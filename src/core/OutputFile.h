@@ -18,7 +18,8 @@ class OutputFile {
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    // Creates the file, or empties an existing one. False when it cannot.
+    // Creates the file as a new regular file, replacing whatever held its name
+    // (a file, a link). False when it cannot.
     bool Create(const std::string& path);
     bool IsOpen() const { return m_fd >= 0; }
     const std::string& Path() const { return m_path; }

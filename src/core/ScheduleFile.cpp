@@ -2,6 +2,7 @@
 
 #include "FileSync.h"
 #include "LittleEndian.h"
+#include "RegularFile.h"
 
 #include <algorithm>
 #include <array>
@@ -180,9 +181,15 @@ ScheduleWriteOutcome WriteScheduleFile(const std::string& path, const ScheduleSe
 }
 
 ScheduleReadOutcome ReadScheduleFile(const std::string& path, ScheduleSettings& settings) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    int fd = -1;
+    switch (OpenRegularFileForReading(path, fd)) {
+    case RegularOpenOutcome::Opened:
+        break;
+    case RegularOpenOutcome::NotRegularFile:
+        return ScheduleReadOutcome::NotRegularFile;
+    case RegularOpenOutcome::CannotOpen:
         return ScheduleReadOutcome::CannotOpen;
+    }
     std::array<std::uint8_t, kFileSize> bytes{};
     bool whole = ReadFully(fd, bytes.data(), kSignatureSize);
     whole = ReadFully(fd, bytes.data() + kSignatureSize, kFileSize - kSignatureSize) && whole;

@@ -9,7 +9,8 @@
 namespace kelsit {
 
 enum class ScheduleWriteOutcome { Written, CannotOpen, WriteFailed };
-enum class ScheduleReadOutcome { Read, CannotOpen, ReadShort, NotScheduleFile };
+// NotRegularFile: a FIFO, device or link to one, refused without waiting on it.
+enum class ScheduleReadOutcome { Read, CannotOpen, NotRegularFile, ReadShort, NotScheduleFile };
 
 // "sch%u.bin" for schedule number 0 (manual) to 7.
 std::string ScheduleFileName(std::uint8_t number);

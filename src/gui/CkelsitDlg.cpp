@@ -406,6 +406,7 @@ void CkelsitDlg::OnOpenFile() {
         UpdateData(false);
         break;
     case ScheduleReadOutcome::CannotOpen:
+    case ScheduleReadOutcome::NotRegularFile:
         ShowError(QStringLiteral("Error reading file!"));
         UpdateData(false);
         break;

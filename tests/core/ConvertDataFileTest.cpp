@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -340,20 +341,16 @@ TEST_F(ConvertDataFileTest, CopyFailuresLeaveNothing) {
 TEST_F(ConvertDataFileTest, CopyThatCannotBeOpenedGivesMinus2) {
     WriteSource(SmallRecording());
     const std::string temp = Dest("temp.bin");
-    WriteBytes(temp, {});
     const uid_t nobody = 65534;
     const bool root = ::geteuid() == 0;
     fs::permissions(m_dest.Path(), fs::perms::all);
     fs::permissions(m_sourceDir.Path(), fs::perms::all);
-    if (root) {
-        ASSERT_EQ(::chown(temp.c_str(), nobody, nobody), 0);
-    }
-    fs::permissions(temp, fs::perms::owner_write); // writable, not readable
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         if (root && (::setgid(nobody) != 0 || ::setuid(nobody) != 0))
             ::_exit(100);
+        ::umask(0444); // the copy is made writable, not readable
         ::_exit(-ConvertDataFile(m_source, m_dest.Prefix(), 1));
     }
     int status = 0;
@@ -420,26 +417,59 @@ TEST_F(ConvertDataFileTest, FullDiskNeverGivesSuccess) {
     }
 }
 
-// Each output, and the copy, on a device that is always full.
-TEST_F(ConvertDataFileTest, EveryFullOutputIsReported) {
-    if (!fs::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full";
+// Links under the working copy's and the outputs' names, pointing at a later
+// recording on the logger or at any other file, are replaced by regular files:
+// nothing is written through them.
+TEST_F(ConvertDataFileTest, LinksUnderItsNamesAreReplacedNotWrittenThrough) {
     WriteSource(SmallRecording());
-    for (const std::string& name : {kHdr, kRkm, kWav, kGps, kComposite}) {
-        SCOPED_TRACE(name);
-        TempDir dest;
-        fs::create_symlink("/dev/full", dest.Path() / name);
-        ConsoleCapture console;
-        EXPECT_EQ(ConvertDataFile(m_source, dest.Prefix(), 1), -15);
-        EXPECT_EQ(console.Lines(),
-                  std::vector<std::string>{"Error writing " + dest.Prefix() + name + "\r\n"});
-        EXPECT_TRUE(fs::exists(dest.Path() / "temp.bin"));
-        EXPECT_FALSE(fs::exists(dest.Path() / kCopy));
+    const std::string later = m_sourceDir.Prefix() + "DRVX0002.rkm";
+    ASSERT_TRUE(SmallRecording().WriteFile(later));
+    const std::string other = m_sourceDir.Prefix() + "other.txt";
+    WriteBytes(other, {'k', 'e', 'e', 'p'});
+    for (const std::string& name : {std::string("temp.bin"), kCopy, kHdr, kRkm, kWav, kGps, kComposite}) {
+        for (const std::string& target : {later, other}) {
+            SCOPED_TRACE(name + " -> " + target);
+            TempDir dest;
+            fs::create_symlink(target, dest.Path() / name);
+            EXPECT_EQ(ConvertDataFile(m_source, dest.Prefix(), 1), 0);
+            EXPECT_EQ(ListFolder(dest.Path()), (std::vector<std::string>{kCopy, kComposite, kGps, kHdr, kRkm, kWav}));
+            for (const std::string& output : ListFolder(dest.Path()))
+                EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dest.Path() / output))) << output;
+            EXPECT_EQ(ReadBytes(dest.Path() / kCopy), SmallRecording().Bytes());
+            EXPECT_EQ(ReadBytes(later), SmallRecording().Bytes());
+            EXPECT_EQ(ReadText(other), "keep");
+        }
     }
-    TempDir dest;
-    fs::create_symlink("/dev/full", dest.Path() / "temp.bin");
-    EXPECT_EQ(ConvertDataFile(m_source, dest.Prefix(), 1), -1);
-    EXPECT_TRUE(ListFolder(dest.Path()).empty());
+}
+
+// A FIFO or a link to a device named like a data file is refused at once: it
+// would hang the copy, or fill the destination's disk.
+TEST_F(ConvertDataFileTest, SourceThatIsNotARegularFileFailsAtOnce) {
+    const std::string fifo = m_sourceDir.Prefix() + "DRVX0003.rkm";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    const std::string zero = m_sourceDir.Prefix() + "DRVX0004.rkm";
+    fs::create_symlink("/dev/zero", zero);
+    for (const std::string& source : {fifo, zero, m_sourceDir.Prefix()}) {
+        SCOPED_TRACE(source);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::alarm(10); // a copy that blocks ends here, one that runs on at 1 MB
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{1 << 20, 1 << 20};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            ConsoleCapture console;
+            const ConversionResult result = ConvertDataFile(source, m_dest.Prefix(), 1);
+            const std::vector<std::string> expected = {"Not a regular file: " + source + "\r\n",
+                                                       "Couldn't copy source file to local.\r\n"};
+            ::_exit(result == -1 && console.Lines() == expected ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_TRUE(ListFolder(m_dest.Path()).empty());
+    }
 }
 
 TEST_F(ConvertDataFileTest, SameRecordingAgainReplacesItsCopy) {

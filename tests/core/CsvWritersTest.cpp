@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace kelsit;
 
@@ -56,9 +60,18 @@ TEST(CsvWriters, HdrFileIsTwoExactLines) {
 TEST(CsvWriters, HdrFileReportsCreateAndWriteFailures) {
     TempDir dir;
     EXPECT_EQ(WriteHdrFile(dir.Prefix() + "missing/x_HDR.CSV", SampleHeader()), HdrFileOutcome::CannotCreate);
-    if (std::filesystem::exists("/dev/full")) { // a device that is always full
-        EXPECT_EQ(WriteHdrFile("/dev/full", SampleHeader()), HdrFileOutcome::WriteFailed);
+    // A disk that is full from the start.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{0, 0};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::_exit(WriteHdrFile(dir.Prefix() + "x_HDR.CSV", SampleHeader()) == HdrFileOutcome::WriteFailed ? 0 : 1);
     }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST(CsvWriters, LabelLines) {

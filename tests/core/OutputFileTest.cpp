@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,21 +37,74 @@ TEST(OutputFile, CreateReplacesAndFailsWhereItCannot) {
     EXPECT_FALSE(file.Close());
 }
 
-// A full device fails the writes; the failure shows at the latest on Close.
+// A disk that is full from the start fails the writes; the failure shows at
+// the latest on Close.
 TEST(OutputFile, FullDiskIsAnError) {
-    if (!std::filesystem::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full";
-    OutputFile small;
-    ASSERT_TRUE(small.Create("/dev/full"));
-    small.Append("one line\r\n");
-    EXPECT_FALSE(small.Failed()); // still buffered
-    EXPECT_FALSE(small.Close());
+    TempDir dir;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{0, 0};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        int wrong = 0;
+        OutputFile small;
+        if (!small.Create(dir.Prefix() + "small.txt"))
+            ::_exit(100);
+        small.Append("one line\r\n");
+        wrong |= small.Failed() ? 1 : 0; // still buffered
+        wrong |= small.Close() ? 2 : 0;
+        OutputFile large;
+        if (!large.Create(dir.Prefix() + "large.txt"))
+            ::_exit(100);
+        large.Append(std::string(2 * OutputFile::kBufferSize, 'x'));
+        wrong |= large.Failed() ? 0 : 4;
+        wrong |= large.Close() ? 8 : 0;
+        ::_exit(wrong);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
 
-    OutputFile large;
-    ASSERT_TRUE(large.Create("/dev/full"));
-    large.Append(std::string(2 * OutputFile::kBufferSize, 'x'));
-    EXPECT_TRUE(large.Failed());
-    EXPECT_FALSE(large.Close());
+// An output name may already hold a link (to another recording, to a device):
+// it is replaced by a regular file, and what it pointed at keeps its bytes.
+TEST(OutputFile, CreateReplacesLinksWithoutWritingThroughThem) {
+    TempDir dir;
+    const std::string victim = dir.Prefix() + "victim.txt";
+    WriteBytes(victim, {'k', 'e', 'e', 'p'});
+    const std::string symbolic = dir.Prefix() + "symbolic.txt";
+    const std::string hard = dir.Prefix() + "hard.txt";
+    const std::string toDevice = dir.Prefix() + "device.txt";
+    std::filesystem::create_symlink(victim, symbolic);
+    std::filesystem::create_hard_link(victim, hard);
+    std::filesystem::create_symlink("/dev/null", toDevice);
+    for (const std::string& path : {symbolic, hard, toDevice}) {
+        SCOPED_TRACE(path);
+        OutputFile file;
+        ASSERT_TRUE(file.Create(path));
+        file.Append("new");
+        ASSERT_TRUE(file.Close());
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path)));
+        EXPECT_EQ(ReadText(path), "new");
+    }
+    EXPECT_EQ(ReadText(victim), "keep");
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+}
+
+// A FIFO or folder under an output's name is refused at once, never waited on
+// or removed.
+TEST(OutputFile, CreateRefusesFifosAndFolders) {
+    TempDir dir;
+    const std::string fifo = dir.Prefix() + "fifo.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    std::filesystem::create_directory(dir.Path() / "folder.txt");
+    OutputFile file;
+    EXPECT_FALSE(file.Create(fifo));
+    EXPECT_FALSE(file.Create(dir.Prefix() + "folder.txt"));
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "folder.txt"));
 }
 
 // A file size limit stops writes part-way, as a disk that fills up does.

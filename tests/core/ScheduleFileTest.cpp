@@ -5,6 +5,9 @@
 
 #include <filesystem>
 #include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace kelsit;
 namespace fs = std::filesystem;
@@ -327,11 +330,28 @@ TEST_F(ScheduleFileTest, FailedReadsLeaveSettingsAlone) {
     }
 }
 
-TEST_F(ScheduleFileTest, FolderIsCannotOpenOrShort) {
-    ScheduleSettings settings;
-    const ScheduleReadOutcome outcome = ReadScheduleFile(m_temp.Prefix() + "schedule", settings);
-    EXPECT_TRUE(outcome == ScheduleReadOutcome::CannotOpen || outcome == ScheduleReadOutcome::ReadShort);
-    EXPECT_EQ(settings, ScheduleSettings());
+// A folder, a FIFO or a link to a device under a schedule's name is refused at
+// once: reading a FIFO would wait for ever.
+TEST_F(ScheduleFileTest, NotARegularFileIsRefusedAtOnce) {
+    const std::string fifo = PathOf("sch2.bin");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    const std::string zero = PathOf("sch3.bin");
+    fs::create_symlink("/dev/zero", zero);
+    for (const std::string& path : {m_temp.Prefix() + "schedule", fifo, zero}) {
+        SCOPED_TRACE(path);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::alarm(10);
+            ScheduleSettings settings;
+            const bool refused = ReadScheduleFile(path, settings) == ScheduleReadOutcome::NotRegularFile;
+            ::_exit(refused && settings == ScheduleSettings() ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
 }
 
 TEST_F(ScheduleFileTest, LongerFileReadsItsFirst105Bytes) {
