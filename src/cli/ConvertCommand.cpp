@@ -3,6 +3,7 @@
 
 #include "Commands.h"
 #include "ConvertDataFile.h"
+#include "DestinationLock.h"
 #include "LocalTimeSetting.h"
 
 #include <cstdio>
@@ -74,6 +75,12 @@ int RunConvert(const Arguments& arguments) {
     if (utc)
         SwitchLocalTimeToUtc();
 
+    // Held for the whole command, so no extraction slips in between its files.
+    DestinationLock lock;
+    if (lock.Acquire(destination) == DestinationLockOutcome::InUse) {
+        std::fprintf(stderr, "kelsit-cli convert: %s\n", kDestinationInUseMessage);
+        return kExitFailed;
+    }
     int status = kExitOk;
     for (const std::string& file : files) {
         std::string storedCopy;

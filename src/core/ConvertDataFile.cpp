@@ -4,6 +4,7 @@
 #include "Console.h"
 #include "CsvWriters.h"
 #include "DataFileReader.h"
+#include "DestinationLock.h"
 #include "FileCopy.h"
 #include "FileSync.h"
 #include "OutputFile.h"
@@ -259,6 +260,18 @@ ConversionResult ConvertDataFileReportingCopy(const std::string& sourcePath,
                                               const std::string& destinationPrefix, int convert,
                                               std::string& storedCopyPath) {
     storedCopyPath.clear();
+    DestinationLock lock;
+    switch (lock.Acquire(destinationPrefix)) {
+    case DestinationLockOutcome::Locked:
+        break;
+    case DestinationLockOutcome::InUse:
+        ConsolePrintf("Destination %s is in use by another extraction.\r\n", destinationPrefix.c_str());
+        return kDestinationInUse;
+    case DestinationLockOutcome::Failed:
+        // A folder that cannot even hold the lock file cannot take the copy either.
+        ConsolePrint("Couldn't copy source file to local.\r\n");
+        return kCopyToLocalFailed;
+    }
     Conversion conversion(destinationPrefix, convert != 0);
     const ConversionResult result = conversion.Run(sourcePath);
     storedCopyPath = result == kConversionOk ? conversion.FinalPath() : std::string();

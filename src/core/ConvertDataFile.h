@@ -58,7 +58,10 @@ constexpr ConversionResult kReadCopyFailed = -17;
 // After the rename, the final name did not hold the regular file that was
 // written (something replaced it): the CSV outputs complete; a retry replaces them.
 constexpr ConversionResult kStoredCopyNotRegular = -18;
+// Another extraction or conversion holds the destination: nothing from this call.
+constexpr ConversionResult kDestinationInUse = -19;
 
+// Holds the destination's lock (DestinationLock) for the whole call.
 // sourcePath is only read. destinationPrefix is a folder path that ends in a
 // separator; every output name is appended to it directly. convert nonzero
 // writes the CSV outputs, zero only stores the copy.

@@ -1,6 +1,7 @@
 #include "ExtractionWorker.h"
 
 #include "Console.h"
+#include "DestinationLock.h"
 #include "DirectorySearch.h"
 
 #include <cerrno>
@@ -117,7 +118,24 @@ void ExtractionWorker::StartWorker() {
 void ExtractionWorker::RunExtraction() {
     m_idleEvent.Reset();
     m_sourceChanged = false;
-    int ok = ExtractFolders(m_convert, m_destination);
+    int ok = 0;
+    {
+        // Let go before the end is marked: a run started right after must find it free.
+        DestinationLock lock;
+        switch (lock.Acquire(m_destination)) {
+        case DestinationLockOutcome::Locked:
+            ok = ExtractFolders(m_convert, m_destination);
+            break;
+        case DestinationLockOutcome::InUse:
+            m_errorText = kDestinationInUseMessage;
+            m_error = 1;
+            break;
+        case DestinationLockOutcome::Failed:
+            m_errorText = FormatText("Cannot lock destination %s", lock.FailureReason().c_str());
+            m_error = 1;
+            break;
+        }
+    }
     if (m_sourceChanged)
         SyncFileSystemOf(m_sourceRoot);
     if (ok == 1 && m_openDestination.load()) {

@@ -631,3 +631,51 @@ TEST_F(ExtractionWithConverterTest, LoggerUnpluggedMidRunFailsCleanly) {
     EXPECT_TRUE(worker->m_idleEvent.IsSet());
     EXPECT_TRUE(worker->m_stopEvent.IsSet());
 }
+
+// Two runs into one folder would share its working copy: the second is refused
+// at once, with the logger's files untouched, while the first goes on.
+TEST_F(ExtractionWithConverterTest, SecondRunIntoABusyDestinationFailsAtOnce) {
+    ManualResetEvent inConverter(false), release(false);
+    auto first = MakeWorker([&](const std::string& source, const std::string& destinationPrefix, int convert) {
+        inConverter.Set();
+        release.Wait(std::chrono::milliseconds::max());
+        return ConvertDataFile(source, destinationPrefix, convert);
+    });
+    first->StartWorker();
+    ASSERT_TRUE(inConverter.Wait(std::chrono::milliseconds::max()));
+
+    TempDir otherLogger;
+    fs::create_directory(otherLogger.Path() / "S0000001");
+    const std::string otherSource = otherLogger.Prefix() + "S0000001/DRVX0001.rkm";
+    RecordingOptions options;
+    options.targetSize = 5000;
+    options.chainage = 900;
+    ASSERT_TRUE(WriteRecording(otherSource, options));
+    const std::vector<std::uint8_t> otherBytes = ReadBytes(otherSource);
+    int converted = 0;
+    auto second = MakeWorker([&](const std::string& source, const std::string& destinationPrefix, int convert) {
+        ++converted;
+        return ConvertDataFile(source, destinationPrefix, convert);
+    });
+    second->m_sourceRoot = otherLogger.Prefix();
+    second->RunExtraction();
+
+    EXPECT_EQ(second->m_error, 1);
+    EXPECT_EQ(second->m_errorText, "destination is in use by another extraction");
+    EXPECT_EQ(converted, 0);
+    EXPECT_EQ(ReadBytes(otherSource), otherBytes);
+    EXPECT_TRUE(opened.empty());
+    // Nor may a lone conversion slip in.
+    EXPECT_EQ(ConvertDataFile(otherSource, destination.Prefix(), 1), kDestinationInUse);
+
+    release.Set();
+    ASSERT_TRUE(first->m_idleEvent.Wait(std::chrono::milliseconds::max()));
+    EXPECT_EQ(first->m_error, 0);
+    EXPECT_EQ(StoredCopies().size(), 2u);
+    second->m_error = 0; // as the dialog clears them before each start
+    second->m_errorText.clear();
+    second->RunExtraction(); // the folder is free again
+    EXPECT_EQ(second->m_error, 0) << second->m_errorText;
+    EXPECT_EQ(StoredCopies().size(), 3u);
+    EXPECT_FALSE(fs::exists(destination.Path() / ".kelsit.lock"));
+}
