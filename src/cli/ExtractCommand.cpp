@@ -38,7 +38,8 @@ void PrintExtractUsage(std::FILE* out) {
         "  --delete-source    delete each data file from the logger once it is through\n"
         "  --open             open DEST in the desktop's file manager afterwards\n"
         "  --utc              date and time in the file names in UTC, not local time\n\n"
-        "Ctrl-C stops after the file in work. Exit status: 0 done, 1 failed, 2 usage, 130 stopped.\n",
+        "Ctrl-C stops after the file in work. Exit status: 0 done, 1 failed (also when a source\n"
+        "could not be deleted), 2 usage, 130 stopped.\n",
         kLoggerRootUsage);
 }
 
@@ -193,10 +194,16 @@ int RunExtract(const Arguments& arguments) {
     WatchRun(*worker);
     std::signal(SIGINT, SIG_DFL);
 
+    // Asked to empty the logger and it is not: that must not look like success.
+    const int kept = worker->m_keptSources;
+    if (kept > 0)
+        std::fprintf(stderr, "kelsit-cli extract: %d source file%s kept on the logger\n", kept, kept == 1 ? "" : "s");
     if (worker->m_error) {
         std::fprintf(stderr, "%s\n", worker->m_errorText.c_str());
         return kExitFailed;
     }
+    if (kept > 0)
+        return kExitFailed;
     return g_interrupted ? 130 : kExitOk;
 }
 

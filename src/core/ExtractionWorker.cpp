@@ -7,12 +7,14 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <strings.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -80,6 +82,14 @@ void SyncFileSystemOf(const std::string& path) {
 
 } // namespace
 
+std::optional<ExtractionWorker::SourceState> ExtractionWorker::ReadSourceState(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return SourceState{info.st_dev,        info.st_ino,         S_ISREG(info.st_mode), info.st_size,
+                       info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
+}
+
 std::shared_ptr<ExtractionWorker> ExtractionWorker::Create(Converter converter, FolderOpener opener,
                                                            std::chrono::milliseconds retryPause) {
     return std::shared_ptr<ExtractionWorker>(
@@ -118,6 +128,7 @@ void ExtractionWorker::StartWorker() {
 void ExtractionWorker::RunExtraction() {
     m_idleEvent.Reset();
     m_sourceChanged = false;
+    m_keptSources = 0;
     int ok = 0;
     {
         // Let go before the end is marked: a run started right after must find it free.
@@ -202,13 +213,22 @@ int ExtractionWorker::ExtractFolder(int convert, const std::string& folderPath,
 int ExtractionWorker::ExtractFile(int convert, const std::string& filePath, const std::string& destination) {
     ConsolePrintf("File: %s\r\n", filePath.c_str());
     SetCurrentFile(filePath);
+    std::optional<SourceState> copied = ReadSourceState(filePath);
+    // What a logger leaves when it loses power while recording: nothing to
+    // keep, but no reason to fail every run on it either.
+    if (copied && copied->regular && copied->size == 0) {
+        ConsolePrintf("Empty data file skipped, left on the logger: %s\r\n", filePath.c_str());
+        return 1;
+    }
     ConversionResult rc = 0;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        if (attempt > 0)
+            copied = ReadSourceState(filePath);
         rc = m_converter(filePath, destination, convert);
         if (rc == 0) {
             // Zero means the copy is complete and durable, so the logger's copy may go.
-            if (m_deleteSource.load() && ::unlink(filePath.c_str()) == 0)
-                m_sourceChanged = true;
+            if (m_deleteSource.load())
+                DeleteSource(filePath, copied);
             return 1;
         }
         std::this_thread::sleep_for(m_retryPause);
@@ -216,6 +236,24 @@ int ExtractionWorker::ExtractFile(int convert, const std::string& filePath, cons
     m_errorText = FormatText("Failed to copy file %s(%li)!", filePath.c_str(), static_cast<long>(rc));
     m_error = 1;
     return 0;
+}
+
+// Only a source that is still what the converter copied may go: one that
+// changed since (appended to) would lose what the copy lacks.
+void ExtractionWorker::DeleteSource(const std::string& filePath, const std::optional<SourceState>& copied) {
+    const std::optional<SourceState> now = ReadSourceState(filePath);
+    if (!copied || !now || !(*now == *copied)) {
+        ConsolePrintf("Source changed after it was copied, kept on the logger: %s\r\n", filePath.c_str());
+        ++m_keptSources;
+        return;
+    }
+    if (::unlink(filePath.c_str()) != 0) {
+        const int error = errno;
+        ConsolePrintf("Could not delete %s: %s\r\n", filePath.c_str(), std::strerror(error));
+        ++m_keptSources;
+        return;
+    }
+    m_sourceChanged = true;
 }
 
 int ExtractionWorker::FailUnreadableFolder(const std::string& folderPath) {

@@ -14,7 +14,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <sys/types.h>
 
 namespace kelsit {
 
@@ -54,6 +56,9 @@ class ExtractionWorker : public std::enable_shared_from_this<ExtractionWorker> {
     // Written by the worker before it signals the end; read after both events are set.
     int m_error = 0;
     std::string m_errorText;
+    // Sources that the delete option could not remove (the delete failed, or the
+    // source changed after it was copied); counted per run, read after the end.
+    int m_keptSources = 0;
     // May change during a run; read when needed.
     std::atomic<int> m_deleteSource{0};
     std::atomic<int> m_openDestination{0};
@@ -63,6 +68,19 @@ class ExtractionWorker : public std::enable_shared_from_this<ExtractionWorker> {
 
     // A folder listing failed (the drive went away): ends the run as failed.
     int FailUnreadableFolder(const std::string& folderPath);
+
+    // What a source looked like when it was copied.
+    struct SourceState {
+        dev_t device;
+        ino_t inode;
+        bool regular;
+        off_t size;
+        time_t modifiedSeconds;
+        long modifiedNanoseconds;
+        bool operator==(const SourceState&) const = default;
+    };
+    static std::optional<SourceState> ReadSourceState(const std::string& path);
+    void DeleteSource(const std::string& filePath, const std::optional<SourceState>& copied);
 
     Converter m_converter;
     FolderOpener m_opener;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <dirent.h>
 #include <filesystem>
@@ -630,6 +631,48 @@ TEST_F(ExtractionWithConverterTest, LoggerUnpluggedMidRunFailsCleanly) {
     EXPECT_TRUE(opened.empty());
     EXPECT_TRUE(worker->m_idleEvent.IsSet());
     EXPECT_TRUE(worker->m_stopEvent.IsSet());
+}
+
+// What a logger leaves when it loses power while recording: skipped with a line
+// naming it, kept on the logger, and the files after it still go through.
+TEST_F(ExtractionWithConverterTest, EmptyDataFileIsSkippedAndLeftOnTheLogger) {
+    const std::string empty = logger.Prefix() + "S0000042/DRVX0000.rkm";
+    WriteBytes(empty, {});
+    auto worker = MakeWorker(ConvertDataFile);
+    worker->RunExtraction();
+
+    EXPECT_EQ(worker->m_error, 0) << worker->m_errorText;
+    EXPECT_EQ(worker->m_keptSources, 0);
+    EXPECT_TRUE(fs::exists(empty));
+    EXPECT_FALSE(fs::exists(sources[0]));
+    EXPECT_FALSE(fs::exists(sources[1]));
+    EXPECT_EQ(StoredCopies().size(), 2u);
+    const std::vector<std::string> lines = console.Lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Empty data file skipped, left on the logger: " + empty + "\r\n"),
+              1);
+    EXPECT_EQ(opened, std::vector<std::string>{destination.Prefix()});
+}
+
+// A source that grows after it was copied would lose its tail with the delete.
+TEST_F(ExtractionWithConverterTest, SourceChangedAfterItWasCopiedIsKept) {
+    const std::vector<std::uint8_t> before = ReadBytes(sources[0]);
+    auto worker =
+        MakeWorker([&](const std::string& source, const std::string& destinationPrefix, int convert) {
+            const ConversionResult rc = ConvertDataFile(source, destinationPrefix, convert);
+            if (source == sources[0])
+                std::ofstream(source, std::ios::binary | std::ios::app) << "tail";
+            return rc;
+        });
+    worker->RunExtraction();
+
+    EXPECT_EQ(worker->m_error, 0);
+    EXPECT_EQ(worker->m_keptSources, 1);
+    EXPECT_EQ(ReadBytes(sources[0]).size(), before.size() + 4);
+    EXPECT_FALSE(fs::exists(sources[1]));
+    const std::vector<std::string> lines = console.Lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         "Source changed after it was copied, kept on the logger: " + sources[0] + "\r\n"),
+              1);
 }
 
 // Two runs into one folder would share its working copy: the second is refused
