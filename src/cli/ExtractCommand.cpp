@@ -2,12 +2,15 @@
 
 #include "Commands.h"
 #include "ExtractionWorker.h"
+#include "FileSync.h"
 #include "LocalTimeSetting.h"
 #include "LoggerDrive.h"
 #include "LoggerRootOption.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -153,11 +156,10 @@ int RunExtract(const Arguments& arguments) {
         std::fprintf(stderr, "Can't extract files back to RKM1!\n");
         return kExitFailed;
     }
-    std::error_code error;
-    fs::create_directories(destination, error);
-    if (error || !fs::is_directory(destination)) {
+    if (!CreateFoldersDurably(destination)) {
+        const int error = errno;
         std::fprintf(stderr, "kelsit-cli extract: cannot make folder '%s': %s\n", destination.c_str(),
-                     error ? error.message().c_str() : "not a folder");
+                     std::strerror(error));
         return kExitFailed;
     }
     if (options.utc)

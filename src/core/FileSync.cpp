@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kelsit {
@@ -30,6 +31,29 @@ bool SyncParentFolder(const std::string& path) {
     if (parent.empty())
         parent = ".";
     return SyncPath(parent.string(), O_RDONLY | O_DIRECTORY);
+}
+
+bool CreateFoldersDurably(const std::string& folder) {
+    std::filesystem::path made;
+    for (const std::filesystem::path& part : std::filesystem::path(folder)) {
+        made /= part;
+        if (part.empty() || part == "/")
+            continue;
+        if (::mkdir(made.c_str(), 0777) == 0) {
+            if (!SyncParentFolder(made.string()))
+                return false;
+        } else if (errno != EEXIST) {
+            return false;
+        }
+    }
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0)
+        return false;
+    if (!S_ISDIR(info.st_mode)) {
+        errno = ENOTDIR;
+        return false;
+    }
+    return true;
 }
 
 bool WriteAll(int fd, const void* data, std::size_t size) {

@@ -15,6 +15,12 @@ bool SyncFile(const std::string& path);
 // fsync of the folder that holds path, so a create or rename in it is durable.
 bool SyncParentFolder(const std::string& path);
 
+// Creates folder and its missing parents. Each folder made is flushed into its
+// parent, so copies stored in it cannot vanish with it in a power cut once the
+// logger's files are gone. False, with errno set, when it cannot be made or is
+// not a folder.
+bool CreateFoldersDurably(const std::string& folder);
+
 // Writes all bytes to fd, retrying short writes and EINTR. False on any error.
 bool WriteAll(int fd, const void* data, std::size_t size);
 
