@@ -100,9 +100,18 @@ TEST(OutputFile, CreateRefusesFifosAndFolders) {
     const std::string fifo = dir.Prefix() + "fifo.txt";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
     std::filesystem::create_directory(dir.Path() / "folder.txt");
-    OutputFile file;
-    EXPECT_FALSE(file.Create(fifo));
-    EXPECT_FALSE(file.Create(dir.Prefix() + "folder.txt"));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(10); // an open that waits for a reader ends here
+        OutputFile file;
+        const bool refused = !file.Create(fifo) && !file.Create(dir.Prefix() + "folder.txt");
+        ::_exit(refused ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_TRUE(std::filesystem::is_fifo(fifo));
     EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "folder.txt"));
 }
