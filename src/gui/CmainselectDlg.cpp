@@ -8,6 +8,7 @@
 #include "SettingsStore.h"
 
 #include <QPushButton>
+#include <QWindow>
 
 #include <new>
 
@@ -65,6 +66,11 @@ template <class Tool> void CmainselectDlg::ShowTool(Tool*& tool) {
         }
         if (!tool->Create())
             prompts().ShowFrameworkMessage(this, QStringLiteral("Error creating Dialog"));
+        // Owned by this window, but not a transient child of it: a box that is
+        // modal to one tool then blocks that tool alone, not this window and
+        // the other tools beside it.
+        tool->winId();
+        tool->windowHandle()->setTransientParent(nullptr);
     }
     tool->ShowWindow();
 }

@@ -185,7 +185,7 @@ class ExtractionDialogTest : public QObject {
         QCOMPARE(chooser.request.defaultExtension, QString("txt"));
         QCOMPARE(chooser.request.filter, QString("Save Directory (*.txt)"));
         QVERIFY(!chooser.request.confirmOverwrite);
-        QVERIFY(chooser.owner == nullptr);
+        QVERIFY(chooser.owner == &dialog); // blocks this tool only
         QVERIFY(prompts.messages.empty());
         QVERIFY(dialog.m_progressDlg == nullptr);
         QVERIFY(dialog.m_worker->m_idleEvent.IsSet());
