@@ -3,13 +3,19 @@
 
 #include "CcalibrateDlg.h"
 #include "CfileExtraction.h"
+#include "CfileProgressDlg.h"
 #include "CmainselectDlg.h"
+#include "DataFileFixture.h"
 #include "GuiTestSupport.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+
+#include <chrono>
+#include <sys/stat.h>
+#include <thread>
 
 using namespace kelsit;
 using namespace kelsit::gui;
@@ -211,6 +217,50 @@ class MainSelectTest : public QObject {
         QCOMPARE(deleted, (QStringList{"extraction", "calibration"}));
         for (QWidget* window : QApplication::topLevelWidgets())
             QVERIFY2(!window->isVisible(), qPrintable(window->windowTitle()));
+    }
+
+    void exitDuringARunHidesEveryWindowBeforeWaitingForTheWorker() {
+        TempSettings settings;
+        ScriptedPrompts prompts;
+        QTemporaryDir drive;
+        QTemporaryDir destination;
+        // The logger's only data file is a pipe: the worker's copy waits on it
+        // until the test writes a recording into it.
+        QVERIFY(QDir(drive.path()).mkpath("S0000001"));
+        const QString pipe = drive.filePath("S0000001/DRVX0001.rkm");
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        prompts.answers.push_back(destination.filePath("save here.txt"));
+        auto* dialog = new CmainselectDlg(MakeContext(settings, prompts, LoggerAt(drive.path())));
+        dialog->Create();
+        dialog->ShowWindow();
+        FindControl<QPushButton>(dialog, 1033)->click();
+        CfileExtraction* tool = dialog->m_extractionDlg;
+        FindControl<QPushButton>(tool, 1036)->click();
+        std::shared_ptr<ExtractionWorker> worker = tool->m_worker;
+        QTRY_COMPARE(QString::fromStdString(worker->CurrentFile()), pipe);
+        QVERIFY(tool->m_progressDlg != nullptr && tool->m_progressDlg->isVisible());
+
+        // Seen from the worker's side once Exit has asked it to stop: the main
+        // thread is then waiting and touches no window until the run ends.
+        const QList<QWidget*> windows = QApplication::topLevelWidgets();
+        QStringList visibleDuringWait;
+        std::thread feeder([&] {
+            if (worker->m_stopEvent.Wait(std::chrono::seconds(20))) {
+                for (QWidget* window : windows) {
+                    if (window->isVisible())
+                        visibleDuringWait << window->windowTitle();
+                }
+            }
+            QFile fifo(pipe);
+            if (fifo.open(QIODevice::WriteOnly))
+                fifo.write(fixture::DataFile(1, 1));
+        });
+        FindControl<QPushButton>(dialog, 1)->click(); // Exit Application
+        delete dialog;
+        feeder.join();
+        QCOMPARE(visibleDuringWait, QStringList());
+        QVERIFY(worker->m_idleEvent.IsSet());
+        QCOMPARE(QDir(destination.path()).entryList(QDir::Files).size(), 1);
     }
 };
 
