@@ -7,6 +7,7 @@
 #include "CmainselectDlg.h"
 #include "DataFileFixture.h"
 #include "GuiTestSupport.h"
+#include "ManualResetEvent.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -14,7 +15,6 @@
 #include <QtTest>
 
 #include <chrono>
-#include <sys/stat.h>
 #include <thread>
 
 using namespace kelsit;
@@ -224,40 +224,47 @@ class MainSelectTest : public QObject {
         ScriptedPrompts prompts;
         QTemporaryDir drive;
         QTemporaryDir destination;
-        // The logger's only data file is a pipe: the worker's copy waits on it
-        // until the test writes a recording into it.
-        QVERIFY(QDir(drive.path()).mkpath("S0000001"));
-        const QString pipe = drive.filePath("S0000001/DRVX0001.rkm");
-        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        QVERIFY(fixture::WriteFile(drive.filePath("S0000001/DRVX0001.rkm"), fixture::DataFile(1, 1)));
         prompts.answers.push_back(destination.filePath("save here.txt"));
-        auto* dialog = new CmainselectDlg(MakeContext(settings, prompts, LoggerAt(drive.path())));
+        const AppContext context = MakeContext(settings, prompts, LoggerAt(drive.path()));
+        auto* dialog = new CmainselectDlg(context);
         dialog->Create();
         dialog->ShowWindow();
+        // The extraction tool's worker holds its file until the test lets it go.
+        ManualResetEvent entered(false);
+        ManualResetEvent release(false);
+        std::shared_ptr<ExtractionWorker> worker = ExtractionWorker::Create(
+            [&](const std::string& source, const std::string& folder, int convert) {
+                entered.Set();
+                release.Wait(std::chrono::seconds(20));
+                return ConvertDataFile(source, folder, convert);
+            },
+            [](const std::string&) { return true; }, std::chrono::milliseconds(1));
+        dialog->m_extractionDlg = new CfileExtraction(context, dialog, worker);
+        dialog->m_extractionDlg->Create();
         FindControl<QPushButton>(dialog, 1033)->click();
         CfileExtraction* tool = dialog->m_extractionDlg;
+        QVERIFY(tool->isVisible());
         FindControl<QPushButton>(tool, 1036)->click();
-        std::shared_ptr<ExtractionWorker> worker = tool->m_worker;
-        QTRY_COMPARE(QString::fromStdString(worker->CurrentFile()), pipe);
+        QVERIFY(entered.Wait(std::chrono::seconds(20)));
         QVERIFY(tool->m_progressDlg != nullptr && tool->m_progressDlg->isVisible());
 
-        // Seen from the worker's side once Exit has asked it to stop: the main
-        // thread is then waiting and touches no window until the run ends.
+        // Seen from another thread once Exit has asked the worker to stop: the
+        // main thread is then waiting and touches no window until the run ends.
         const QList<QWidget*> windows = QApplication::topLevelWidgets();
         QStringList visibleDuringWait;
-        std::thread feeder([&] {
+        std::thread releaser([&] {
             if (worker->m_stopEvent.Wait(std::chrono::seconds(20))) {
                 for (QWidget* window : windows) {
                     if (window->isVisible())
                         visibleDuringWait << window->windowTitle();
                 }
             }
-            QFile fifo(pipe);
-            if (fifo.open(QIODevice::WriteOnly))
-                fifo.write(fixture::DataFile(1, 1));
+            release.Set();
         });
         FindControl<QPushButton>(dialog, 1)->click(); // Exit Application
         delete dialog;
-        feeder.join();
+        releaser.join();
         QCOMPARE(visibleDuringWait, QStringList());
         QVERIFY(worker->m_idleEvent.IsSet());
         QCOMPARE(QDir(destination.path()).entryList(QDir::Files).size(), 1);
