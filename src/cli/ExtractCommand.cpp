@@ -9,8 +9,8 @@
 #include "LoggerRootOption.h"
 
 #include <csignal>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -126,9 +126,12 @@ int RunExtract(const Arguments& arguments) {
     OptionParser parser("extract", "[--logger-root DIR] --to DEST [OPTION]...",
                         "Copies every data file off the RKM1 logger's drive into folder DEST.");
     AddLoggerRootOption(parser, options.loggerRoot);
-    parser.Value("--to", "DEST", options.destination, "destination folder, made when missing; not on the logger's drive")
+    parser
+        .Value("--to", "DEST", options.destination,
+               "destination folder, made when missing; not on the logger's drive")
         .Flag("--convert", options.convert, "also write the CSV files of each data file")
-        .Flag("--delete-source", options.deleteSource, "delete each data file from the logger once it is through")
+        .Flag("--delete-source", options.deleteSource,
+              "delete each data file from the logger once it is through")
         .Flag("--open", options.openDestination, "open DEST in the desktop's file manager afterwards")
         .Flag("--utc", options.utc, "date and time in the file names in UTC, not local time")
         .Flag("--quiet", options.quiet, "print no progress, file lines or summary; only problems")
@@ -168,7 +171,8 @@ int RunExtract(const Arguments& arguments) {
     if (options.utc)
         SwitchLocalTimeToUtc();
 
-    auto progress = std::make_shared<ExtractProgress>(MeasureExtractionScope(drive.m_rootPath), options.convert);
+    auto progress =
+        std::make_shared<ExtractProgress>(MeasureExtractionScope(drive.m_rootPath), options.convert);
     auto convert = [progress](const std::string& source, const std::string& folder, int toCsv) {
         std::string storedCopy;
         const ConversionResult result = ConvertDataFileReportingCopy(source, folder, toCsv, storedCopy);

@@ -108,9 +108,10 @@ std::string ExtractProgress::TakeFinishedLines() {
 std::string ExtractProgress::Summary() const {
     std::lock_guard lock(m_mutex);
     char text[160];
-    std::snprintf(text, sizeof text,
-                  "%d of %d recordings copied, %d converted, %d deleted from the logger, %d failed, in %.1f s",
-                  m_done, m_scope.files, m_convert ? m_done : 0, m_deleted, m_failed, m_seconds);
+    std::snprintf(
+        text, sizeof text,
+        "%d of %d recordings copied, %d converted, %d deleted from the logger, %d failed, in %.1f s", m_done,
+        m_scope.files, m_convert ? m_done : 0, m_deleted, m_failed, m_seconds);
     return text;
 }
 

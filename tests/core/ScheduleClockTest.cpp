@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <optional>
-#include <string>
 #include <spawn.h>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -92,15 +92,15 @@ TEST(ScheduleClock, RealZonesGiveTheSameOffsetInAFreshProcessAndAfterLocaltime) 
         const char* zone;
         const char* offset;
     } cases[] = {
-        {"Asia/Tokyo", "32400"},        // once had summer time, none today: +9 h
-        {"Asia/Kolkata", "19800"},      // +5:30, none today
-        {"Asia/Shanghai", "28800"},     // +8, none today
-        {"Europe/Moscow", "10800"},     // +3, none today
+        {"Asia/Tokyo", "32400"},         // once had summer time, none today: +9 h
+        {"Asia/Kolkata", "19800"},       // +5:30, none today
+        {"Asia/Shanghai", "28800"},      // +8, none today
+        {"Europe/Moscow", "10800"},      // +3, none today
         {"America/Sao_Paulo", "-10800"}, // -3, none since 2019
-        {"Europe/Dublin", "3600"},      // GMT in winter (stored as negative summer time), one hour in summer
-        {"Europe/Berlin", "7200"},      // +1 with summer time
-        {"Australia/Sydney", "39600"},  // +10 with summer time in the southern summer
-        {"America/New_York", "-14400"}, // -5 with summer time
+        {"Europe/Dublin", "3600"},       // GMT in winter (stored as negative summer time), one hour in summer
+        {"Europe/Berlin", "7200"},       // +1 with summer time
+        {"Australia/Sydney", "39600"},   // +10 with summer time in the southern summer
+        {"America/New_York", "-14400"},  // -5 with summer time
         {"UTC", "0"},
     };
     for (const auto& c : cases) {

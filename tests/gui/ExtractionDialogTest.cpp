@@ -36,7 +36,8 @@ struct Folders {
     // One data folder holding three different recordings.
     bool WriteThreeDataFiles() const {
         for (int i = 1; i <= 3; ++i) {
-            if (!fixture::WriteFile(DriveFile(QString("S0000001/DRVX000%1.rkm").arg(i)), fixture::DataFile(i, i)))
+            if (!fixture::WriteFile(DriveFile(QString("S0000001/DRVX000%1.rkm").arg(i)),
+                                    fixture::DataFile(i, i)))
                 return false;
         }
         return true;

@@ -48,7 +48,8 @@ class ToolModalityTest : public QObject {
     // box or chooser that this brings up is open, clicks otherButton in the main
     // window and then the check box or edit of the tool it opens.
     WhileUp OpenAnotherToolWhileABoxIsUp(const QString& loggerRoot, int toolButton, int pressButton,
-                                         int otherButton, const std::function<void(CmainselectDlg&)>& prepare) {
+                                         int otherButton,
+                                         const std::function<void(CmainselectDlg&)>& prepare) {
         TempSettings settings;
         settings.store->WriteProfileInt("AccessControl", "EnableCal", 1);
         DesktopPrompts prompts;
@@ -78,7 +79,8 @@ class ToolModalityTest : public QObject {
                                                  : static_cast<QWidget*>(dialog.m_calibrateDlg);
             seen.otherToolOpened = other != nullptr && other->isVisible();
             if (seen.otherToolOpened) {
-                if (auto* check = other->findChild<QCheckBox*>(ControlName(otherButton == 1033 ? 1043 : 1031))) {
+                if (auto* check =
+                        other->findChild<QCheckBox*>(ControlName(otherButton == 1033 ? 1043 : 1031))) {
                     const bool before = check->isChecked();
                     QVERIFY(QTest::qWaitForWindowExposed(other));
                     ClickThroughWindow(check, QPoint(4, check->height() / 2));
@@ -120,10 +122,11 @@ class ToolModalityTest : public QObject {
         QFETCH(QString, boxClass);
         QTemporaryDir logger;
         QDir(logger.path()).mkpath("schedule");
-        const WhileUp seen = OpenAnotherToolWhileABoxIsUp(logger.path(), toolButton, pressButton, otherButton, [&](CmainselectDlg& d) {
-            if (toolButton == 1034)
-                FindControl<QLineEdit>(d.m_calibrateDlg, 1034)->setText("abc");
-        });
+        const WhileUp seen = OpenAnotherToolWhileABoxIsUp(
+            logger.path(), toolButton, pressButton, otherButton, [&](CmainselectDlg& d) {
+                if (toolButton == 1034)
+                    FindControl<QLineEdit>(d.m_calibrateDlg, 1034)->setText("abc");
+            });
         QCOMPARE(seen.boxClass, boxClass);
         QVERIFY(seen.otherToolOpened);
         QVERIFY(seen.otherToolTookInput);
