@@ -1,6 +1,8 @@
 // kelsit-cli extract: the extraction tool's run from a terminal.
 
 #include "Commands.h"
+#include "Diagnostics.h"
+#include "ExtractProgress.h"
 #include "ExtractionWorker.h"
 #include "FileSync.h"
 #include "LocalTimeSetting.h"
@@ -10,10 +12,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <unistd.h>
 
 namespace kelsit::cli {
 
@@ -29,69 +32,15 @@ void OnInterrupt(int) {
     std::signal(SIGINT, SIG_DFL);
 }
 
-void PrintExtractUsage(std::FILE* out) {
-    std::fprintf(
-        out,
-        "Usage: kelsit-cli extract [--logger-root DIR] --to DEST [--convert] [--delete-source] [--open]"
-        " [--utc]\n"
-        "Copies every data file off the RKM1 logger's drive into folder DEST.\n\n"
-        "%s"
-        "  --to DEST          destination folder, made when missing; not on the logger's drive\n"
-        "  --convert          also write the CSV files of each data file\n"
-        "  --delete-source    delete each data file from the logger once it is through\n"
-        "  --open             open DEST in the desktop's file manager afterwards\n"
-        "  --utc              date and time in the file names in UTC, not local time\n\n"
-        "Ctrl-C stops after the file in work. Exit status: 0 done, 1 failed (also when a source\n"
-        "could not be deleted), 2 usage, 130 stopped.\n",
-        kLoggerRootUsage);
-}
-
 struct ExtractOptions {
     std::optional<std::string> loggerRoot;
     std::string destination;
-    int convert = 0;
-    int deleteSource = 0;
-    int openDestination = 0;
+    bool convert = false;
+    bool deleteSource = false;
+    bool openDestination = false;
     bool utc = false;
+    bool quiet = false;
 };
-
-// 0 when parsed, else the exit status to return.
-int ParseOptions(const Arguments& arguments, ExtractOptions& options, bool& help) {
-    Arguments rest = arguments;
-    if (!TakeLoggerRootOption(rest, options.loggerRoot))
-        return kExitUsage;
-    bool haveDestination = false;
-    for (size_t i = 0; i < rest.size(); ++i) {
-        const std::string& word = rest[i];
-        if (word == "--help" || word == "-h") {
-            help = true;
-        } else if (word == "--to" && i + 1 < rest.size()) {
-            options.destination = rest[++i];
-            haveDestination = true;
-        } else if (word.starts_with("--to=")) {
-            options.destination = word.substr(5);
-            haveDestination = true;
-        } else if (word == "--convert") {
-            options.convert = 1;
-        } else if (word == "--delete-source") {
-            options.deleteSource = 1;
-        } else if (word == "--open") {
-            options.openDestination = 1;
-        } else if (word == "--utc") {
-            options.utc = true;
-        } else {
-            std::fprintf(stderr, "kelsit-cli extract: unexpected argument '%s'\n", word.c_str());
-            return kExitUsage;
-        }
-    }
-    if (help)
-        return 0;
-    if (!haveDestination || options.destination.empty()) {
-        std::fprintf(stderr, "kelsit-cli extract: --to DEST is required\n");
-        return kExitUsage;
-    }
-    return 0;
-}
 
 // A path's canonical form without a trailing separator; parts that do not exist
 // yet are taken as written.
@@ -110,67 +59,131 @@ bool IsInside(const std::string& path, const std::string& folder) {
     return path == folder || folder == "/" || path.starts_with(folder + "/");
 }
 
-// Waits for the end of the run as the dialog's timer does, showing the file in
-// work and turning Ctrl-C into a stop request.
-void WatchRun(ExtractionWorker& worker) {
-    std::string shown;
+// Waits for the end of the run as the dialog's timer does, turning Ctrl-C into
+// a stop request. On a terminal one progress line is redrawn in place; else
+// each finished file gets its own line.
+void WatchRun(ExtractionWorker& worker, ExtractProgress& progress, bool quiet) {
+    const bool terminal = !quiet && ::isatty(STDOUT_FILENO);
     bool stopAsked = false;
     while (!(worker.m_idleEvent.IsSet() && worker.m_stopEvent.IsSet())) {
         if (g_interrupted && !stopAsked) {
             worker.m_stopEvent.Set();
             stopAsked = true;
-            std::fprintf(stderr, "kelsit-cli extract: stopping after the file in work\n");
+            if (terminal)
+                std::fputs("\n", stdout);
+            PrintDiagnostic("stopping after the file in work");
         }
-        std::string current = worker.CurrentFile();
-        if (current != shown) {
-            std::printf("In work: %s\n", current.c_str());
-            std::fflush(stdout);
-            shown = current;
-        }
+        const std::string finished = progress.TakeFinishedLines();
+        if (terminal)
+            std::printf("\r%s\033[K", progress.ProgressLine(worker.CurrentFile()).c_str());
+        else if (!quiet)
+            std::fputs(finished.c_str(), stdout);
+        std::fflush(stdout);
         worker.m_idleEvent.Wait(std::chrono::milliseconds(100));
     }
+    if (terminal)
+        std::fputs("\r\033[K", stdout);
+    else if (!quiet)
+        std::fputs(progress.TakeFinishedLines().c_str(), stdout);
+    std::fflush(stdout);
+}
+
+// True when program is an executable file in one of the PATH folders.
+bool ProgramOnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= folders.size()) {
+        std::size_t end = folders.find(':', start);
+        if (end == std::string::npos)
+            end = folders.size();
+        std::string folder = folders.substr(start, end - start);
+        if (folder.empty())
+            folder = ".";
+        if (::access((folder + "/" + program).c_str(), X_OK) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// The file manager is a desktop extra: without xdg-open the run still counts,
+// but the user who asked for --open hears why nothing opened.
+bool OpenDestination(const std::string& folder) {
+    if (!ProgramOnPath("xdg-open")) {
+        PrintDiagnostic("warning: xdg-open not found (package xdg-utils): '" + folder + "' not opened");
+        return false;
+    }
+    if (!ExtractionWorker::OpenFolderInFileManager(folder)) {
+        PrintDiagnostic("warning: could not start xdg-open: '" + folder + "' not opened");
+        return false;
+    }
+    return true;
 }
 
 } // namespace
 
 int RunExtract(const Arguments& arguments) {
     ExtractOptions options;
-    bool help = false;
-    if (int status = ParseOptions(arguments, options, help)) {
-        PrintExtractUsage(stderr);
-        return status;
-    }
-    if (help) {
-        PrintExtractUsage(stdout);
-        return kExitOk;
-    }
+    OptionParser parser("extract", "[--logger-root DIR] --to DEST [OPTION]...",
+                        "Copies every data file off the RKM1 logger's drive into folder DEST.");
+    AddLoggerRootOption(parser, options.loggerRoot);
+    parser
+        .Value("--to", "DEST", options.destination,
+               "destination folder, made when missing; not on the logger's drive")
+        .Flag("--convert", options.convert, "also write the CSV files of each data file")
+        .Flag("--delete-source", options.deleteSource,
+              "delete each data file from the logger once it is through")
+        .Flag("--open", options.openDestination, "open DEST in the desktop's file manager afterwards")
+        .Flag("--utc", options.utc, "date and time in the file names in UTC, not local time")
+        .Flag("--quiet", options.quiet, "print no progress, file lines or summary; only problems")
+        .Notes("On a terminal a progress line shows the file in work, the bytes done and the rate;\n"
+               "otherwise each finished file gets a line (SOURCE -> STORED COPY). A summary line\n"
+               "ends the run. Standard error shows the debug console's lines and any problem.\n"
+               "Ctrl-C stops after the file in work. Exit status: 0 done, 1 failed (also when a source "
+               "could not be deleted), 2 usage, 130 stopped.");
+    Arguments operands;
+    if (auto status = parser.Parse(arguments, operands))
+        return *status;
+    if (!operands.empty())
+        return parser.UsageError("unexpected argument '" + operands[0] + "'");
+    if (options.destination.empty())
+        return parser.UsageError("no destination folder: give --to DEST");
+    if (!LoggerRootIsUsable(parser, options.loggerRoot))
+        return kExitUsage;
 
     LoggerDrive drive(MakeCommandDriveTable(options.loggerRoot));
     drive.Locate();
     if (!drive.m_found) {
-        std::fprintf(stderr, "Could not find RKM1 attached to system!\n");
+        PrintDiagnostic("Could not find RKM1 attached to system!");
         return kExitFailed;
     }
     std::string destination = CanonicalText(options.destination);
     if (IsInside(destination, CanonicalText(drive.m_rootPath))) {
-        std::fprintf(stderr, "Can't extract files back to RKM1!\n");
+        PrintDiagnostic("Can't extract files back to RKM1!");
         return kExitFailed;
     }
     if (!CreateFoldersDurably(destination)) {
-        const int error = errno;
-        std::fprintf(stderr, "kelsit-cli extract: cannot make folder '%s': %s\n", destination.c_str(),
-                     std::strerror(error));
+        PrintFileDiagnostic("cannot make folder", destination, errno);
         return kExitFailed;
     }
     if (options.utc)
         SwitchLocalTimeToUtc();
 
-    auto worker = ExtractionWorker::Create();
-    worker->m_convert = options.convert;
+    auto progress =
+        std::make_shared<ExtractProgress>(MeasureExtractionScope(drive.m_rootPath), options.convert);
+    auto convert = [progress](const std::string& source, const std::string& folder, int toCsv) {
+        std::string storedCopy;
+        const ConversionResult result = ConvertDataFileReportingCopy(source, folder, toCsv, storedCopy);
+        progress->RecordAttempt(source, result, storedCopy);
+        return result;
+    };
+    auto worker = ExtractionWorker::Create(convert, OpenDestination);
+    worker->m_convert = options.convert ? 1 : 0;
     worker->m_sourceRoot = drive.m_rootPath;
     worker->m_destination = destination == "/" ? destination : destination + "/";
-    worker->m_deleteSource = options.deleteSource;
-    worker->m_openDestination = options.openDestination;
+    worker->m_deleteSource = options.deleteSource ? 1 : 0;
+    worker->m_openDestination = options.openDestination ? 1 : 0;
     worker->m_error = 0;
     worker->m_errorText.clear();
 
@@ -190,18 +203,21 @@ int RunExtract(const Arguments& arguments) {
 
     // A start that failed leaves the worker idle with no end mark.
     if (worker->m_idleEvent.IsSet() && !worker->m_stopEvent.IsSet()) {
-        std::fprintf(stderr, "kelsit-cli extract: could not start the extraction\n");
+        PrintDiagnostic("could not start the extraction");
         return kExitFailed;
     }
-    WatchRun(*worker);
+    WatchRun(*worker, *progress, options.quiet);
     std::signal(SIGINT, SIG_DFL);
+    progress->Finish(worker->m_error != 0);
+    if (!options.quiet)
+        std::printf("%s\n", progress->Summary().c_str());
 
     // Asked to empty the logger and it is not: that must not look like success.
     const int kept = worker->m_keptSources;
     if (kept > 0)
-        std::fprintf(stderr, "kelsit-cli extract: %d source file%s kept on the logger\n", kept, kept == 1 ? "" : "s");
+        PrintDiagnostic(std::to_string(kept) + (kept == 1 ? " source file" : " source files") + " kept on the logger");
     if (worker->m_error) {
-        std::fprintf(stderr, "%s\n", worker->m_errorText.c_str());
+        PrintDiagnostic(worker->m_errorText);
         return kExitFailed;
     }
     if (kept > 0)

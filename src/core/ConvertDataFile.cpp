@@ -12,6 +12,7 @@
 #include "TimeConversions.h"
 
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,14 +59,16 @@ class Conversion {
 };
 
 ConversionResult Conversion::Run(const std::string& sourcePath) {
-    switch (CopyWholeFile(sourcePath, m_temporaryPath)) {
-    case CopyOutcome::Copied:
-        break;
-    case CopyOutcome::SourceNotRegularFile:
-        ConsolePrintf("Not a regular file: %s\r\n", sourcePath.c_str());
-        [[fallthrough]];
-    case CopyOutcome::Failed:
+    CopyFailure failure;
+    const CopyOutcome copied = CopyWholeFile(sourcePath, m_temporaryPath, &failure);
+    if (copied != CopyOutcome::Copied) {
         ConsolePrint("Couldn't copy source file to local.\r\n");
+        // The line above cannot tell a missing source from a missing destination.
+        if (copied == CopyOutcome::SourceNotRegularFile)
+            ConsolePrintf("Not a regular file: %s\r\n", sourcePath.c_str());
+        else
+            ConsolePrintf("%s: %s\r\n", failure.path.c_str(),
+                          failure.errnum != 0 ? std::strerror(failure.errnum) : "is the source file itself");
         return kCopyToLocalFailed;
     }
     if (!m_reader.Open(m_temporaryPath)) {
@@ -270,6 +273,7 @@ ConversionResult ConvertDataFileReportingCopy(const std::string& sourcePath,
     case DestinationLockOutcome::Failed:
         // A folder that cannot even hold the lock file cannot take the copy either.
         ConsolePrint("Couldn't copy source file to local.\r\n");
+        ConsolePrintf("%s\r\n", lock.FailureReason().c_str());
         return kCopyToLocalFailed;
     }
     Conversion conversion(destinationPrefix, convert != 0);

@@ -53,40 +53,59 @@ ssize_t ReadFull(int fd, char* data, std::size_t size) {
 
 } // namespace
 
-CopyOutcome CopyWholeFile(const std::string& from, const std::string& to) {
+CopyOutcome CopyWholeFile(const std::string& from, const std::string& to, CopyFailure* failure) {
+    // Notes the file at fault and errno as the failing call left it.
+    auto fail = [failure](const std::string& path, int errnum) {
+        if (failure)
+            *failure = {path, errnum};
+        return false;
+    };
     int fd = -1;
     switch (OpenRegularFileForReading(from, fd)) {
     case RegularOpenOutcome::Opened:
         break;
     case RegularOpenOutcome::NotRegularFile:
+        fail(from, 0);
         return CopyOutcome::SourceNotRegularFile;
     case RegularOpenOutcome::CannotOpen:
+        fail(from, errno);
         return CopyOutcome::Failed;
     }
     Descriptor source(fd);
     // Replacing the target must never remove the source itself.
     struct stat sourceStat {};
     struct stat targetStat {};
-    if (::fstat(source.Get(), &sourceStat) != 0)
+    if (::fstat(source.Get(), &sourceStat) != 0) {
+        fail(from, errno);
         return CopyOutcome::Failed;
+    }
     if (::lstat(to.c_str(), &targetStat) == 0 && targetStat.st_dev == sourceStat.st_dev &&
-        targetStat.st_ino == sourceStat.st_ino)
+        targetStat.st_ino == sourceStat.st_ino) {
+        fail(to, 0);
         return CopyOutcome::Failed;
+    }
     Descriptor target(CreateRegularFile(to));
-    if (target.Get() < 0)
+    if (target.Get() < 0) {
+        fail(to, errno);
         return CopyOutcome::Failed;
+    }
     std::unique_ptr<char[]> piece(new char[kPieceSize]);
     bool ok = true;
     for (;;) {
         const ssize_t got = ReadFull(source.Get(), piece.get(), kPieceSize);
-        if (got < 0 || !WriteAll(target.Get(), piece.get(), static_cast<std::size_t>(got))) {
-            ok = false;
+        if (got < 0) {
+            ok = fail(from, errno);
+            break;
+        }
+        if (!WriteAll(target.Get(), piece.get(), static_cast<std::size_t>(got))) {
+            ok = fail(to, errno);
             break;
         }
         if (static_cast<std::size_t>(got) < kPieceSize)
             break;
     }
-    ok = target.Close() && ok;
+    if (!target.Close() && ok)
+        ok = fail(to, errno);
     if (!ok)
         ::unlink(to.c_str());
     return ok ? CopyOutcome::Copied : CopyOutcome::Failed;

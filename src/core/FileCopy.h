@@ -8,11 +8,19 @@ namespace kelsit {
 
 enum class CopyOutcome { Copied, SourceNotRegularFile, Failed };
 
+// Which file a failed copy could not read or write, and the system's reason
+// (errnum 0: both paths name the same file).
+struct CopyFailure {
+    std::string path;
+    int errnum = 0;
+};
+
 // Copies the regular file `from` to a new regular file `to`; whatever held
 // `to` (a file, a link) is replaced, never written through. Failed on any
 // read, write or close error, or when both name the same file; a partly
-// written `to` is removed.
-CopyOutcome CopyWholeFile(const std::string& from, const std::string& to);
+// written `to` is removed. On failure, failure (when given) says which file
+// and why.
+CopyOutcome CopyWholeFile(const std::string& from, const std::string& to, CopyFailure* failure = nullptr);
 
 // True when both files can be read whole and hold the same bytes.
 bool SameFileContents(const std::string& a, const std::string& b);

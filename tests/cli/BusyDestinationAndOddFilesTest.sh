@@ -14,9 +14,9 @@ file=$(find "$work/drive" -name 'DRVX*.rkm' | head -n 1)
 # commands give up at once and touch nothing.
 msg="$(flock "$work/dest/.kelsit.lock" timeout 20 "$cli" extract --logger-root "$work/drive" --to "$work/dest" \
     --convert --delete-source 2>&1 >/dev/null)"
-check "extract into a busy destination" "1 destination is in use by another extraction" "$? $msg"
+check "extract into a busy destination" "1 kelsit-cli: destination is in use by another extraction" "$? $msg"
 msg="$(flock "$work/dest/.kelsit.lock" timeout 20 "$cli" convert --to "$work/dest" "$file" 2>&1 >/dev/null)"
-check "convert into a busy destination" "1 kelsit-cli convert: destination is in use by another extraction" "$? $msg"
+check "convert into a busy destination" "1 kelsit-cli: destination is in use by another extraction" "$? $msg"
 check "destination untouched" "" "$(ls -A "$work/dest" | grep -v '^\.kelsit\.lock$')"
 diff -r "$work/drive" "$work/before" >/dev/null
 check "logger untouched" 0 $?
@@ -25,7 +25,8 @@ check "logger untouched" 0 $?
 mkfifo "$work/sch1.bin"
 timeout 20 "$cli" schedule show "$work/sch1.bin" >/dev/null 2>"$work/err"
 status=$?
-check "schedule show of a FIFO" "1 Error reading file! $work/sch1.bin is not a regular file." "$status $(cat "$work/err")"
+check "schedule show of a FIFO" "1 kelsit-cli: Error reading file! kelsit-cli: '$work/sch1.bin' is not a regular file" \
+    "$status $(paste -sd' ' "$work/err")"
 folder=$(dirname "$file")
 mkfifo "$folder/DRVX9998.rkm"
 ln -s /dev/zero "$folder/DRVX9999.rkm"
@@ -39,7 +40,7 @@ done
 timeout 60 "$cli" extract --logger-root "$work/drive" --to "$work/dest" --delete-source >/dev/null 2>"$work/err"
 status=$?
 check "extract with odd files fails" 1 "$status"
-check "odd file named" yes "$(grep -Eq "^Failed to copy file $folder/DRVX999[89]\.rkm\(-1\)!$" "$work/err" && echo yes)"
+check "odd file named" yes "$(grep -Eq "^kelsit-cli: Failed to copy file $folder/DRVX999[89]\.rkm\(-1\)!$" "$work/err" && echo yes)"
 check "odd files stay" "yes yes" "$([ -p "$folder/DRVX9998.rkm" ] && echo yes) $([ -L "$folder/DRVX9999.rkm" ] && echo yes)"
 check "no runaway copy" yes "$([ "$(du -sk "$work/dest" | cut -f1)" -lt 10000 ] && echo yes)"
 

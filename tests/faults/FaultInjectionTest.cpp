@@ -275,7 +275,7 @@ TEST(FaultInjection, DeletesThatFailAreReportedAndFailTheCommand) {
             << output;
         EXPECT_TRUE(fs::exists(source));
     }
-    EXPECT_NE(output.find("kelsit-cli extract: 3 source files kept on the logger\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("kelsit-cli: 3 source files kept on the logger\n"), std::string::npos) << output;
     EXPECT_TRUE(drive.Violations(drive.Destination()).empty());
 }
 
