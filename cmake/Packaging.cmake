@@ -1,6 +1,12 @@
 # A Debian package of the installed files: kelsit, kelsit-cli, the icon and the
 # .desktop file. Library dependencies come from dpkg-shlibdeps; the Qt platform
-# plugins are loaded at run time, so they are named here.
+# plugins are loaded at run time, so they are named here. Without the desktop
+# program there is no package to make: kelsit-cli still installs with
+# cmake --install.
+if(NOT KELSIT_BUILD_GUI)
+  message(STATUS "KELSIT_BUILD_GUI is OFF: no Debian package")
+  return()
+endif()
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kelsit)
 set(CPACK_PACKAGE_VENDOR "Drovane Data Ltd.")
