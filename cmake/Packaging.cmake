@@ -1,7 +1,13 @@
 # A Debian package of the installed files: kelsit, kelsit-cli, the icon, the
 # .desktop file, AppStream metainfo, man pages and the documents Debian asks for
 # in /usr/share/doc/kelsit. Library dependencies come from dpkg-shlibdeps; the
-# Qt platform plugins are loaded at run time, so they are named here.
+# Qt platform plugins are loaded at run time, so they are named here. Without
+# the desktop program there is no package to make: kelsit-cli still installs
+# with cmake --install.
+if(NOT KELSIT_BUILD_GUI)
+  message(STATUS "KELSIT_BUILD_GUI is OFF: no Debian package")
+  return()
+endif()
 set(KELSIT_PACKAGING ${CMAKE_SOURCE_DIR}/packaging)
 
 # Man pages and the changelog are installed compressed, as Debian policy wants.

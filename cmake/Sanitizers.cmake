@@ -1,0 +1,9 @@
+# KELSIT_SANITIZE is passed to -fsanitize= for every target. Undefined behaviour
+# aborts instead of printing and going on, so a test that hits it fails.
+if(KELSIT_SANITIZE)
+  add_compile_options(-fsanitize=${KELSIT_SANITIZE} -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=${KELSIT_SANITIZE})
+  if(KELSIT_SANITIZE MATCHES "undefined")
+    add_compile_options(-fno-sanitize-recover=undefined)
+  endif()
+endif()
