@@ -4,71 +4,32 @@
 #include "Commands.h"
 #include "ConvertDataFile.h"
 #include "LocalTimeSetting.h"
+#include "OptionParser.h"
 
 #include <cstdio>
-#include <string_view>
 
 namespace kelsit::cli {
-namespace {
-
-constexpr const char* kUsage = "Usage: kelsit-cli convert [--extract-only] [--utc] --to DIR FILE...\n"
-                               "\n"
-                               "Copies each logger data FILE into DIR under a name made from its header\n"
-                               "(station series, chainage, start date and time) and converts it into the\n"
-                               "HDR, RKM, WAV and GPS CSV files (and COMPOSITE for firmware 1.11 on).\n"
-                               "\n"
-                               "  --to DIR        destination folder (must exist)\n"
-                               "  --extract-only  store the copies only, write no CSV files\n"
-                               "  --utc           date and time in the names in UTC instead of local time\n"
-                               "  --help          show this help\n"
-                               "  --version       show the version\n"
-                               "\n"
-                               "Prints one line per file: the stored copy's path, or the file and its\n"
-                               "result code. Exit status: 0 all files done, 1 some failed, 2 usage error.\n";
-
-int UsageError(const char* message, const std::string& detail = std::string()) {
-    std::fprintf(stderr, "kelsit-cli convert: %s%s\n\n%s", message, detail.c_str(), kUsage);
-    return kExitUsage;
-}
-
-} // namespace
 
 int RunConvert(const Arguments& arguments) {
     bool extractOnly = false;
     bool utc = false;
     std::string destination;
+    OptionParser parser("convert", "[--extract-only] [--utc] --to DIR FILE...",
+                        "Copies each logger data FILE into DIR under a name made from its header\n"
+                        "(station series, chainage, start date and time) and converts it into the\n"
+                        "HDR, RKM, WAV and GPS CSV files (and COMPOSITE for firmware 1.11 on).");
+    parser.Value("--to", "DIR", destination, "destination folder (must exist)")
+        .Flag("--extract-only", extractOnly, "store the copies only, write no CSV files")
+        .Flag("--utc", utc, "date and time in the names in UTC instead of local time")
+        .Notes("Prints one line per file: the stored copy's path, or the file and its\n"
+               "result code. Exit status: 0 all files done, 1 some failed, 2 usage error.");
     std::vector<std::string> files;
-    bool optionsEnded = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
-            files.push_back(argument);
-        } else if (argument == "--") {
-            optionsEnded = true;
-        } else if (argument == "--help" || argument == "-h") {
-            std::fputs(kUsage, stdout);
-            return kExitOk;
-        } else if (argument == "--version") {
-            std::printf("kelsit-cli %s\n", KELSIT_VERSION);
-            return kExitOk;
-        } else if (argument == "--extract-only") {
-            extractOnly = true;
-        } else if (argument == "--utc") {
-            utc = true;
-        } else if (argument == "--to") {
-            if (i + 1 >= arguments.size())
-                return UsageError("--to needs a folder");
-            destination = arguments[++i];
-        } else if (argument.rfind("--to=", 0) == 0) {
-            destination = argument.substr(5);
-        } else {
-            return UsageError("unknown option ", argument);
-        }
-    }
+    if (auto status = parser.Parse(arguments, files))
+        return *status;
     if (destination.empty())
-        return UsageError("no destination folder (--to DIR)");
+        return parser.UsageError("no destination folder: give --to DIR");
     if (files.empty())
-        return UsageError("no data file given");
+        return parser.UsageError("no data file given");
     if (destination.back() != '/')
         destination += '/';
     if (utc)

@@ -2,6 +2,7 @@
 
 #include "Commands.h"
 #include "Console.h"
+#include "OptionParser.h"
 
 #include <cstdio>
 #include <string_view>
@@ -55,14 +56,14 @@ int main(int argc, char** argv) {
         return kExitOk;
     }
     if (word == "--version") {
-        std::printf("kelsit-cli %s\n", KELSIT_VERSION);
+        PrintVersion();
         return kExitOk;
     }
     for (const Command& command : kCommands) {
         if (command.name == word)
             return command.run(Arguments(argv + 2, argv + argc));
     }
-    std::fprintf(stderr, "kelsit-cli: unknown command '%s'\n\n", argv[1]);
-    PrintUsage(stderr);
+    std::fprintf(stderr, "kelsit-cli: unknown %s '%s'\nTry 'kelsit-cli --help' for more information.\n",
+                 word.starts_with("-") ? "option" : "command", argv[1]);
     return kExitUsage;
 }
