@@ -81,7 +81,8 @@ int RunExport(const Arguments& arguments) {
         .Value("--delimiter", "C", delimiter, "CSV: field separator, one character or 'tab' (default ',')")
         .Flag("--decimal-comma", decimalComma, "CSV: decimal comma, for a comma locale (delimiter ';')")
         .Flag("--utc", utc, "names of files that are not stored copies: date and time in UTC")
-        .Notes("A damaged FILE exports the records before the damage and says so.\n"
+        .Notes("A negative criterion is written with '=': --criterion=-0.9.\n"
+               "A damaged FILE exports the records before the damage and says so.\n"
                "Exit status: 0 all exported whole, 1 a file damaged, unreadable or not\n"
                "written, 2 usage error.");
     std::vector<std::string> files;
