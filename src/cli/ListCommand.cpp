@@ -12,6 +12,7 @@
 #include "OptionParser.h"
 #include "OutputNames.h"
 #include "RecordingSummary.h"
+#include "SummarizeEach.h"
 #include "TimeConversions.h"
 
 #include <nlohmann/json.hpp>
@@ -160,21 +161,21 @@ int RunList(const Arguments& arguments) {
     nlohmann::ordered_json recordings = nlohmann::ordered_json::array();
     if (!json)
         PrintTableHeader(!prefix.empty());
-    for (const std::string& file : list.files) {
-        ListedRecording listed{SummarizeRecording(file), std::nullopt};
-        if (!listed.summary.read.Whole())
+    SummarizeEach(list.files, 0, [&](const RecordingSummary& summary) {
+        ListedRecording listed{summary, std::nullopt};
+        if (!summary.read.Whole())
             status = kExitFailed;
-        const HeaderRecord* header = listed.summary.header ? &*listed.summary.header : nullptr;
+        const HeaderRecord* header = summary.header ? &*summary.header : nullptr;
         if (!prefix.empty() && header)
-            listed.stored =
-                ChooseCopyStem(MakeNameStem(prefix, *header, MakeNameStamp(header->fileStartDate)), file);
+            listed.stored = ChooseCopyStem(
+                MakeNameStem(prefix, *header, MakeNameStamp(header->fileStartDate)), summary.path);
         if (json) {
             recordings.push_back(JsonRecording(listed));
         } else {
             PrintTableRow(listed, !prefix.empty());
             std::fflush(stdout);
         }
-    }
+    });
     if (json) {
         const nlohmann::ordered_json document = {{"recordings", recordings}};
         std::printf("%s\n",
