@@ -54,7 +54,7 @@ std::string StatusText(const RecordingRead& read) {
 }
 
 void PrintTableHeader(bool withStored) {
-    std::printf("%-8s %-9s %-24s %12s %9s %6s %-8s %12s %s%-20s %s\n", "SERIES", "CHAINAGE", "START (UTC)",
+    std::printf("%-8s %-9s %-24s %12s %9s %6s %-8s %12s %s%-24s %s\n", "SERIES", "CHAINAGE", "START (UTC)",
                 "DURATION", "CYCLES", "GPS", "FIRMWARE", "SIZE", withStored ? "STORED " : "", "STATUS",
                 "FILE");
 }
@@ -67,12 +67,12 @@ void PrintTableRow(const ListedRecording& listed, bool withStored) {
     else if (withStored)
         stored = "-      ";
     if (!s.header) {
-        std::printf("%-8s %-9s %-24s %12s %9s %6s %-8s %12llu %s%-20s %s\n", "-", "-", "-", "-", "-", "-",
+        std::printf("%-8s %-9s %-24s %12s %9s %6s %-8s %12llu %s%-24s %s\n", "-", "-", "-", "-", "-", "-",
                     "-", static_cast<unsigned long long>(s.read.fileSize), stored.c_str(),
                     StatusText(s.read).c_str(), s.path.c_str());
         return;
     }
-    std::printf("%07lu  %-9lu %-24s %12s %9llu %6llu %-8s %12llu %s%-20s %s\n",
+    std::printf("%07lu  %-9lu %-24s %12s %9llu %6llu %-8s %12llu %s%-24s %s\n",
                 static_cast<unsigned long>(s.header->stationSeries),
                 static_cast<unsigned long>(s.header->chainage), IsoUtc(s.header->fileStartDate).c_str(),
                 DurationText(s.Duration()).c_str(), static_cast<unsigned long long>(s.cycles),
@@ -142,7 +142,7 @@ int RunList(const Arguments& arguments) {
         LoggerDrive drive(MakeCommandDriveTable(loggerRoot));
         drive.Locate();
         if (!drive.m_found) {
-            std::fprintf(stderr, "Could not find RKM1 attached to system!\n");
+            PrintDiagnostic("Could not find RKM1 attached to system!");
             return kExitFailed;
         }
         list = ListLoggerDataFiles(drive.m_rootPath);
