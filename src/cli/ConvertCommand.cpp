@@ -8,20 +8,45 @@
 #include "LocalTimeSetting.h"
 #include "OptionParser.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <unistd.h>
 
 namespace kelsit::cli {
+namespace {
+
+// The worker's rule: a source goes only after its conversion reported success,
+// which means its copy is complete and durable. A source that is itself the
+// stored copy (converted into its own folder) stays.
+bool DeleteSource(const std::string& source, const std::string& storedCopy) {
+    std::error_code error;
+    if (std::filesystem::equivalent(source, storedCopy, error)) {
+        PrintFileDiagnostic("not deleted, it is the stored copy", source, 0);
+        return true;
+    }
+    if (::unlink(source.c_str()) != 0) {
+        PrintFileDiagnostic("cannot delete", source, errno);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 int RunConvert(const Arguments& arguments) {
     bool extractOnly = false;
     bool utc = false;
+    bool deleteSource = false;
     std::string destination;
-    OptionParser parser("convert", "[--extract-only] [--utc] --to DIR FILE...",
+    OptionParser parser("convert", "[--extract-only] [--delete-source] [--utc] --to DIR FILE...",
                         "Copies each logger data FILE into DIR under a name made from its header\n"
                         "(station series, chainage, start date and time) and converts it into the\n"
                         "HDR, RKM, WAV and GPS CSV files (and COMPOSITE for firmware 1.11 on).");
     parser.Value("--to", "DIR", destination, "destination folder (must exist)")
         .Flag("--extract-only", extractOnly, "store the copies only, write no CSV files")
+        .Flag("--delete-source", deleteSource,
+              "delete each FILE once its copy (and CSV files) are stored and flushed")
         .Flag("--utc", utc, "date and time in the names in UTC instead of local time")
         .Notes("Prints one line per file: the stored copy's path, or the file and its\n"
                "result code. Exit status: 0 all files done, 1 some failed, 2 usage error.");
@@ -50,6 +75,8 @@ int RunConvert(const Arguments& arguments) {
             ConvertDataFileReportingCopy(file, destination, extractOnly ? 0 : 1, storedCopy);
         if (result == kConversionOk) {
             std::printf("%s\n", storedCopy.c_str());
+            if (deleteSource && !DeleteSource(file, storedCopy))
+                status = kExitFailed;
         } else {
             std::printf("%s: failed (%li)\n", file.c_str(), static_cast<long>(result));
             status = kExitFailed;

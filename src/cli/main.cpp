@@ -22,7 +22,12 @@ struct Command {
 const Command kCommands[] = {
     {"extract", RunExtract,
      "extract --to DEST [OPTION]...                      copy (and convert) the logger's data files"},
-    {"convert", RunConvert, "convert [--extract-only] [--utc] --to DIR FILE...  copy and convert data files"},
+    {"convert", RunConvert, "convert [OPTION]... --to DIR FILE...               copy and convert data files"},
+    {"list", RunList,
+     "list [FOLDER|FILE]... [--to DEST] [--json]         list recordings on the logger or in folders"},
+    {"info", RunInfo, "info FILE                                          print one recording's summary"},
+    {"export", RunExport,
+     "export --format kml|gpx|xlsx|csv --to DIR FILE...  export recordings for maps and spreadsheets"},
     {"locate", RunLocate,
      "locate [--logger-root DIR]                         print the root folder of the logger's drive"},
     {"schedule", RunSchedule,

@@ -8,7 +8,7 @@ cli="$(realpath "$1")"
 version="$("$cli" --version)"
 check "version line" yes "$([[ "$version" =~ ^kelsit-cli\ [0-9.]+$ ]] && echo yes)"
 
-for command in convert extract locate schedule "schedule show" demo-drive demo-file; do
+for command in convert extract locate schedule "schedule show" demo-drive demo-file list info export; do
     for help in -h --help; do
         out="$("$cli" $command $help 2>/dev/null)"
         check "$command $help status" 0 $?
