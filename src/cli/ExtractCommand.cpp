@@ -215,7 +215,8 @@ int RunExtract(const Arguments& arguments) {
     // Asked to empty the logger and it is not: that must not look like success.
     const int kept = worker->m_keptSources;
     if (kept > 0)
-        PrintDiagnostic(std::to_string(kept) + (kept == 1 ? " source file" : " source files") + " kept on the logger");
+        PrintDiagnostic(std::to_string(kept) + (kept == 1 ? " source file" : " source files") +
+                        " kept on the logger");
     if (worker->m_error) {
         PrintDiagnostic(worker->m_errorText);
         return kExitFailed;

@@ -29,7 +29,9 @@ constexpr int kOpenAttempts = 8;
 
 } // namespace
 
-DestinationLock::~DestinationLock() { Release(); }
+DestinationLock::~DestinationLock() {
+    Release();
+}
 
 DestinationLockOutcome DestinationLock::Fail(const std::string& what, int error) {
     m_failureReason = what + ": " + std::strerror(error);
@@ -53,7 +55,8 @@ DestinationLockOutcome DestinationLock::Acquire(const std::string& destinationPr
 
     m_path = destinationPrefix + kDestinationLockName;
     for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
-        const int fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+        const int fd =
+            ::open(m_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
         struct stat opened {};
         if (fd < 0 || ::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
             const int error = errno;
@@ -93,8 +96,8 @@ void DestinationLock::Release() {
     }
     if (m_fd < 0)
         return;
-    const auto held = std::find(t_heldFolders.begin(), t_heldFolders.end(),
-                                std::make_pair(m_folderDevice, m_folderInode));
+    const auto held =
+        std::find(t_heldFolders.begin(), t_heldFolders.end(), std::make_pair(m_folderDevice, m_folderInode));
     if (held != t_heldFolders.end())
         t_heldFolders.erase(held);
     // Removed while still locked, so no one can lock this file once it is gone.

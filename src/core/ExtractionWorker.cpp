@@ -85,8 +85,8 @@ std::optional<ExtractionWorker::SourceState> ExtractionWorker::ReadSourceState(c
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0)
         return std::nullopt;
-    return SourceState{info.st_dev,        info.st_ino,         S_ISREG(info.st_mode), info.st_size,
-                       info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
+    return SourceState{info.st_dev,  info.st_ino,         S_ISREG(info.st_mode),
+                       info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
 }
 
 std::shared_ptr<ExtractionWorker> ExtractionWorker::Create(Converter converter, FolderOpener opener,

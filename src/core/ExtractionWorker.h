@@ -22,14 +22,14 @@ namespace kelsit {
 
 class ExtractionWorker : public std::enable_shared_from_this<ExtractionWorker> {
   public:
-    using Converter = std::function<ConversionResult(const std::string& source, const std::string& destination,
-                                                     int convert)>;
+    using Converter = std::function<ConversionResult(const std::string& source,
+                                                     const std::string& destination, int convert)>;
     // Starts the desktop's file manager on a folder without waiting; false on failure.
     using FolderOpener = std::function<bool(const std::string& folder)>;
 
-    static std::shared_ptr<ExtractionWorker> Create(Converter converter = ConvertDataFile,
-                                                    FolderOpener opener = OpenFolderInFileManager,
-                                                    std::chrono::milliseconds retryPause = std::chrono::milliseconds(5000));
+    static std::shared_ptr<ExtractionWorker>
+    Create(Converter converter = ConvertDataFile, FolderOpener opener = OpenFolderInFileManager,
+           std::chrono::milliseconds retryPause = std::chrono::milliseconds(5000));
 
     // Starts one worker thread unless a run is active (see m_idleEvent).
     void StartWorker();

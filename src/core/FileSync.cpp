@@ -24,7 +24,9 @@ static bool SyncPath(const std::string& path, int flags) {
     return ::close(fd) == 0 && ok;
 }
 
-bool SyncFile(const std::string& path) { return SyncPath(path, O_RDONLY); }
+bool SyncFile(const std::string& path) {
+    return SyncPath(path, O_RDONLY);
+}
 
 bool SyncParentFolder(const std::string& path) {
     std::filesystem::path parent = std::filesystem::path(path).parent_path();

@@ -441,7 +441,8 @@ TEST_F(ConvertDataFileTest, LinksUnderItsNamesAreReplacedNotWrittenThrough) {
             TempDir dest;
             fs::create_symlink(target, dest.Path() / name);
             EXPECT_EQ(ConvertDataFile(m_source, dest.Prefix(), 1), 0);
-            EXPECT_EQ(ListFolder(dest.Path()), (std::vector<std::string>{kCopy, kComposite, kGps, kHdr, kRkm, kWav}));
+            EXPECT_EQ(ListFolder(dest.Path()),
+                      (std::vector<std::string>{kCopy, kComposite, kGps, kHdr, kRkm, kWav}));
             for (const std::string& output : ListFolder(dest.Path()))
                 EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dest.Path() / output))) << output;
             EXPECT_EQ(ReadBytes(dest.Path() / kCopy), SmallRecording().Bytes());

@@ -67,7 +67,8 @@ TEST(CsvWriters, HdrFileReportsCreateAndWriteFailures) {
         ::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{0, 0};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        ::_exit(WriteHdrFile(dir.Prefix() + "x_HDR.CSV", SampleHeader()) == HdrFileOutcome::WriteFailed ? 0 : 1);
+        ::_exit(WriteHdrFile(dir.Prefix() + "x_HDR.CSV", SampleHeader()) == HdrFileOutcome::WriteFailed ? 0
+                                                                                                        : 1);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);

@@ -15,10 +15,11 @@ namespace fs = std::filesystem;
 namespace {
 
 DestinationLockOutcome AcquireOnOtherThread(const std::string& prefix) {
-    return std::async(std::launch::async, [&] {
-               DestinationLock lock;
-               return lock.Acquire(prefix);
-           })
+    return std::async(std::launch::async,
+                      [&] {
+                          DestinationLock lock;
+                          return lock.Acquire(prefix);
+                      })
         .get();
 }
 
@@ -87,5 +88,6 @@ TEST(DestinationLock, MissingFolderFailsWithAReason) {
     TempDir dest;
     DestinationLock lock;
     EXPECT_EQ(lock.Acquire(dest.Prefix() + "missing/"), DestinationLockOutcome::Failed);
-    EXPECT_NE(lock.FailureReason().find("No such file or directory"), std::string::npos) << lock.FailureReason();
+    EXPECT_NE(lock.FailureReason().find("No such file or directory"), std::string::npos)
+        << lock.FailureReason();
 }

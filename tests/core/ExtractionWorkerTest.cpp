@@ -648,7 +648,8 @@ TEST_F(ExtractionWithConverterTest, EmptyDataFileIsSkippedAndLeftOnTheLogger) {
     EXPECT_FALSE(fs::exists(sources[1]));
     EXPECT_EQ(StoredCopies().size(), 2u);
     const std::vector<std::string> lines = console.Lines();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Empty data file skipped, left on the logger: " + empty + "\r\n"),
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         "Empty data file skipped, left on the logger: " + empty + "\r\n"),
               1);
     EXPECT_EQ(opened, std::vector<std::string>{destination.Prefix()});
 }
@@ -679,11 +680,12 @@ TEST_F(ExtractionWithConverterTest, SourceChangedAfterItWasCopiedIsKept) {
 // at once, with the logger's files untouched, while the first goes on.
 TEST_F(ExtractionWithConverterTest, SecondRunIntoABusyDestinationFailsAtOnce) {
     ManualResetEvent inConverter(false), release(false);
-    auto first = MakeWorker([&](const std::string& source, const std::string& destinationPrefix, int convert) {
-        inConverter.Set();
-        release.Wait(std::chrono::milliseconds::max());
-        return ConvertDataFile(source, destinationPrefix, convert);
-    });
+    auto first =
+        MakeWorker([&](const std::string& source, const std::string& destinationPrefix, int convert) {
+            inConverter.Set();
+            release.Wait(std::chrono::milliseconds::max());
+            return ConvertDataFile(source, destinationPrefix, convert);
+        });
     first->StartWorker();
     ASSERT_TRUE(inConverter.Wait(std::chrono::milliseconds::max()));
 
@@ -696,10 +698,11 @@ TEST_F(ExtractionWithConverterTest, SecondRunIntoABusyDestinationFailsAtOnce) {
     ASSERT_TRUE(WriteRecording(otherSource, options));
     const std::vector<std::uint8_t> otherBytes = ReadBytes(otherSource);
     int converted = 0;
-    auto second = MakeWorker([&](const std::string& source, const std::string& destinationPrefix, int convert) {
-        ++converted;
-        return ConvertDataFile(source, destinationPrefix, convert);
-    });
+    auto second =
+        MakeWorker([&](const std::string& source, const std::string& destinationPrefix, int convert) {
+            ++converted;
+            return ConvertDataFile(source, destinationPrefix, convert);
+        });
     second->m_sourceRoot = otherLogger.Prefix();
     second->RunExtraction();
 

@@ -14,9 +14,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
-#include <stdlib.h>
 #include <spawn.h>
 #include <sstream>
+#include <stdlib.h>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -144,7 +144,8 @@ class Drive {
             }
             std::string copy;
             for (const auto& entry : fs::directory_iterator(destination)) {
-                if (entry.is_regular_file() && entry.path().extension() == ".RKM" && ReadBytes(entry.path()) == bytes)
+                if (entry.is_regular_file() && entry.path().extension() == ".RKM" &&
+                    ReadBytes(entry.path()) == bytes)
                     copy = entry.path().string();
             }
             if (copy.empty()) {
@@ -196,8 +197,9 @@ class Drive {
 
     // In memory where the system has it: hundreds of runs flush their copies.
     static fs::path MakeWorkFolder() {
-        std::string pattern = (fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path()).string() +
-                              "/kelsit-faults-XXXXXX";
+        std::string pattern =
+            (fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path()).string() +
+            "/kelsit-faults-XXXXXX";
         return fs::canonical(::mkdtemp(pattern.data()));
     }
 
@@ -213,8 +215,8 @@ class Drive {
 };
 
 std::string Describe(const Fault& fault) {
-    return fault.op + (fault.match.empty() ? "" : "[" + fault.match + "]") + " #" + std::to_string(fault.at) + " " +
-           fault.mode;
+    return fault.op + (fault.match.empty() ? "" : "[" + fault.match + "]") + " #" + std::to_string(fault.at) +
+           " " + fault.mode;
 }
 
 std::string Joined(const std::vector<std::string>& lines) {
@@ -251,9 +253,10 @@ TEST(FaultInjection, NoFailingFileOperationLosesARecording) {
                 const bool done = again == 0 && drive.JobDone(drive.Destination());
                 ++cases;
                 if (!violations.empty() || !done)
-                    table.push_back(Describe(fault) + ": exit " + std::to_string(status) + ", second run exit " +
-                                    std::to_string(again) + (done ? "" : " (job not done)") + "\n" +
-                                    Joined(violations) + drive.Output());
+                    table.push_back(Describe(fault) + ": exit " + std::to_string(status) +
+                                    ", second run exit " + std::to_string(again) +
+                                    (done ? "" : " (job not done)") + "\n" + Joined(violations) +
+                                    drive.Output());
             }
         }
     }
@@ -271,7 +274,8 @@ TEST(FaultInjection, DeletesThatFailAreReportedAndFailTheCommand) {
     const std::string output = drive.Output();
     for (const char* name : {"S0000001/DRVX0001.rkm", "S0000001/DRVX0002.rkm", "S0000002/DRVX0001.rkm"}) {
         const std::string source = (drive.Logger() / name).string();
-        EXPECT_NE(output.find("Could not delete " + source + ": Read-only file system\r\n"), std::string::npos)
+        EXPECT_NE(output.find("Could not delete " + source + ": Read-only file system\r\n"),
+                  std::string::npos)
             << output;
         EXPECT_TRUE(fs::exists(source));
     }
@@ -322,7 +326,8 @@ TEST(KillInjection, KilledExtractionLosesNothingAndASecondRunFinishes) {
     for (const KillPoint& point : points) {
         SCOPED_TRACE(point.when);
         Drive drive;
-        ASSERT_EQ(drive.ExtractWithCli(&point.fault, true, drive.Destination()), 128 + SIGKILL) << drive.Output();
+        ASSERT_EQ(drive.ExtractWithCli(&point.fault, true, drive.Destination()), 128 + SIGKILL)
+            << drive.Output();
         EXPECT_EQ(drive.Violations(drive.Destination()), std::vector<std::string>());
         EXPECT_EQ(drive.ExtractWithCli(nullptr, false, drive.Destination()), 0) << drive.Output();
         EXPECT_TRUE(drive.JobDone(drive.Destination()));

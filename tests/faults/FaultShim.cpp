@@ -49,8 +49,8 @@ const Settings& Config() {
             s.mode = text("KELSIT_FAULT_MODE");
         const std::string log = text("KELSIT_FAULT_LOG");
         if (!log.empty())
-            s.log = static_cast<int>(
-                ::syscall(SYS_openat, AT_FDCWD, log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+            s.log = static_cast<int>(::syscall(SYS_openat, AT_FDCWD, log.c_str(),
+                                               O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
         return s;
     }();
     return settings;
@@ -90,7 +90,8 @@ Action Decide(const char* op, const std::string& path, const std::string& other 
     const Settings& s = Config();
     if (s.op != op)
         return Action::None;
-    if (!s.match.empty() && path.find(s.match) == std::string::npos && other.find(s.match) == std::string::npos)
+    if (!s.match.empty() && path.find(s.match) == std::string::npos &&
+        other.find(s.match) == std::string::npos)
         return Action::None;
     const long n = ++g_counted;
     const bool hit = s.mode == "from" ? n >= s.at : n == s.at;
@@ -114,7 +115,9 @@ void Trace(const char* op, long rc, const std::string& path, const std::string& 
     ::syscall(SYS_write, log, line.data(), line.size());
 }
 
-template <typename F> F Next(const char* name) { return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name)); }
+template <typename F> F Next(const char* name) {
+    return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
 
 // Runs one seen call with the fault applied; real() performs it.
 template <typename Real>
@@ -143,8 +146,8 @@ long Around(const char* op, const std::string& path, const std::string& other, i
 int OpenAt(const char* name, int dirfd, const char* path, int flags, mode_t mode) {
     using OpenAtFn = int (*)(int, const char*, int, ...);
     static const OpenAtFn real = Next<OpenAtFn>(name);
-    return static_cast<int>(
-        Around("open", AbsolutePath(dirfd, path), {}, EIO, [&] { return long(real(dirfd, path, flags, mode)); }));
+    return static_cast<int>(Around("open", AbsolutePath(dirfd, path), {}, EIO,
+                                   [&] { return long(real(dirfd, path, flags, mode)); }));
 }
 
 int Open(const char* name, const char* path, int flags, mode_t mode) {
