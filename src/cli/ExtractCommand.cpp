@@ -4,6 +4,7 @@
 #include "Diagnostics.h"
 #include "ExtractProgress.h"
 #include "ExtractionWorker.h"
+#include "FileManager.h"
 #include "FileSync.h"
 #include "LocalTimeSetting.h"
 #include "LoggerDrive.h"
@@ -65,9 +66,9 @@ bool IsInside(const std::string& path, const std::string& folder) {
 void WatchRun(ExtractionWorker& worker, ExtractProgress& progress, bool quiet) {
     const bool terminal = !quiet && ::isatty(STDOUT_FILENO);
     bool stopAsked = false;
-    while (!(worker.m_idleEvent.IsSet() && worker.m_stopEvent.IsSet())) {
+    while (!worker.HasFinished()) {
         if (g_interrupted && !stopAsked) {
-            worker.m_stopEvent.Set();
+            worker.RequestStop();
             stopAsked = true;
             if (terminal)
                 std::fputs("\n", stdout);
@@ -79,7 +80,7 @@ void WatchRun(ExtractionWorker& worker, ExtractProgress& progress, bool quiet) {
         else if (!quiet)
             std::fputs(finished.c_str(), stdout);
         std::fflush(stdout);
-        worker.m_idleEvent.Wait(std::chrono::milliseconds(100));
+        worker.WaitUntilFinished(std::chrono::milliseconds(100));
     }
     if (terminal)
         std::fputs("\r\033[K", stdout);
@@ -114,7 +115,7 @@ bool OpenDestination(const std::string& folder) {
         PrintDiagnostic("warning: xdg-open not found (package xdg-utils): '" + folder + "' not opened");
         return false;
     }
-    if (!ExtractionWorker::OpenFolderInFileManager(folder)) {
+    if (!OpenFolderInFileManager(folder)) {
         PrintDiagnostic("warning: could not start xdg-open: '" + folder + "' not opened");
         return false;
     }
@@ -179,13 +180,12 @@ int RunExtract(const Arguments& arguments) {
         return result;
     };
     auto worker = ExtractionWorker::Create(convert, OpenDestination);
-    worker->m_convert = options.convert ? 1 : 0;
-    worker->m_sourceRoot = drive.m_rootPath;
-    worker->m_destination = destination == "/" ? destination : destination + "/";
-    worker->m_deleteSource = options.deleteSource ? 1 : 0;
-    worker->m_openDestination = options.openDestination ? 1 : 0;
-    worker->m_error = 0;
-    worker->m_errorText.clear();
+    ExtractionRequest request;
+    request.loggerRoot = drive.m_rootPath;
+    request.destination = destination == "/" ? destination : destination + "/";
+    request.convert = options.convert;
+    request.deleteSource = options.deleteSource;
+    request.openDestination = options.openDestination;
 
     // Ctrl-C goes to this thread only: the worker starts with it blocked.
     g_interrupted = 0;
@@ -198,27 +198,28 @@ int RunExtract(const Arguments& arguments) {
     sigemptyset(&interrupt);
     sigaddset(&interrupt, SIGINT);
     pthread_sigmask(SIG_BLOCK, &interrupt, &previous);
-    worker->StartWorker();
+    const ExtractionStart start = worker->Start(request);
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 
-    // A start that failed leaves the worker idle with no end mark.
-    if (worker->m_idleEvent.IsSet() && !worker->m_stopEvent.IsSet()) {
+    if (start != ExtractionStart::Started) {
         PrintDiagnostic("could not start the extraction");
         return kExitFailed;
     }
     WatchRun(*worker, *progress, options.quiet);
     std::signal(SIGINT, SIG_DFL);
-    progress->Finish(worker->m_error != 0);
+    const ExtractionOutcome outcome = worker->Outcome();
+    const bool failed = outcome.end == ExtractionEnd::Failed;
+    progress->Finish(failed);
     if (!options.quiet)
         std::printf("%s\n", progress->Summary().c_str());
 
     // Asked to empty the logger and it is not: that must not look like success.
-    const int kept = worker->m_keptSources;
+    const int kept = outcome.keptSources;
     if (kept > 0)
         PrintDiagnostic(std::to_string(kept) + (kept == 1 ? " source file" : " source files") +
                         " kept on the logger");
-    if (worker->m_error) {
-        PrintDiagnostic(worker->m_errorText);
+    if (failed) {
+        PrintDiagnostic(outcome.text);
         return kExitFailed;
     }
     if (kept > 0)

@@ -11,16 +11,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <pthread.h>
-#include <signal.h>
-#include <spawn.h>
 #include <strings.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace kelsit {
 namespace {
@@ -37,16 +32,6 @@ void RaiseOwnPriority() {
     if (errno != 0)
         return;
     ::setpriority(PRIO_PROCESS, static_cast<id_t>(self), nice - 2);
-}
-
-void* WorkerThreadProc(void* argument) {
-    // The thread's own reference keeps the state alive after the owner stops waiting.
-    std::shared_ptr<ExtractionWorker> worker(
-        std::move(*static_cast<std::shared_ptr<ExtractionWorker>*>(argument)));
-    delete static_cast<std::shared_ptr<ExtractionWorker>*>(argument);
-    RaiseOwnPriority();
-    worker->RunExtraction();
-    return nullptr;
 }
 
 std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -81,6 +66,16 @@ void SyncFileSystemOf(const std::string& path) {
 
 } // namespace
 
+void* ExtractionWorker::WorkerThreadProc(void* argument) {
+    // The thread's own reference keeps the state alive after the owner stops waiting.
+    std::shared_ptr<ExtractionWorker> worker(
+        std::move(*static_cast<std::shared_ptr<ExtractionWorker>*>(argument)));
+    delete static_cast<std::shared_ptr<ExtractionWorker>*>(argument);
+    RaiseOwnPriority();
+    worker->RunExtraction();
+    return nullptr;
+}
+
 std::optional<ExtractionWorker::SourceState> ExtractionWorker::ReadSourceState(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0)
@@ -99,13 +94,27 @@ ExtractionWorker::ExtractionWorker(Converter converter, FolderOpener opener,
                                    std::chrono::milliseconds retryPause)
     : m_converter(std::move(converter)), m_opener(std::move(opener)), m_retryPause(retryPause) {}
 
-void ExtractionWorker::StartWorker() {
+ExtractionStart ExtractionWorker::Start(const ExtractionRequest& request) {
+    {
+        // Marked active before the thread exists, so a second start right after
+        // this one is refused even if the new thread has not been scheduled yet.
+        std::lock_guard lock(m_stateMutex);
+        if (m_state == RunState::Running)
+            return ExtractionStart::Busy;
+        m_state = RunState::Running;
+    }
     m_stopEvent.Reset();
-    if (!m_idleEvent.IsSet())
-        return;
-    // Marked active before the thread exists, so a second start right after this
-    // one is refused even if the new thread has not been scheduled yet.
-    m_idleEvent.Reset();
+    m_sourceRoot = request.loggerRoot;
+    m_destination = request.destination;
+    m_convert = request.convert ? 1 : 0;
+    m_deleteSource = request.deleteSource;
+    m_openDestination = request.openDestination;
+    m_error = 0;
+    m_errorCode = 0;
+    m_errorText.clear();
+    m_keptSources = 0;
+    m_stopSeen = false;
+    SetCurrentFile(std::string());
 
     pthread_attr_t attributes;
     bool started = false;
@@ -117,17 +126,78 @@ void ExtractionWorker::StartWorker() {
             started = ::pthread_create(&thread, &attributes, WorkerThreadProc, argument) == 0;
         ::pthread_attr_destroy(&attributes);
     }
-    if (!started) {
-        delete argument;
-        m_idleEvent.Set();
-        ConsolePrintf("CfileExtraction: Could not create thread!\r\n");
+    if (started)
+        return ExtractionStart::Started;
+    delete argument;
+    ConsolePrintf("CfileExtraction: Could not create thread!\r\n");
+    m_stopSeen = true;
+    MarkFinished();
+    return ExtractionStart::ThreadFailed;
+}
+
+void ExtractionWorker::RequestStop() {
+    m_stopEvent.Set();
+}
+
+bool ExtractionWorker::StopRequested() const {
+    return m_stopEvent.IsSet();
+}
+
+bool ExtractionWorker::IsRunning() const {
+    std::lock_guard lock(m_stateMutex);
+    return m_state == RunState::Running;
+}
+
+bool ExtractionWorker::HasFinished() const {
+    std::lock_guard lock(m_stateMutex);
+    return m_state == RunState::Finished;
+}
+
+bool ExtractionWorker::WaitUntilFinished(std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(m_stateMutex);
+    auto finished = [this] { return m_state == RunState::Finished; };
+    if (timeout == std::chrono::milliseconds::max()) {
+        // now() + max() would overflow the clock.
+        m_stateChanged.wait(lock, finished);
+        return true;
     }
+    return m_stateChanged.wait_for(lock, timeout, finished);
+}
+
+void ExtractionWorker::MarkFinished() {
+    std::lock_guard lock(m_stateMutex);
+    m_state = RunState::Finished;
+    m_stateChanged.notify_all();
+}
+
+ExtractionOutcome ExtractionWorker::Outcome() const {
+    ExtractionOutcome outcome;
+    if (m_error != 0)
+        outcome.end = ExtractionEnd::Failed;
+    else if (m_stopSeen)
+        outcome.end = ExtractionEnd::Stopped;
+    outcome.code = m_errorCode;
+    outcome.text = m_errorText;
+    outcome.keptSources = m_keptSources;
+    return outcome;
+}
+
+void ExtractionWorker::SetDeleteSource(bool on) {
+    m_deleteSource = on;
+}
+
+void ExtractionWorker::SetOpenDestination(bool on) {
+    m_openDestination = on;
+}
+
+void ExtractionWorker::Fail(ConversionResult code, std::string text) {
+    m_errorCode = code;
+    m_errorText = std::move(text);
+    m_error = 1;
 }
 
 void ExtractionWorker::RunExtraction() {
-    m_idleEvent.Reset();
     m_sourceChanged = false;
-    m_keptSources = 0;
     int ok = 0;
     {
         // Let go before the end is marked: a run started right after must find it free.
@@ -137,12 +207,10 @@ void ExtractionWorker::RunExtraction() {
             ok = ExtractFolders(m_convert, m_destination);
             break;
         case DestinationLockOutcome::InUse:
-            m_errorText = kDestinationInUseMessage;
-            m_error = 1;
+            Fail(0, kDestinationInUseMessage);
             break;
         case DestinationLockOutcome::Failed:
-            m_errorText = FormatText("Cannot lock destination %s", lock.FailureReason().c_str());
-            m_error = 1;
+            Fail(0, FormatText("Cannot lock destination %s", lock.FailureReason().c_str()));
             break;
         }
     }
@@ -152,10 +220,7 @@ void ExtractionWorker::RunExtraction() {
         if (!m_opener(m_destination))
             ConsolePrintf("CreateProcess failed.\r\n");
     }
-    // Stop before idle: once idle shows, this run has finished with the events,
-    // so a start made at that moment cannot have its new run stopped by this one.
-    m_stopEvent.Set();
-    m_idleEvent.Set();
+    MarkFinished();
 }
 
 int ExtractionWorker::ExtractFolders(int convert, const std::string& destination) {
@@ -181,8 +246,10 @@ int ExtractionWorker::ExtractFolders(int convert, const std::string& destination
                 return FailUnreadableFolder(m_sourceRoot);
             break;
         }
-        if (m_stopEvent.IsSet())
+        if (m_stopEvent.IsSet()) {
+            m_stopSeen = true;
             break;
+        }
     }
     return 1;
 }
@@ -203,8 +270,10 @@ int ExtractionWorker::ExtractFolder(int convert, const std::string& folderPath,
                 return FailUnreadableFolder(folderPath);
             break;
         }
-        if (m_stopEvent.IsSet())
+        if (m_stopEvent.IsSet()) {
+            m_stopSeen = true;
             break;
+        }
     }
     return 1;
 }
@@ -232,8 +301,7 @@ int ExtractionWorker::ExtractFile(int convert, const std::string& filePath, cons
         }
         std::this_thread::sleep_for(m_retryPause);
     }
-    m_errorText = FormatText("Failed to copy file %s(%li)!", filePath.c_str(), static_cast<long>(rc));
-    m_error = 1;
+    Fail(rc, FormatText("Failed to copy file %s(%li)!", filePath.c_str(), static_cast<long>(rc)));
     return 0;
 }
 
@@ -256,8 +324,7 @@ void ExtractionWorker::DeleteSource(const std::string& filePath, const std::opti
 }
 
 int ExtractionWorker::FailUnreadableFolder(const std::string& folderPath) {
-    m_errorText = FormatText("Failed to read folder %s!", folderPath.c_str());
-    m_error = 1;
+    Fail(0, FormatText("Failed to read folder %s!", folderPath.c_str()));
     return 0;
 }
 
@@ -269,38 +336,6 @@ std::string ExtractionWorker::CurrentFile() const {
 void ExtractionWorker::SetCurrentFile(const std::string& path) {
     std::lock_guard lock(m_currentFileMutex);
     m_currentFile = path;
-}
-
-bool ExtractionWorker::OpenFolderInFileManager(const std::string& folder) {
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    if (::posix_spawn_file_actions_init(&actions) != 0)
-        return false;
-    if (::posix_spawnattr_init(&attributes) != 0) {
-        ::posix_spawn_file_actions_destroy(&actions);
-        return false;
-    }
-    // The file manager must not keep our descriptors (some may be on the logger's
-    // drive), nor the signals that this thread blocks.
-    ::posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    sigset_t none;
-    sigemptyset(&none);
-    ::posix_spawnattr_setsigmask(&attributes, &none);
-    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
-    const char* arguments[] = {"xdg-open", folder.c_str(), nullptr};
-    pid_t child = 0;
-    int failed = ::posix_spawnp(&child, "xdg-open", &actions, &attributes,
-                                const_cast<char* const*>(arguments), environ);
-    ::posix_spawnattr_destroy(&attributes);
-    ::posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0)
-        return false;
-    // Reaped in the background so the run does not wait and no zombie remains.
-    std::thread([child] {
-        while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
-    return true;
 }
 
 } // namespace kelsit

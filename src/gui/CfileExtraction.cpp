@@ -79,9 +79,9 @@ CfileExtraction::CfileExtraction(const AppContext& context, QWidget* parent,
 CfileExtraction::~CfileExtraction() {
     delete m_progressDlg;
     m_progressDlg = nullptr;
-    if (!m_worker->m_idleEvent.IsSet()) {
-        m_worker->m_stopEvent.Set();
-        m_worker->m_idleEvent.Wait(kWorkerWait);
+    if (m_worker->IsRunning()) {
+        m_worker->RequestStop();
+        m_worker->WaitUntilFinished(kWorkerWait);
     }
     // A worker still running after the wait keeps its own share of the state.
 }
@@ -102,8 +102,8 @@ bool CfileExtraction::DoDataExchange(bool save) {
         m_openDestination = open->isChecked() ? 1 : 0;
         m_deleteSource = remove->isChecked() ? 1 : 0;
         // A running worker reads the options when it needs them.
-        m_worker->m_openDestination = m_openDestination;
-        m_worker->m_deleteSource = m_deleteSource;
+        m_worker->SetOpenDestination(m_openDestination != 0);
+        m_worker->SetDeleteSource(m_deleteSource != 0);
     } else {
         open->setChecked(m_openDestination != 0);
         remove->setChecked(m_deleteSource != 0);
@@ -121,7 +121,7 @@ void CfileExtraction::OnExtractAndConvert() {
 
 void CfileExtraction::StartExtraction(int convert) {
     UpdateData(true);
-    if (!m_worker->m_idleEvent.IsSet())
+    if (m_worker->IsRunning())
         return;
 
     m_loggerDrive.Locate();
@@ -154,16 +154,16 @@ void CfileExtraction::StartExtraction(int convert) {
     }
     m_progressDlg->ShowWindow();
     m_progressDlg->m_stopRequested = 0;
-    m_worker->SetCurrentFile(std::string());
     m_progressDlg->SetFileText(QString());
     m_progressDlg->m_progress->setValue(0);
 
-    m_worker->m_error = 0;
-    m_worker->m_errorText.clear();
-    m_worker->m_convert = convert;
-    m_worker->m_sourceRoot = m_loggerDrive.m_rootPath;
-    m_worker->m_destination = destination.toLocal8Bit().toStdString();
-    m_worker->StartWorker();
+    ExtractionRequest request;
+    request.loggerRoot = m_loggerDrive.m_rootPath;
+    request.destination = destination.toLocal8Bit().toStdString();
+    request.convert = convert != 0;
+    request.deleteSource = m_deleteSource != 0;
+    request.openDestination = m_openDestination != 0;
+    m_worker->Start(request);
     m_timer.start();
 }
 
@@ -175,15 +175,16 @@ void CfileExtraction::OnTimer(int timerId) {
         m_progressDlg->m_progress->setValue((m_progressDlg->m_progress->value() + 10) % 100);
         m_progressDlg->SetFileText(QString::fromLocal8Bit(m_worker->CurrentFile()));
         if (m_progressDlg->m_stopRequested != 0)
-            m_worker->m_stopEvent.Set();
+            m_worker->RequestStop();
     }
-    if (m_worker->m_idleEvent.IsSet() && m_worker->m_stopEvent.IsSet()) {
+    if (m_worker->HasFinished()) {
         m_timer.stop();
         if (m_progressDlg != nullptr)
             m_progressDlg->hide();
-        if (m_worker->m_error != 0)
-            prompts().ShowMessage(this, QString::fromLocal8Bit(m_worker->m_errorText),
-                                  QStringLiteral("Error"), MessageIcon::Warning);
+        const ExtractionOutcome outcome = m_worker->Outcome();
+        if (outcome.end == ExtractionEnd::Failed)
+            prompts().ShowMessage(this, QString::fromLocal8Bit(outcome.text), QStringLiteral("Error"),
+                                  MessageIcon::Warning);
     }
 }
 
@@ -191,8 +192,9 @@ void CfileExtraction::OnDone() {
     UpdateData(true);
     Settings().WriteProfileInt(kOptions, kDeleteSource, m_deleteSource != 0 ? 1 : 0);
     Settings().WriteProfileInt(kOptions, kOpenDestination, m_openDestination != 0 ? 1 : 0);
-    m_worker->m_stopEvent.Set();
-    m_worker->m_idleEvent.Wait(kWorkerWait);
+    m_worker->RequestStop();
+    if (m_worker->IsRunning())
+        m_worker->WaitUntilFinished(kWorkerWait);
     accept();
 }
 

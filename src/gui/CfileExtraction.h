@@ -43,7 +43,7 @@ class CfileExtraction : public DialogBase {
     int m_deleteSource = 0;
     QIcon m_hIcon;
     CfileProgressDlg* m_progressDlg = nullptr;
-    // m_stopEvent, m_idleEvent and the rest of the state shared with the thread.
+    // The run on its own thread; started with one request and polled by the timer.
     std::shared_ptr<ExtractionWorker> m_worker;
     QTimer m_timer; // timer 100
 

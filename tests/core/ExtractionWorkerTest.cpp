@@ -118,10 +118,23 @@ class ExtractionWorkerTest : public ::testing::Test {
                 return converter.Convert(source, destination, convert);
             },
             [this](const std::string& folder) { return opener.Open(folder); }, 1ms);
-        worker->m_sourceRoot = root.string() + "/";
-        worker->m_destination = destination.Prefix();
-        worker->m_convert = 1;
         return worker;
+    }
+    // One run through the worker's own thread, waited for to its end.
+    void Run(ExtractionWorker& worker) {
+        request.loggerRoot = root.string() + "/";
+        request.destination = destination.Prefix();
+        ASSERT_EQ(worker.Start(request), ExtractionStart::Started);
+        worker.WaitUntilFinished(std::chrono::milliseconds::max());
+    }
+    // A stop asked for at once: it lands before the new thread is past its first
+    // entry, since the walk polls only after an entry.
+    void StartThenStop(ExtractionWorker& worker) {
+        request.loggerRoot = root.string() + "/";
+        request.destination = destination.Prefix();
+        ASSERT_EQ(worker.Start(request), ExtractionStart::Started);
+        worker.RequestStop();
+        worker.WaitUntilFinished(std::chrono::milliseconds::max());
     }
     void Folder(const std::string& name) { fs::create_directories(root / name); }
     void File(const std::string& name) { WriteBytes(root / name, {0, 1, 2, 3}); }
@@ -146,6 +159,7 @@ class ExtractionWorkerTest : public ::testing::Test {
     FakeConverter converter;
     FakeOpener opener;
     ConsoleCapture console;
+    ExtractionRequest request{.loggerRoot = {}, .destination = {}, .convert = true};
 };
 
 } // namespace
@@ -159,8 +173,9 @@ std::vector<std::string> FileLines(const std::vector<std::string>& paths) {
 
 TEST_F(ExtractionWorkerTest, NewWorkerIsIdleWithoutStopRequest) {
     auto worker = MakeWorker();
-    EXPECT_TRUE(worker->m_idleEvent.IsSet());
-    EXPECT_FALSE(worker->m_stopEvent.IsSet());
+    EXPECT_FALSE(worker->IsRunning());
+    EXPECT_FALSE(worker->HasFinished());
+    EXPECT_FALSE(worker->StopRequested());
     EXPECT_EQ(worker->CurrentFile(), "");
 }
 
@@ -187,8 +202,8 @@ TEST_F(ExtractionWorkerTest, WalksMatchingFoldersAndFilesInListingOrderAndSkipsT
         expected.insert(expected.end(), filesOf[folder].begin(), filesOf[folder].end());
 
     auto worker = MakeWorker();
-    worker->m_convert = 0;
-    worker->RunExtraction();
+    request.convert = false;
+    Run(*worker);
 
     EXPECT_EQ(converter.Sources(), expected);
     for (const Call& call : converter.calls) {
@@ -197,10 +212,10 @@ TEST_F(ExtractionWorkerTest, WalksMatchingFoldersAndFilesInListingOrderAndSkipsT
     }
     EXPECT_EQ(console.Lines(), FileLines(expected));
     EXPECT_EQ(worker->CurrentFile(), expected.back());
-    EXPECT_EQ(worker->m_error, 0);
-    EXPECT_EQ(worker->m_errorText, "");
-    EXPECT_TRUE(worker->m_idleEvent.IsSet());
-    EXPECT_TRUE(worker->m_stopEvent.IsSet());
+    EXPECT_NE(worker->Outcome().end, ExtractionEnd::Failed);
+    EXPECT_EQ(worker->Outcome().text, "");
+    EXPECT_TRUE(worker->HasFinished());
+    EXPECT_FALSE(worker->IsRunning());
     // Delete option off: everything stays on the logger.
     for (const auto& path : expected)
         EXPECT_TRUE(fs::exists(path)) << path;
@@ -222,8 +237,8 @@ TEST_F(ExtractionWorkerTest, DeleteOptionRemovesEachSourceAndEveryEmptiedFolder)
         Folder("schedule");
 
         auto worker = MakeWorker();
-        worker->m_deleteSource = deleteSource;
-        worker->RunExtraction();
+        request.deleteSource = deleteSource;
+        Run(*worker);
 
         EXPECT_EQ(converter.calls.size(), 3u);
         for (const auto& path : onlyData)
@@ -236,7 +251,7 @@ TEST_F(ExtractionWorkerTest, DeleteOptionRemovesEachSourceAndEveryEmptiedFolder)
         EXPECT_TRUE(OnLogger("schedule"));
         EXPECT_TRUE(InDestination("DRVX0001.rkm"));
         EXPECT_TRUE(InDestination("DRVX0002.rkm"));
-        EXPECT_EQ(worker->m_error, 0);
+        EXPECT_NE(worker->Outcome().end, ExtractionEnd::Failed);
     }
 }
 
@@ -244,14 +259,14 @@ TEST_F(ExtractionWorkerTest, FileThatFailsOnceGoesThroughOnTheSecondAttempt) {
     auto files = DataFolder("S0000001", {"DRVX0001.rkm", "DRVX0002.rkm"});
     converter.failuresLeft[files[0]] = 1;
     auto worker = MakeWorker();
-    worker->m_deleteSource = 1;
-    worker->m_openDestination = 1;
-    worker->RunExtraction();
+    request.deleteSource = 1;
+    request.openDestination = true;
+    Run(*worker);
 
     EXPECT_EQ(converter.Sources(), (std::vector<std::string>{files[0], files[0], files[1]}));
     EXPECT_EQ(console.Lines(), FileLines(files)); // one line per file, not per attempt
-    EXPECT_EQ(worker->m_error, 0);
-    EXPECT_EQ(worker->m_errorText, "");
+    EXPECT_NE(worker->Outcome().end, ExtractionEnd::Failed);
+    EXPECT_EQ(worker->Outcome().text, "");
     EXPECT_FALSE(OnLogger("S0000001"));
     EXPECT_EQ(opener.opened, std::vector<std::string>{destination.Prefix()});
 }
@@ -267,13 +282,14 @@ TEST_F(ExtractionWorkerTest, FileThatFailsThreeTimesEndsTheRunAndLeavesTheRestUn
     converter.failureCode = -12;
 
     auto worker = MakeWorker();
-    worker->m_deleteSource = 1;
-    worker->m_openDestination = 1;
-    worker->RunExtraction();
+    request.deleteSource = 1;
+    request.openDestination = true;
+    Run(*worker);
 
     EXPECT_EQ(converter.Sources(), (std::vector<std::string>{walked[0], walked[1], walked[1], walked[1]}));
-    EXPECT_EQ(worker->m_error, 1);
-    EXPECT_EQ(worker->m_errorText, "Failed to copy file " + walked[1] + "(-12)!");
+    EXPECT_EQ(worker->Outcome().end, ExtractionEnd::Failed);
+    EXPECT_EQ(worker->Outcome().text, "Failed to copy file " + walked[1] + "(-12)!");
+    EXPECT_EQ(worker->Outcome().code, -12);
     EXPECT_EQ(console.Lines(), FileLines({walked[0], walked[1]}));
     EXPECT_FALSE(fs::exists(walked[0])); // went through before the failure
     EXPECT_TRUE(fs::exists(walked[1]));
@@ -281,8 +297,8 @@ TEST_F(ExtractionWorkerTest, FileThatFailsThreeTimesEndsTheRunAndLeavesTheRestUn
     for (const auto& path : later)
         EXPECT_TRUE(fs::exists(path)) << path;
     EXPECT_TRUE(opener.opened.empty());
-    EXPECT_TRUE(worker->m_idleEvent.IsSet());
-    EXPECT_TRUE(worker->m_stopEvent.IsSet());
+    EXPECT_TRUE(worker->HasFinished());
+    EXPECT_FALSE(worker->IsRunning());
 }
 
 TEST_F(ExtractionWorkerTest, StopBeforeTheFirstEntryStillHandlesThatEntry) {
@@ -292,17 +308,17 @@ TEST_F(ExtractionWorkerTest, StopBeforeTheFirstEntryStillHandlesThatEntry) {
     const auto& handled = firstFolder == "S0000001" ? first : second;
 
     auto worker = MakeWorker();
-    worker->m_deleteSource = 1;
-    worker->m_openDestination = 1;
-    worker->m_stopEvent.Set();
-    worker->RunExtraction();
+    request.deleteSource = 1;
+    request.openDestination = true;
+    StartThenStop(*worker);
 
+    EXPECT_EQ(worker->Outcome().end, ExtractionEnd::Stopped);
     EXPECT_EQ(converter.Sources(), std::vector<std::string>{handled[0]});
     // Its folder's removal was tried: it goes when that file was its only one.
     EXPECT_EQ(OnLogger(firstFolder), handled.size() > 1);
     EXPECT_EQ(opener.opened, std::vector<std::string>{destination.Prefix()});
-    EXPECT_TRUE(worker->m_idleEvent.IsSet());
-    EXPECT_TRUE(worker->m_stopEvent.IsSet());
+    EXPECT_TRUE(worker->HasFinished());
+    EXPECT_FALSE(worker->IsRunning());
 }
 
 TEST_F(ExtractionWorkerTest, SkippedEntryCountsAsAnEntryBeforeTheStopRequest) {
@@ -313,8 +329,8 @@ TEST_F(ExtractionWorkerTest, SkippedEntryCountsAsAnEntryBeforeTheStopRequest) {
         ListedOrder(root / "S0000001", {"DRVX0001.rkm", "DRVX0002.rkm"})[0] == "DRVX0002.rkm";
 
     auto worker = MakeWorker();
-    worker->m_stopEvent.Set();
-    EXPECT_EQ(worker->ExtractFolder(1, Source("S0000001"), destination.Prefix()), 1);
+    StartThenStop(*worker);
+    EXPECT_NE(worker->Outcome().end, ExtractionEnd::Failed);
     EXPECT_EQ(converter.calls.size(), fileFirst ? 1u : 0u);
 }
 
@@ -326,19 +342,19 @@ TEST_F(ExtractionWorkerTest, StopDuringAFileLetsItFinishWithItsRetries) {
     const std::string untouched = firstFolder == "S0000001" ? second[0] : first[0];
     auto worker = MakeWorker();
     converter.failuresLeft[inWork] = 1;
-    converter.hook = [&](const std::string&) { worker->m_stopEvent.Set(); };
-    worker->m_deleteSource = 1;
-    worker->m_openDestination = 1;
-    worker->RunExtraction();
+    converter.hook = [&](const std::string&) { worker->RequestStop(); };
+    request.deleteSource = 1;
+    request.openDestination = true;
+    Run(*worker);
 
     EXPECT_EQ(converter.Sources(), (std::vector<std::string>{inWork, inWork}));
     EXPECT_FALSE(fs::exists(inWork));
     EXPECT_FALSE(OnLogger(firstFolder)); // removal still tried after the stop
     EXPECT_TRUE(fs::exists(untouched));
-    EXPECT_EQ(worker->m_error, 0);
+    EXPECT_NE(worker->Outcome().end, ExtractionEnd::Failed);
     EXPECT_EQ(opener.opened, std::vector<std::string>{destination.Prefix()});
-    EXPECT_TRUE(worker->m_idleEvent.IsSet());
-    EXPECT_TRUE(worker->m_stopEvent.IsSet());
+    EXPECT_TRUE(worker->HasFinished());
+    EXPECT_FALSE(worker->IsRunning());
 }
 
 TEST_F(ExtractionWorkerTest, DriveWithoutDataFoldersIsASuccessfulRun) {
@@ -346,43 +362,43 @@ TEST_F(ExtractionWorkerTest, DriveWithoutDataFoldersIsASuccessfulRun) {
     File("S0000001.txt");
     Folder("data");
     auto worker = MakeWorker();
-    worker->m_openDestination = 1;
-    worker->RunExtraction();
+    request.openDestination = true;
+    Run(*worker);
 
     EXPECT_EQ(console.Lines(), std::vector<std::string>{"No directories found!\r\n"});
     EXPECT_TRUE(converter.calls.empty());
-    EXPECT_EQ(worker->m_error, 0);
+    EXPECT_NE(worker->Outcome().end, ExtractionEnd::Failed);
     EXPECT_EQ(opener.opened, std::vector<std::string>{destination.Prefix()});
-    EXPECT_TRUE(worker->m_idleEvent.IsSet());
-    EXPECT_TRUE(worker->m_stopEvent.IsSet());
+    EXPECT_TRUE(worker->HasFinished());
+    EXPECT_FALSE(worker->IsRunning());
 }
 
 TEST_F(ExtractionWorkerTest, FileManagerThatCannotStartOnlyPrintsALine) {
     auto files = DataFolder("S0000001", {"DRVX0001.rkm"});
     opener.succeeds = false;
     auto worker = MakeWorker();
-    worker->m_openDestination = 1;
-    worker->RunExtraction();
+    request.openDestination = true;
+    Run(*worker);
 
     EXPECT_EQ(console.Lines(),
               (std::vector<std::string>{"File: " + files[0] + "\r\n", "CreateProcess failed.\r\n"}));
-    EXPECT_EQ(worker->m_error, 0);
-    EXPECT_TRUE(worker->m_idleEvent.IsSet());
-    EXPECT_TRUE(worker->m_stopEvent.IsSet());
+    EXPECT_NE(worker->Outcome().end, ExtractionEnd::Failed);
+    EXPECT_TRUE(worker->HasFinished());
+    EXPECT_FALSE(worker->IsRunning());
 }
 
 TEST_F(ExtractionWorkerTest, LoggerGoneBeforeTheRunIsAFailureNotAnEmptyDrive) {
     root = logger.Path() / "unplugged";
     auto worker = MakeWorker();
-    worker->m_openDestination = 1;
-    worker->RunExtraction();
+    request.openDestination = true;
+    Run(*worker);
 
-    EXPECT_EQ(worker->m_error, 1);
-    EXPECT_EQ(worker->m_errorText, "Failed to read folder " + root.string() + "/!");
+    EXPECT_EQ(worker->Outcome().end, ExtractionEnd::Failed);
+    EXPECT_EQ(worker->Outcome().text, "Failed to read folder " + root.string() + "/!");
     EXPECT_TRUE(console.Lines().empty());
     EXPECT_TRUE(opener.opened.empty());
-    EXPECT_TRUE(worker->m_idleEvent.IsSet());
-    EXPECT_TRUE(worker->m_stopEvent.IsSet());
+    EXPECT_TRUE(worker->HasFinished());
+    EXPECT_FALSE(worker->IsRunning());
 }
 
 TEST_F(ExtractionWorkerTest, FolderThatVanishesMidRunFailsOnItsNextFile) {
@@ -394,21 +410,16 @@ TEST_F(ExtractionWorkerTest, FolderThatVanishesMidRunFailsOnItsNextFile) {
             fs::remove_all(root / "S0000001");
     };
     auto worker = MakeWorker();
-    worker->m_deleteSource = 1;
-    worker->m_openDestination = 1;
-    worker->RunExtraction();
+    request.deleteSource = 1;
+    request.openDestination = true;
+    Run(*worker);
 
-    EXPECT_EQ(worker->m_error, 1);
-    EXPECT_EQ(worker->m_errorText, "Failed to copy file " + files[1] + "(-1)!");
+    EXPECT_EQ(worker->Outcome().end, ExtractionEnd::Failed);
+    EXPECT_EQ(worker->Outcome().text, "Failed to copy file " + files[1] + "(-1)!");
     EXPECT_EQ(converter.Sources(), (std::vector<std::string>{files[0], files[1], files[1], files[1]}));
     EXPECT_TRUE(opener.opened.empty());
-    EXPECT_TRUE(worker->m_idleEvent.IsSet());
-    EXPECT_TRUE(worker->m_stopEvent.IsSet());
-}
-
-// The dialog's view of a run: its timer polls the file in work and both events.
-bool RunHasEnded(const ExtractionWorker& worker) {
-    return worker.m_idleEvent.IsSet() && worker.m_stopEvent.IsSet();
+    EXPECT_TRUE(worker->HasFinished());
+    EXPECT_FALSE(worker->IsRunning());
 }
 
 TEST_F(ExtractionWorkerTest, RunOnItsOwnThreadIsWatchedByPolling) {
@@ -419,47 +430,74 @@ TEST_F(ExtractionWorkerTest, RunOnItsOwnThreadIsWatchedByPolling) {
         release.Wait(std::chrono::milliseconds::max());
     };
     auto worker = MakeWorker();
-    worker->m_deleteSource = 1;
-    worker->m_openDestination = 1;
-    worker->StartWorker();
+    request.deleteSource = 1;
+    request.openDestination = true;
+    request.loggerRoot = root.string() + "/";
+    request.destination = destination.Prefix();
+    ASSERT_EQ(worker->Start(request), ExtractionStart::Started);
     ASSERT_TRUE(inConverter.Wait(std::chrono::milliseconds::max()));
 
-    EXPECT_FALSE(worker->m_idleEvent.IsSet());
-    EXPECT_FALSE(RunHasEnded(*worker));
+    EXPECT_TRUE(worker->IsRunning());
+    EXPECT_FALSE(worker->HasFinished());
     EXPECT_EQ(worker->CurrentFile(), files[0]);
-    worker->StartWorker(); // refused while the run is active
+    EXPECT_EQ(worker->Start(request), ExtractionStart::Busy);
     release.Set();
 
-    while (!RunHasEnded(*worker)) {
+    while (!worker->HasFinished()) {
         std::string inWork = worker->CurrentFile();
         EXPECT_TRUE(inWork == files[0] || inWork == files[1]) << inWork;
-        worker->m_idleEvent.Wait(1ms);
+        worker->WaitUntilFinished(1ms);
     }
     EXPECT_EQ(converter.Sources(), files); // one worker only: each file once
     EXPECT_EQ(worker->CurrentFile(), files[1]);
-    EXPECT_EQ(worker->m_error, 0);
+    EXPECT_EQ(worker->Outcome().end, ExtractionEnd::Ok);
+    EXPECT_NE(worker->Outcome().end, ExtractionEnd::Failed);
     EXPECT_FALSE(OnLogger("S0000001"));
     EXPECT_EQ(opener.opened, std::vector<std::string>{destination.Prefix()});
 
     // A new run on the same worker, as the dialog makes them one after another.
     converter.hook = nullptr;
     auto more = DataFolder("S0000003", {"DRVX0001.rkm"});
-    worker->StartWorker();
-    EXPECT_FALSE(worker->m_stopEvent.IsSet());
-    worker->m_idleEvent.Wait(std::chrono::milliseconds::max());
-    worker->m_stopEvent.Wait(std::chrono::milliseconds::max());
+    Run(*worker);
     EXPECT_EQ(converter.Sources().back(), more[0]);
 }
 
-// A start is allowed as soon as the worker shows idle; by then the old run must
-// be done with the events, or its late stop mark would end the new run early.
+// A second start during a run is refused without wiping the stop asked for.
+TEST_F(ExtractionWorkerTest, RefusedStartKeepsAPendingStopRequest) {
+    auto files = DataFolder("S0000001", {"DRVX0001.rkm", "DRVX0002.rkm"});
+    ManualResetEvent inConverter(false), release(false);
+    converter.hook = [&](const std::string&) {
+        inConverter.Set();
+        release.Wait(std::chrono::milliseconds::max());
+    };
+    auto worker = MakeWorker();
+    request.loggerRoot = root.string() + "/";
+    request.destination = destination.Prefix();
+    ASSERT_EQ(worker->Start(request), ExtractionStart::Started);
+    ASSERT_TRUE(inConverter.Wait(std::chrono::milliseconds::max()));
+    worker->RequestStop();
+    EXPECT_EQ(worker->Start(request), ExtractionStart::Busy);
+    EXPECT_TRUE(worker->StopRequested());
+    release.Set();
+    ASSERT_TRUE(worker->WaitUntilFinished(std::chrono::milliseconds::max()));
+
+    EXPECT_EQ(worker->Outcome().end, ExtractionEnd::Stopped);
+    EXPECT_EQ(converter.Sources(), std::vector<std::string>{files[0]});
+    EXPECT_TRUE(fs::exists(files[1]));
+}
+
+// A start is allowed as soon as the worker is no longer running; by then the old
+// run must have marked its end, or its late mark would end the new run early.
 TEST_F(ExtractionWorkerTest, IdleShowsOnlyOnceTheRunHasMarkedItsEnd) {
     DataFolder("S0000001", {"DRVX0001.rkm"});
     auto worker = MakeWorker();
+    request.loggerRoot = root.string() + "/";
+    request.destination = destination.Prefix();
     for (int run = 0; run < 200; ++run) {
-        worker->StartWorker();
-        ASSERT_TRUE(worker->m_idleEvent.Wait(std::chrono::milliseconds::max()));
-        EXPECT_TRUE(worker->m_stopEvent.IsSet()) << "run " << run;
+        ASSERT_EQ(worker->Start(request), ExtractionStart::Started) << "run " << run;
+        while (worker->IsRunning()) {
+        }
+        EXPECT_TRUE(worker->HasFinished()) << "run " << run;
     }
 }
 
@@ -479,15 +517,15 @@ TEST_F(ExtractionWorkerTest, StateOutlivesAnOwnerThatStoppedWaiting) {
             return true;
         },
         1ms);
-    worker->m_sourceRoot = root.string() + "/";
-    worker->m_destination = destination.Prefix();
-    worker->m_openDestination = 1;
-    worker->StartWorker();
+    request.loggerRoot = root.string() + "/";
+    request.destination = destination.Prefix();
+    request.openDestination = true;
+    ASSERT_EQ(worker->Start(request), ExtractionStart::Started);
     ASSERT_TRUE(inConverter->Wait(std::chrono::milliseconds::max()));
 
     // The owner's wait runs out: it asks for a stop and lets go of the worker.
-    worker->m_stopEvent.Set();
-    EXPECT_FALSE(worker->m_idleEvent.Wait(1ms));
+    worker->RequestStop();
+    EXPECT_FALSE(worker->WaitUntilFinished(1ms));
     std::weak_ptr<ExtractionWorker> watch = worker;
     worker.reset();
     EXPECT_FALSE(watch.expired());
@@ -527,7 +565,7 @@ TEST(OpenFolderInFileManager, PassesTheFolderAsOneArgumentWithoutAShell) {
     fs::permissions(bin.Path() / "xdg-open", fs::perms::owner_all);
     {
         PathOverride path(bin.Path().string() + ":/usr/bin:/bin");
-        ASSERT_TRUE(ExtractionWorker::OpenFolderInFileManager(folder));
+        ASSERT_TRUE(OpenFolderInFileManager(folder));
     }
     ManualResetEvent never(false);
     while (!fs::exists(report))
@@ -536,7 +574,7 @@ TEST(OpenFolderInFileManager, PassesTheFolderAsOneArgumentWithoutAShell) {
     EXPECT_FALSE(fs::exists(pwned));
 
     PathOverride empty(bin.Prefix() + "nothing-here");
-    EXPECT_FALSE(ExtractionWorker::OpenFolderInFileManager(folder));
+    EXPECT_FALSE(OpenFolderInFileManager(folder));
 }
 
 // With the real converter: a logger drive of generated recordings.
@@ -563,13 +601,18 @@ class ExtractionWithConverterTest : public ::testing::Test {
                 return true;
             },
             1ms);
-        worker->m_sourceRoot = logger.Prefix();
-        worker->m_destination = destination.Prefix();
-        worker->m_convert = 1;
-        worker->m_deleteSource = 1;
-        worker->m_openDestination = 1;
         return worker;
     }
+    void Run(ExtractionWorker& worker, const std::string& loggerRoot) {
+        const ExtractionRequest request{.loggerRoot = loggerRoot,
+                                        .destination = destination.Prefix(),
+                                        .convert = true,
+                                        .deleteSource = true,
+                                        .openDestination = true};
+        ASSERT_EQ(worker.Start(request), ExtractionStart::Started);
+        worker.WaitUntilFinished(std::chrono::milliseconds::max());
+    }
+    void Run(ExtractionWorker& worker) { Run(worker, logger.Prefix()); }
     std::vector<std::string> StoredCopies() {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(destination.Path())) {
@@ -599,9 +642,11 @@ TEST_F(ExtractionWithConverterTest, FullDestinationKeepsTheSourcesAndFailsTheRun
         const rlimit fsize{limit, limit};
         ::setrlimit(RLIMIT_FSIZE, &fsize);
         auto worker = MakeWorker(ConvertDataFile);
-        worker->RunExtraction();
-        std::ofstream(report) << worker->m_errorText;
-        ::_exit(worker->m_error == 1 && opened.empty() && worker->m_stopEvent.IsSet() ? 0 : 1);
+        Run(*worker);
+        std::ofstream(report) << worker->Outcome().text;
+        ::_exit(worker->Outcome().end == ExtractionEnd::Failed && opened.empty() && worker->HasFinished()
+                    ? 0
+                    : 1);
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -622,15 +667,15 @@ TEST_F(ExtractionWithConverterTest, LoggerUnpluggedMidRunFailsCleanly) {
             fs::remove_all(logger.Path() / "S0000042");
             return rc;
         });
-    worker->RunExtraction();
+    Run(*worker);
 
-    EXPECT_EQ(worker->m_error, 1);
-    EXPECT_EQ(worker->m_errorText, "Failed to copy file " + sources[1] + "(-1)!");
+    EXPECT_EQ(worker->Outcome().end, ExtractionEnd::Failed);
+    EXPECT_EQ(worker->Outcome().text, "Failed to copy file " + sources[1] + "(-1)!");
     EXPECT_EQ(StoredCopies().size(), 1u);
     EXPECT_FALSE(fs::exists(destination.Path() / "temp.bin"));
     EXPECT_TRUE(opened.empty());
-    EXPECT_TRUE(worker->m_idleEvent.IsSet());
-    EXPECT_TRUE(worker->m_stopEvent.IsSet());
+    EXPECT_TRUE(worker->HasFinished());
+    EXPECT_FALSE(worker->IsRunning());
 }
 
 // What a logger leaves when it loses power while recording: skipped with a line
@@ -639,10 +684,10 @@ TEST_F(ExtractionWithConverterTest, EmptyDataFileIsSkippedAndLeftOnTheLogger) {
     const std::string empty = logger.Prefix() + "S0000042/DRVX0000.rkm";
     WriteBytes(empty, {});
     auto worker = MakeWorker(ConvertDataFile);
-    worker->RunExtraction();
+    Run(*worker);
 
-    EXPECT_EQ(worker->m_error, 0) << worker->m_errorText;
-    EXPECT_EQ(worker->m_keptSources, 0);
+    EXPECT_EQ(worker->Outcome().end, ExtractionEnd::Ok) << worker->Outcome().text;
+    EXPECT_EQ(worker->Outcome().keptSources, 0);
     EXPECT_TRUE(fs::exists(empty));
     EXPECT_FALSE(fs::exists(sources[0]));
     EXPECT_FALSE(fs::exists(sources[1]));
@@ -664,10 +709,10 @@ TEST_F(ExtractionWithConverterTest, SourceChangedAfterItWasCopiedIsKept) {
                 std::ofstream(source, std::ios::binary | std::ios::app) << "tail";
             return rc;
         });
-    worker->RunExtraction();
+    Run(*worker);
 
-    EXPECT_EQ(worker->m_error, 0);
-    EXPECT_EQ(worker->m_keptSources, 1);
+    EXPECT_NE(worker->Outcome().end, ExtractionEnd::Failed);
+    EXPECT_EQ(worker->Outcome().keptSources, 1);
     EXPECT_EQ(ReadBytes(sources[0]).size(), before.size() + 4);
     EXPECT_FALSE(fs::exists(sources[1]));
     const std::vector<std::string> lines = console.Lines();
@@ -686,7 +731,12 @@ TEST_F(ExtractionWithConverterTest, SecondRunIntoABusyDestinationFailsAtOnce) {
             release.Wait(std::chrono::milliseconds::max());
             return ConvertDataFile(source, destinationPrefix, convert);
         });
-    first->StartWorker();
+    const ExtractionRequest firstRequest{.loggerRoot = logger.Prefix(),
+                                         .destination = destination.Prefix(),
+                                         .convert = true,
+                                         .deleteSource = true,
+                                         .openDestination = true};
+    ASSERT_EQ(first->Start(firstRequest), ExtractionStart::Started);
     ASSERT_TRUE(inConverter.Wait(std::chrono::milliseconds::max()));
 
     TempDir otherLogger;
@@ -703,11 +753,11 @@ TEST_F(ExtractionWithConverterTest, SecondRunIntoABusyDestinationFailsAtOnce) {
             ++converted;
             return ConvertDataFile(source, destinationPrefix, convert);
         });
-    second->m_sourceRoot = otherLogger.Prefix();
-    second->RunExtraction();
+    Run(*second, otherLogger.Prefix());
 
-    EXPECT_EQ(second->m_error, 1);
-    EXPECT_EQ(second->m_errorText, "destination is in use by another extraction");
+    EXPECT_EQ(second->Outcome().end, ExtractionEnd::Failed);
+    EXPECT_EQ(second->Outcome().code, 0);
+    EXPECT_EQ(second->Outcome().text, "destination is in use by another extraction");
     EXPECT_EQ(converted, 0);
     EXPECT_EQ(ReadBytes(otherSource), otherBytes);
     EXPECT_TRUE(opened.empty());
@@ -715,13 +765,11 @@ TEST_F(ExtractionWithConverterTest, SecondRunIntoABusyDestinationFailsAtOnce) {
     EXPECT_EQ(ConvertDataFile(otherSource, destination.Prefix(), 1), kDestinationInUse);
 
     release.Set();
-    ASSERT_TRUE(first->m_idleEvent.Wait(std::chrono::milliseconds::max()));
-    EXPECT_EQ(first->m_error, 0);
+    ASSERT_TRUE(first->WaitUntilFinished(std::chrono::milliseconds::max()));
+    EXPECT_EQ(first->Outcome().end, ExtractionEnd::Ok);
     EXPECT_EQ(StoredCopies().size(), 2u);
-    second->m_error = 0; // as the dialog clears them before each start
-    second->m_errorText.clear();
-    second->RunExtraction(); // the folder is free again
-    EXPECT_EQ(second->m_error, 0) << second->m_errorText;
+    Run(*second, otherLogger.Prefix()); // the folder is free again
+    EXPECT_EQ(second->Outcome().end, ExtractionEnd::Ok) << second->Outcome().text;
     EXPECT_EQ(StoredCopies().size(), 3u);
     EXPECT_FALSE(fs::exists(destination.Path() / ".kelsit.lock"));
 }

@@ -16,14 +16,18 @@ int main(int argc, char** argv) {
     kelsit::SetConsoleSink(kelsit::FdConsoleSink(STDERR_FILENO));
     auto worker = kelsit::ExtractionWorker::Create(
         kelsit::ConvertDataFile, [](const std::string&) { return true; }, std::chrono::milliseconds(1));
-    worker->m_sourceRoot = argv[1];
-    worker->m_destination = argv[2];
-    worker->m_convert = 1;
-    worker->m_deleteSource = 1;
-    worker->RunExtraction();
-    if (worker->m_error) {
-        std::fprintf(stderr, "%s\n", worker->m_errorText.c_str());
+    kelsit::ExtractionRequest request;
+    request.loggerRoot = argv[1];
+    request.destination = argv[2];
+    request.convert = true;
+    request.deleteSource = true;
+    if (worker->Start(request) != kelsit::ExtractionStart::Started)
+        return 1;
+    worker->WaitUntilFinished(std::chrono::milliseconds::max());
+    const kelsit::ExtractionOutcome outcome = worker->Outcome();
+    if (outcome.end == kelsit::ExtractionEnd::Failed) {
+        std::fprintf(stderr, "%s\n", outcome.text.c_str());
         return 1;
     }
-    return worker->m_keptSources > 0 ? 3 : 0;
+    return outcome.keptSources > 0 ? 3 : 0;
 }

@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <set>
 #include <thread>
 
 using namespace kelsit;
@@ -44,9 +45,9 @@ struct Folders {
     }
 };
 
-// Waits for the worker to end its run (both events signalled).
+// Waits for the worker to end its run.
 bool RunEnded(CfileExtraction& dialog) {
-    return dialog.m_worker->m_idleEvent.Wait(20s) && dialog.m_worker->m_stopEvent.Wait(20s);
+    return dialog.m_worker->WaitUntilFinished(20s);
 }
 
 QStringList Names(const QString& folder) {
@@ -149,11 +150,11 @@ class ExtractionDialogTest : public QObject {
         if (done) {
             QCOMPARE(settings.Stored("Options/DeleteSource").toInt(), storedDelete != 0 ? 0 : 1);
             QCOMPARE(settings.Stored("Options/OpenDestination").toInt(), storedOpen != 0 ? 0 : 1);
-            QVERIFY(dialog.m_worker->m_stopEvent.IsSet()); // Done always asks a worker to stop
+            QVERIFY(dialog.m_worker->StopRequested()); // Done always asks a worker to stop
         } else {
             QCOMPARE(settings.Stored("Options/DeleteSource").toInt(), storedDelete);
             QCOMPARE(settings.Stored("Options/OpenDestination").toInt(), storedOpen);
-            QVERIFY(!dialog.m_worker->m_stopEvent.IsSet());
+            QVERIFY(!dialog.m_worker->StopRequested());
         }
     }
 
@@ -189,7 +190,7 @@ class ExtractionDialogTest : public QObject {
         QVERIFY(chooser.owner == &dialog); // blocks this tool only
         QVERIFY(prompts.messages.empty());
         QVERIFY(dialog.m_progressDlg == nullptr);
-        QVERIFY(dialog.m_worker->m_idleEvent.IsSet());
+        QVERIFY(!dialog.m_worker->IsRunning());
         QVERIFY(!dialog.m_timer.isActive());
     }
 
@@ -224,7 +225,7 @@ class ExtractionDialogTest : public QObject {
         QCOMPARE(prompts.messages[0].caption, QString("Error"));
         QCOMPARE(prompts.messages[0].icon, MessageIcon::Warning);
         QVERIFY(dialog.m_progressDlg == nullptr);
-        QVERIFY(dialog.m_worker->m_idleEvent.IsSet());
+        QVERIFY(!dialog.m_worker->IsRunning());
         QVERIFY(QFile::exists(drive + "/S0000001/DRVX0001.rkm"));
     }
 
@@ -273,9 +274,14 @@ class ExtractionDialogTest : public QObject {
         QVERIFY(fixture::WriteFile(folders.DriveFile("schedule/sch0.bin"), QByteArray(105, '\0')));
         prompts.answers.push_back(folders.Chosen());
         std::vector<std::string> opened;
+        std::set<std::string> destinations;
+        auto converter = [&](const std::string& source, const std::string& destination, int toCsv) {
+            destinations.insert(destination);
+            return ConvertDataFile(source, destination, toCsv);
+        };
 
         CfileExtraction dialog(MakeContext(settings, prompts, LoggerAt(folders.drive.path())), nullptr,
-                               QuickWorker(ConvertDataFile, &opened));
+                               QuickWorker(converter, &opened));
         dialog.Create();
         dialog.ShowWindow();
         if (deleteSource)
@@ -293,7 +299,7 @@ class ExtractionDialogTest : public QObject {
         QVERIFY(!dialog.m_progressDlg->isVisible());
         QVERIFY(!dialog.m_timer.isActive());
         QVERIFY(prompts.messages.empty());
-        QCOMPARE(dialog.m_worker->m_destination, folders.destination.path().toStdString() + "/");
+        QCOMPARE(destinations, std::set<std::string>{folders.destination.path().toStdString() + "/"});
 
         QStringList outputs = Names(folders.destination.path());
         QStringList stems = {"0000001_000100_", "0000002_000200_", "0000003_000300_"};
@@ -411,13 +417,11 @@ class ExtractionDialogTest : public QObject {
         FindControl<QPushButton>(&dialog, 1037)->click();
         QCOMPARE(prompts.choosers.size(), size_t(1));
         QVERIFY(prompts.messages.empty());
-        QCOMPARE(dialog.m_worker->m_deleteSource.load(), 1);
-        QCOMPARE(dialog.m_worker->m_convert, 0);
 
         FindControl<QPushButton>(progress, 1039)->click();
-        QVERIFY(!dialog.m_worker->m_stopEvent.IsSet()); // the timer relays it
+        QVERIFY(!dialog.m_worker->StopRequested()); // the timer relays it
         dialog.OnTimer(CfileExtraction::kTimerId);
-        QVERIFY(dialog.m_worker->m_stopEvent.IsSet());
+        QVERIFY(dialog.m_worker->StopRequested());
         QVERIFY(progress->isVisible());
         release.Set();
         QVERIFY(RunEnded(dialog));
@@ -468,12 +472,13 @@ class ExtractionDialogTest : public QObject {
         QVERIFY(entered.Wait(20s));
         // Let the file in work finish once the destructor has asked the worker to stop.
         std::thread releaser([&] {
-            worker->m_stopEvent.Wait(20s);
+            for (int wait = 0; wait < 20000 && !worker->StopRequested(); ++wait)
+                std::this_thread::sleep_for(1ms);
             release.Set();
         });
         delete dialog;
         releaser.join();
-        QVERIFY(worker->m_idleEvent.IsSet());
+        QVERIFY(!worker->IsRunning());
         QCOMPARE(calls.load(), 1);
         QCOMPARE(Names(folders.destination.path()).size(), 1);
     }

@@ -254,7 +254,9 @@ class MainSelectTest : public QObject {
         const QList<QWidget*> windows = QApplication::topLevelWidgets();
         QStringList visibleDuringWait;
         std::thread releaser([&] {
-            if (worker->m_stopEvent.Wait(std::chrono::seconds(20))) {
+            for (int wait = 0; wait < 20000 && !worker->StopRequested(); ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (worker->StopRequested()) {
                 for (QWidget* window : windows) {
                     if (window->isVisible())
                         visibleDuringWait << window->windowTitle();
@@ -266,7 +268,7 @@ class MainSelectTest : public QObject {
         delete dialog;
         releaser.join();
         QCOMPARE(visibleDuringWait, QStringList());
-        QVERIFY(worker->m_idleEvent.IsSet());
+        QVERIFY(!worker->IsRunning());
         QCOMPARE(QDir(destination.path()).entryList(QDir::Files).size(), 1);
     }
 };
