@@ -9,12 +9,12 @@
 #include "LocalTimeSetting.h"
 #include "LoggerDrive.h"
 #include "LoggerRootOption.h"
+#include "UserTexts.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -22,8 +22,6 @@
 namespace kelsit::cli {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 volatile std::sig_atomic_t g_interrupted = 0;
 
@@ -42,23 +40,6 @@ struct ExtractOptions {
     bool utc = false;
     bool quiet = false;
 };
-
-// A path's canonical form without a trailing separator; parts that do not exist
-// yet are taken as written.
-std::string CanonicalText(const std::string& path) {
-    std::error_code error;
-    fs::path canonical = fs::weakly_canonical(fs::absolute(path, error), error);
-    if (error)
-        canonical = fs::absolute(path).lexically_normal();
-    std::string text = canonical.string();
-    while (text.size() > 1 && text.ends_with('/'))
-        text.pop_back();
-    return text;
-}
-
-bool IsInside(const std::string& path, const std::string& folder) {
-    return path == folder || folder == "/" || path.starts_with(folder + "/");
-}
 
 // Waits for the end of the run as the dialog's timer does, turning Ctrl-C into
 // a stop request. On a terminal one progress line is redrawn in place; else
@@ -153,15 +134,15 @@ int RunExtract(const Arguments& arguments) {
     if (!LoggerRootIsUsable(parser, options.loggerRoot))
         return kExitUsage;
 
-    LoggerDrive drive(MakeCommandDriveTable(options.loggerRoot));
+    LoggerDrive drive(MakeLoggerDriveTable(options.loggerRoot));
     drive.Locate();
     if (!drive.m_found) {
-        PrintDiagnostic("Could not find RKM1 attached to system!");
+        PrintDiagnostic(kLoggerNotFoundMessage);
         return kExitFailed;
     }
-    std::string destination = CanonicalText(options.destination);
-    if (IsInside(destination, CanonicalText(drive.m_rootPath))) {
-        PrintDiagnostic("Can't extract files back to RKM1!");
+    std::string destination = CanonicalPathText(options.destination);
+    if (LiesOnLoggerDrive(destination, drive.m_rootPath)) {
+        PrintDiagnostic(kDestinationOnLoggerMessage);
         return kExitFailed;
     }
     if (!CreateFoldersDurably(destination)) {

@@ -14,6 +14,7 @@
 #include "RecordingSummary.h"
 #include "SummarizeEach.h"
 #include "TimeConversions.h"
+#include "UserTexts.h"
 
 #include <nlohmann/json.hpp>
 
@@ -139,10 +140,10 @@ int RunList(const Arguments& arguments) {
 
     RecordingList list;
     if (paths.empty()) {
-        LoggerDrive drive(MakeCommandDriveTable(loggerRoot));
+        LoggerDrive drive(MakeLoggerDriveTable(loggerRoot));
         drive.Locate();
         if (!drive.m_found) {
-            PrintDiagnostic("Could not find RKM1 attached to system!");
+            PrintDiagnostic(kLoggerNotFoundMessage);
             return kExitFailed;
         }
         list = ListLoggerDataFiles(drive.m_rootPath);

@@ -4,6 +4,7 @@
 #include "Diagnostics.h"
 #include "LoggerDrive.h"
 #include "LoggerRootOption.h"
+#include "UserTexts.h"
 
 #include <cstdio>
 
@@ -23,10 +24,10 @@ int RunLocate(const Arguments& arguments) {
     if (!LoggerRootIsUsable(parser, loggerRoot))
         return kExitUsage;
 
-    LoggerDrive drive(MakeCommandDriveTable(loggerRoot));
+    LoggerDrive drive(MakeLoggerDriveTable(loggerRoot));
     drive.Locate();
     if (!drive.m_found) {
-        PrintDiagnostic("Could not find RKM1 attached to system!");
+        PrintDiagnostic(kLoggerNotFoundMessage);
         return kExitFailed;
     }
     std::printf("%s\n", drive.m_rootPath.c_str());

@@ -1,6 +1,6 @@
 #include "LoggerRootOption.h"
 
-#include <filesystem>
+#include "LoggerPaths.h"
 
 namespace kelsit::cli {
 
@@ -10,18 +10,11 @@ void AddLoggerRootOption(OptionParser& parser, std::optional<std::string>& folde
 }
 
 bool LoggerRootIsUsable(const OptionParser& parser, const std::optional<std::string>& folder) {
-    std::error_code error;
-    if (folder && !std::filesystem::is_directory(*folder, error)) {
+    if (folder && !IsExistingFolder(*folder)) {
         parser.UsageError("--logger-root: '" + *folder + "' is not a folder");
         return false;
     }
     return true;
-}
-
-std::shared_ptr<const DriveTable> MakeCommandDriveTable(const std::optional<std::string>& loggerRoot) {
-    if (loggerRoot)
-        return MakeFolderFirstDriveTable(*loggerRoot, MakeSystemDriveTable());
-    return MakeSystemDriveTable();
 }
 
 } // namespace kelsit::cli

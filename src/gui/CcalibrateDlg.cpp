@@ -3,6 +3,7 @@
 #include "AppIcon.h"
 #include "CalibrationFile.h"
 #include "Prompts.h"
+#include "UserTexts.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -155,8 +156,8 @@ void CcalibrateDlg::OnSaveCalibrationFile() {
 
     m_loggerDrive.Locate();
     if (m_loggerDrive.m_found == 0) {
-        prompts().ShowMessage(this, QStringLiteral("Could not find RKM1 attached to system!"),
-                              QStringLiteral("Error"), MessageIcon::Warning);
+        prompts().ShowMessage(this, QString::fromUtf8(kLoggerNotFoundMessage), QStringLiteral("Error"),
+                              MessageIcon::Warning);
         return;
     }
 

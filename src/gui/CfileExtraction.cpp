@@ -2,11 +2,12 @@
 
 #include "AppIcon.h"
 #include "CfileProgressDlg.h"
+#include "LoggerPaths.h"
 #include "Prompts.h"
 #include "SettingsStore.h"
+#include "UserTexts.h"
 
 #include <QCheckBox>
-#include <QDir>
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QPushButton>
@@ -22,34 +23,7 @@ const QString kOptions = QStringLiteral("Options");
 const QString kDeleteSource = QStringLiteral("DeleteSource");
 const QString kOpenDestination = QStringLiteral("OpenDestination");
 
-// The canonical form of a path; for a path that does not exist (yet), the
-// canonical form of its nearest existing folder with the rest appended.
-QString CanonicalPath(const QString& path) {
-    QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    QString rest;
-    QString existing = absolute;
-    while (!existing.isEmpty()) {
-        QString canonical = QFileInfo(existing).canonicalFilePath();
-        if (!canonical.isEmpty())
-            return QDir::cleanPath(canonical + rest);
-        qsizetype slash = existing.lastIndexOf(QLatin1Char('/'));
-        if (slash <= 0)
-            break;
-        rest = existing.mid(slash) + rest;
-        existing = existing.left(slash);
-    }
-    return absolute;
-}
-
 } // namespace
-
-bool PathLiesInside(const QString& path, const QString& folder) {
-    QString inner = CanonicalPath(path);
-    QString outer = CanonicalPath(folder);
-    if (outer == QLatin1String("/") || inner == outer)
-        return true;
-    return inner.startsWith(outer + QLatin1Char('/'));
-}
 
 CfileExtraction::CfileExtraction(const AppContext& context, QWidget* parent,
                                  std::shared_ptr<ExtractionWorker> worker)
@@ -126,8 +100,8 @@ void CfileExtraction::StartExtraction(int convert) {
 
     m_loggerDrive.Locate();
     if (m_loggerDrive.m_found == 0) {
-        prompts().ShowMessage(this, QStringLiteral("Could not find RKM1 attached to system!"),
-                              QStringLiteral("Error"), MessageIcon::Warning);
+        prompts().ShowMessage(this, QString::fromUtf8(kLoggerNotFoundMessage), QStringLiteral("Error"),
+                              MessageIcon::Warning);
         return;
     }
 
@@ -141,10 +115,9 @@ void CfileExtraction::StartExtraction(int convert) {
     if (!destination.endsWith(QLatin1Char('/')))
         destination += QLatin1Char('/');
 
-    QString loggerRoot = QString::fromLocal8Bit(m_loggerDrive.m_rootPath);
-    if (PathLiesInside(destination, loggerRoot)) {
-        prompts().ShowMessage(this, QStringLiteral("Can't extract files back to RKM1!"),
-                              QStringLiteral("Error"), MessageIcon::Warning);
+    if (LiesOnLoggerDrive(destination.toLocal8Bit().toStdString(), m_loggerDrive.m_rootPath)) {
+        prompts().ShowMessage(this, QString::fromUtf8(kDestinationOnLoggerMessage), QStringLiteral("Error"),
+                              MessageIcon::Warning);
         return;
     }
 

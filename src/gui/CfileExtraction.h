@@ -52,8 +52,4 @@ class CfileExtraction : public DialogBase {
     bool DoDataExchange(bool save) override;
 };
 
-// True when path lies inside folder (or is it), comparing canonical paths, so
-// links and "..", or another mount point of the same folder, cannot hide it.
-bool PathLiesInside(const QString& path, const QString& folder);
-
 } // namespace kelsit::gui

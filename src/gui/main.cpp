@@ -2,12 +2,12 @@
 
 #include "CkelsitApp.h"
 #include "CommandLine.h"
-#include "DriveTable.h"
+#include "LoggerPaths.h"
 
 #include <QApplication>
-#include <QFileInfo>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,17 +46,16 @@ int main(int argc, char** argv) {
     if (AnswerHelpOrVersion(options))
         return 0;
 
-    std::shared_ptr<const DriveTable> drives = MakeSystemDriveTable();
+    std::optional<std::string> loggerRoot;
     if (!options.loggerRoot.empty()) {
-        QFileInfo root(QString::fromLocal8Bit(options.loggerRoot));
-        if (!root.isDir()) {
+        if (!IsExistingFolder(options.loggerRoot)) {
             std::fprintf(stderr, "kelsit: --logger-root: '%s' is not a folder\n", options.loggerRoot.c_str());
             return 2;
         }
-        drives = MakeFolderFirstDriveTable(root.absoluteFilePath().toLocal8Bit().toStdString() + "/", drives);
+        loggerRoot = options.loggerRoot;
     }
 
-    CkelsitApp app(drives);
+    CkelsitApp app(MakeLoggerDriveTable(loggerRoot));
     app.InitInstance();
     return 0;
 }

@@ -127,14 +127,24 @@ class ExtractionWorkerTest : public ::testing::Test {
         ASSERT_EQ(worker.Start(request), ExtractionStart::Started);
         worker.WaitUntilFinished(std::chrono::milliseconds::max());
     }
-    // A stop asked for at once: it lands before the new thread is past its first
-    // entry, since the walk polls only after an entry.
-    void StartThenStop(ExtractionWorker& worker) {
+    // Starts a run whose converter holds each file until release is set.
+    void StartHeldInConverter(ExtractionWorker& worker, ManualResetEvent& release) {
+        converter.hook = [this, &release](const std::string&) {
+            inConverter.Set();
+            release.Wait(std::chrono::milliseconds::max());
+        };
         request.loggerRoot = root.string() + "/";
         request.destination = destination.Prefix();
         ASSERT_EQ(worker.Start(request), ExtractionStart::Started);
-        worker.RequestStop();
-        worker.WaitUntilFinished(std::chrono::milliseconds::max());
+        ASSERT_TRUE(inConverter.Wait(std::chrono::milliseconds::max()));
+    }
+    // A run whose stop is asked for while source is in work.
+    void RunStoppedAt(ExtractionWorker& worker, const std::string& source) {
+        converter.hook = [&worker, source](const std::string& inWork) {
+            if (inWork == source)
+                worker.RequestStop();
+        };
+        Run(worker);
     }
     void Folder(const std::string& name) { fs::create_directories(root / name); }
     void File(const std::string& name) { WriteBytes(root / name, {0, 1, 2, 3}); }
@@ -160,6 +170,7 @@ class ExtractionWorkerTest : public ::testing::Test {
     FakeOpener opener;
     ConsoleCapture console;
     ExtractionRequest request{.loggerRoot = {}, .destination = {}, .convert = true};
+    ManualResetEvent inConverter{false};
 };
 
 } // namespace
@@ -310,7 +321,9 @@ TEST_F(ExtractionWorkerTest, StopBeforeTheFirstEntryStillHandlesThatEntry) {
     auto worker = MakeWorker();
     request.deleteSource = 1;
     request.openDestination = true;
-    StartThenStop(*worker);
+    // The walk polls only after an entry, so a stop asked for before the first
+    // one is seen where one asked for during the first file is.
+    RunStoppedAt(*worker, handled[0]);
 
     EXPECT_EQ(worker->Outcome().end, ExtractionEnd::Stopped);
     EXPECT_EQ(converter.Sources(), std::vector<std::string>{handled[0]});
@@ -325,13 +338,22 @@ TEST_F(ExtractionWorkerTest, SkippedEntryCountsAsAnEntryBeforeTheStopRequest) {
     Folder("S0000001");
     Folder("S0000001/DRVX0001.rkm"); // skipped: a folder named like a data file
     File("S0000001/DRVX0002.rkm");
-    const bool fileFirst =
-        ListedOrder(root / "S0000001", {"DRVX0001.rkm", "DRVX0002.rkm"})[0] == "DRVX0002.rkm";
+    File("S0000001/DRVX0003.rkm");
+    const std::vector<std::string> order =
+        ListedOrder(root / "S0000001", {"DRVX0001.rkm", "DRVX0002.rkm", "DRVX0003.rkm"});
+    // Stop during the first file listed: only the files listed up to it go.
+    std::vector<std::string> expected;
+    for (const auto& name : order) {
+        if (name == "DRVX0001.rkm")
+            continue;
+        expected.push_back(Source("S0000001/" + name));
+        break;
+    }
 
     auto worker = MakeWorker();
-    StartThenStop(*worker);
+    RunStoppedAt(*worker, expected[0]);
     EXPECT_NE(worker->Outcome().end, ExtractionEnd::Failed);
-    EXPECT_EQ(converter.calls.size(), fileFirst ? 1u : 0u);
+    EXPECT_EQ(converter.Sources(), expected);
 }
 
 TEST_F(ExtractionWorkerTest, StopDuringAFileLetsItFinishWithItsRetries) {
@@ -424,18 +446,11 @@ TEST_F(ExtractionWorkerTest, FolderThatVanishesMidRunFailsOnItsNextFile) {
 
 TEST_F(ExtractionWorkerTest, RunOnItsOwnThreadIsWatchedByPolling) {
     auto files = DataFolder("S0000001", {"DRVX0001.rkm", "DRVX0002.rkm"});
-    ManualResetEvent inConverter(false), release(false);
-    converter.hook = [&](const std::string&) {
-        inConverter.Set();
-        release.Wait(std::chrono::milliseconds::max());
-    };
+    ManualResetEvent release(false);
     auto worker = MakeWorker();
     request.deleteSource = 1;
     request.openDestination = true;
-    request.loggerRoot = root.string() + "/";
-    request.destination = destination.Prefix();
-    ASSERT_EQ(worker->Start(request), ExtractionStart::Started);
-    ASSERT_TRUE(inConverter.Wait(std::chrono::milliseconds::max()));
+    StartHeldInConverter(*worker, release);
 
     EXPECT_TRUE(worker->IsRunning());
     EXPECT_FALSE(worker->HasFinished());
@@ -465,16 +480,9 @@ TEST_F(ExtractionWorkerTest, RunOnItsOwnThreadIsWatchedByPolling) {
 // A second start during a run is refused without wiping the stop asked for.
 TEST_F(ExtractionWorkerTest, RefusedStartKeepsAPendingStopRequest) {
     auto files = DataFolder("S0000001", {"DRVX0001.rkm", "DRVX0002.rkm"});
-    ManualResetEvent inConverter(false), release(false);
-    converter.hook = [&](const std::string&) {
-        inConverter.Set();
-        release.Wait(std::chrono::milliseconds::max());
-    };
+    ManualResetEvent release(false);
     auto worker = MakeWorker();
-    request.loggerRoot = root.string() + "/";
-    request.destination = destination.Prefix();
-    ASSERT_EQ(worker->Start(request), ExtractionStart::Started);
-    ASSERT_TRUE(inConverter.Wait(std::chrono::milliseconds::max()));
+    StartHeldInConverter(*worker, release);
     worker->RequestStop();
     EXPECT_EQ(worker->Start(request), ExtractionStart::Busy);
     EXPECT_TRUE(worker->StopRequested());

@@ -229,29 +229,6 @@ class ExtractionDialogTest : public QObject {
         QVERIFY(QFile::exists(drive + "/S0000001/DRVX0001.rkm"));
     }
 
-    void insideTheLoggerIsDecidedOnCanonicalPaths_data() {
-        QTest::addColumn<QString>("path"); // under a fresh base folder holding drive/ and link -> drive
-        QTest::addColumn<bool>("inside");
-        QTest::newRow("the root") << "drive" << true;
-        QTest::newRow("the root with a slash") << "drive/" << true;
-        QTest::newRow("a folder on it") << "drive/S0000001" << true;
-        QTest::newRow("a new folder on it") << "drive/new/deeper" << true;
-        QTest::newRow("through a link") << "link/S0000001" << true;
-        QTest::newRow("dot dot back in") << "other/../drive/S0000001" << true;
-        QTest::newRow("a sibling with the same start") << "drive2" << false;
-        QTest::newRow("the parent") << "" << false;
-        QTest::newRow("dot dot out") << "drive/../other" << false;
-    }
-    void insideTheLoggerIsDecidedOnCanonicalPaths() {
-        QFETCH(QString, path);
-        QTemporaryDir base;
-        QDir(base.path()).mkpath("drive/S0000001");
-        QDir(base.path()).mkpath("drive2");
-        QDir(base.path()).mkpath("other");
-        QVERIFY(QFile::link(base.filePath("drive"), base.filePath("link")));
-        QTEST(PathLiesInside(base.path() + "/" + path, base.filePath("drive") + "/"), "inside");
-    }
-
     void aWholeRun_data() {
         QTest::addColumn<int>("convert");
         QTest::addColumn<bool>("deleteSource");

@@ -1,0 +1,9 @@
+#pragma once
+// Messages that more than one front end shows, kept verbatim in one place.
+
+namespace kelsit {
+
+inline constexpr const char* kLoggerNotFoundMessage = "Could not find RKM1 attached to system!";
+inline constexpr const char* kDestinationOnLoggerMessage = "Can't extract files back to RKM1!";
+
+} // namespace kelsit
