@@ -7,29 +7,32 @@
 #include "Diagnostics.h"
 #include "LocalTimeSetting.h"
 #include "OptionParser.h"
+#include "SourceDeletion.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <filesystem>
-#include <unistd.h>
+#include <optional>
 
 namespace kelsit::cli {
 namespace {
 
-// The worker's rule: a source goes only after its conversion reported success,
-// which means its copy is complete and durable. A source that is itself the
-// stored copy (converted into its own folder) stays.
-bool DeleteSource(const std::string& source, const std::string& storedCopy) {
-    std::error_code error;
-    if (std::filesystem::equivalent(source, storedCopy, error)) {
+// The extraction's rule for sources; false when one that should go stays.
+bool DeleteSource(const std::string& source, const std::optional<SourceSnapshot>& copied,
+                  const std::string& storedCopy) {
+    const SourceDeletion deletion = DeleteCopiedSource(source, copied, storedCopy);
+    switch (deletion.result) {
+    case SourceDeletionResult::Deleted:
+        return true;
+    case SourceDeletionResult::IsStoredCopy:
         PrintFileDiagnostic("not deleted, it is the stored copy", source, 0);
         return true;
-    }
-    if (::unlink(source.c_str()) != 0) {
-        PrintFileDiagnostic("cannot delete", source, errno);
+    case SourceDeletionResult::ChangedSinceCopy:
+        PrintFileDiagnostic("not deleted, it changed after it was copied", source, 0);
+        return false;
+    case SourceDeletionResult::Failed:
+        PrintFileDiagnostic("cannot delete", source, deletion.error);
         return false;
     }
-    return true;
+    return false;
 }
 
 } // namespace
@@ -71,11 +74,12 @@ int RunConvert(const Arguments& arguments) {
     int status = kExitOk;
     for (const std::string& file : files) {
         std::string storedCopy;
+        const std::optional<SourceSnapshot> copied = TakeSourceSnapshot(file);
         const ConversionResult result =
             ConvertDataFileReportingCopy(file, destination, extractOnly ? 0 : 1, storedCopy);
         if (result == kConversionOk) {
             std::printf("%s\n", storedCopy.c_str());
-            if (deleteSource && !DeleteSource(file, storedCopy))
+            if (deleteSource && !DeleteSource(file, copied, storedCopy))
                 status = kExitFailed;
         } else {
             std::printf("%s: failed (%li)\n", file.c_str(), static_cast<long>(result));

@@ -13,7 +13,6 @@
 #include <pthread.h>
 #include <strings.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -74,14 +73,6 @@ void* ExtractionWorker::WorkerThreadProc(void* argument) {
     RaiseOwnPriority();
     worker->RunExtraction();
     return nullptr;
-}
-
-std::optional<ExtractionWorker::SourceState> ExtractionWorker::ReadSourceState(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
-        return std::nullopt;
-    return SourceState{info.st_dev,  info.st_ino,         S_ISREG(info.st_mode),
-                       info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
 }
 
 std::shared_ptr<ExtractionWorker> ExtractionWorker::Create(Converter converter, FolderOpener opener,
@@ -281,7 +272,7 @@ int ExtractionWorker::ExtractFolder(int convert, const std::string& folderPath,
 int ExtractionWorker::ExtractFile(int convert, const std::string& filePath, const std::string& destination) {
     ConsolePrintf("File: %s\r\n", filePath.c_str());
     SetCurrentFile(filePath);
-    std::optional<SourceState> copied = ReadSourceState(filePath);
+    std::optional<SourceSnapshot> copied = TakeSourceSnapshot(filePath);
     // What a logger leaves when it loses power while recording: nothing to
     // keep, but no reason to fail every run on it either.
     if (copied && copied->regular && copied->size == 0) {
@@ -291,7 +282,7 @@ int ExtractionWorker::ExtractFile(int convert, const std::string& filePath, cons
     ConversionResult rc = 0;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         if (attempt > 0)
-            copied = ReadSourceState(filePath);
+            copied = TakeSourceSnapshot(filePath);
         rc = m_converter(filePath, destination, convert);
         if (rc == 0) {
             // Zero means the copy is complete and durable, so the logger's copy may go.
@@ -305,22 +296,22 @@ int ExtractionWorker::ExtractFile(int convert, const std::string& filePath, cons
     return 0;
 }
 
-// Only a source that is still what the converter copied may go: one that
-// changed since (appended to) would lose what the copy lacks.
-void ExtractionWorker::DeleteSource(const std::string& filePath, const std::optional<SourceState>& copied) {
-    const std::optional<SourceState> now = ReadSourceState(filePath);
-    if (!copied || !now || !(*now == *copied)) {
+void ExtractionWorker::DeleteSource(const std::string& filePath,
+                                    const std::optional<SourceSnapshot>& copied) {
+    const SourceDeletion deletion = DeleteCopiedSource(filePath, copied, std::string());
+    switch (deletion.result) {
+    case SourceDeletionResult::Deleted:
+        m_sourceChanged = true;
+        return;
+    case SourceDeletionResult::IsStoredCopy:
+    case SourceDeletionResult::ChangedSinceCopy:
         ConsolePrintf("Source changed after it was copied, kept on the logger: %s\r\n", filePath.c_str());
-        ++m_keptSources;
-        return;
+        break;
+    case SourceDeletionResult::Failed:
+        ConsolePrintf("Could not delete %s: %s\r\n", filePath.c_str(), std::strerror(deletion.error));
+        break;
     }
-    if (::unlink(filePath.c_str()) != 0) {
-        const int error = errno;
-        ConsolePrintf("Could not delete %s: %s\r\n", filePath.c_str(), std::strerror(error));
-        ++m_keptSources;
-        return;
-    }
-    m_sourceChanged = true;
+    ++m_keptSources;
 }
 
 int ExtractionWorker::FailUnreadableFolder(const std::string& folderPath) {

@@ -10,6 +10,7 @@
 #include "ConvertDataFile.h"
 #include "FileManager.h"
 #include "ManualResetEvent.h"
+#include "SourceDeletion.h"
 
 #include <atomic>
 #include <chrono>
@@ -19,7 +20,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 
 namespace kelsit {
 
@@ -88,18 +88,7 @@ class ExtractionWorker : public std::enable_shared_from_this<ExtractionWorker> {
     void Fail(ConversionResult code, std::string text);
     void SetCurrentFile(const std::string& path);
 
-    // What a source looked like when it was copied.
-    struct SourceState {
-        dev_t device;
-        ino_t inode;
-        bool regular;
-        off_t size;
-        time_t modifiedSeconds;
-        long modifiedNanoseconds;
-        bool operator==(const SourceState&) const = default;
-    };
-    static std::optional<SourceState> ReadSourceState(const std::string& path);
-    void DeleteSource(const std::string& filePath, const std::optional<SourceState>& copied);
+    void DeleteSource(const std::string& filePath, const std::optional<SourceSnapshot>& copied);
 
     const Converter m_converter;
     const FolderOpener m_opener;
