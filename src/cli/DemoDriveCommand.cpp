@@ -6,6 +6,7 @@
 #include "Diagnostics.h"
 #include "OptionParser.h"
 #include "ScheduleFile.h"
+#include "SplitMix64.h"
 
 #include <cerrno>
 #include <chrono>
@@ -18,24 +19,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A small, fixed pseudo-random sequence (splitmix64): the same seed gives the
-// same drive on every machine.
+// The same seed gives the same drive on every machine.
 class Sequence {
   public:
-    explicit Sequence(std::uint64_t seed) : m_state(seed) {}
-    std::uint64_t Next() {
-        std::uint64_t z = (m_state += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
+    explicit Sequence(std::uint64_t seed) : m_random(seed) {}
+    std::uint64_t Next() { return m_random.Next(); }
     // A whole number from low to high, both included.
     std::int64_t Between(std::int64_t low, std::int64_t high) {
         return low + static_cast<std::int64_t>(Next() % static_cast<std::uint64_t>(high - low + 1));
     }
 
   private:
-    std::uint64_t m_state;
+    SplitMix64 m_random;
 };
 
 constexpr std::int64_t kMsPerSecond = 1000;

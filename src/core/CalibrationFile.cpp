@@ -27,20 +27,18 @@ std::string CalibrationFilePath(const std::string& rootPath) {
 
 CalibrationWriteOutcome WriteCalibrationFile(const std::string& path, std::uint8_t modeCode,
                                              std::int32_t voltageMillivolts) {
-    // No O_CREAT of folders: a missing state folder means this is not a logger's card.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return CalibrationWriteOutcome::CannotOpen;
-
     std::array<std::uint8_t, 4> voltage{};
     PutLe<std::int32_t>(voltage, 0, voltageMillivolts);
-    bool ok = WriteAll(fd, &modeCode, 1);
-    ok = WriteAll(fd, voltage.data(), voltage.size()) && ok;
-    // The user unplugs the logger as soon as we report success: flush first.
-    ok = SyncDescriptor(fd) && ok;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && SyncParentFolder(path);
-    return ok ? CalibrationWriteOutcome::Written : CalibrationWriteOutcome::WriteFailed;
+    // No folders are made: a missing state folder means this is not a logger's card.
+    switch (WriteSmallFileDurably(path, {std::span(&modeCode, 1), voltage})) {
+    case SmallFileWrite::Written:
+        return CalibrationWriteOutcome::Written;
+    case SmallFileWrite::CannotOpen:
+        return CalibrationWriteOutcome::CannotOpen;
+    case SmallFileWrite::WriteFailed:
+        break;
+    }
+    return CalibrationWriteOutcome::WriteFailed;
 }
 
 } // namespace kelsit

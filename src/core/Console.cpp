@@ -1,6 +1,7 @@
 #include "Console.h"
 
 #include "FileSync.h"
+#include "FormatText.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -34,28 +35,11 @@ void ConsolePrint(std::string_view line) {
 }
 
 void ConsolePrintf(const char* format, ...) {
-    char small[512];
     va_list args;
     va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    int length = std::vsnprintf(small, sizeof small, format, args);
+    const std::string line = FormatTextV(format, args);
     va_end(args);
-    if (length < 0) {
-        va_end(copy);
-        return;
-    }
-    if (static_cast<size_t>(length) < sizeof small) {
-        va_end(copy);
-        ConsolePrint(std::string_view(small, static_cast<size_t>(length)));
-        return;
-    }
-    // Long paths can make a line longer than the stack buffer.
-    std::string big(static_cast<size_t>(length) + 1, '\0');
-    std::vsnprintf(big.data(), big.size(), format, copy);
-    va_end(copy);
-    big.pop_back();
-    ConsolePrint(big);
+    ConsolePrint(line);
 }
 
 ConsoleSink FdConsoleSink(int fd) {

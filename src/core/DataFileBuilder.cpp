@@ -151,12 +151,9 @@ RecordingGenerator::RecordingGenerator(const RecordingOptions& options)
     : m_options(options), m_random(options.seed), m_nextBurst(options.startTime),
       m_nextFix(options.startTime) {}
 
-// splitmix64: fixed arithmetic, so a seed gives the same recording everywhere.
+// Fixed arithmetic, so a seed gives the same recording everywhere.
 std::int32_t RecordingGenerator::Noise(std::int32_t amplitude) {
-    std::uint64_t z = (m_random += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    z ^= z >> 31;
+    const std::uint64_t z = m_random.Next();
     const std::uint64_t span = 2 * static_cast<std::uint64_t>(amplitude) + 1;
     return static_cast<std::int32_t>(z % span) - amplitude;
 }

@@ -5,6 +5,7 @@
 // recording from a seed.
 
 #include "DataFileRecords.h"
+#include "SplitMix64.h"
 
 #include <array>
 #include <cstddef>
@@ -92,7 +93,7 @@ class RecordingGenerator {
     void AppendGpsFix(DataFileBuilder& builder, std::uint64_t time);
 
     RecordingOptions m_options;
-    std::uint64_t m_random;
+    SplitMix64 m_random;
     std::uint64_t m_cycle = 0;
     std::uint64_t m_nextBurst = 0;
     std::uint64_t m_nextFix = 0;

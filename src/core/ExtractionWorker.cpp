@@ -3,10 +3,10 @@
 #include "Console.h"
 #include "DestinationLock.h"
 #include "DirectorySearch.h"
+#include "FormatText.h"
 #include "LoggerDataFiles.h"
 
 #include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -31,21 +31,6 @@ void RaiseOwnPriority() {
     if (errno != 0)
         return;
     ::setpriority(PRIO_PROCESS, static_cast<id_t>(self), nice - 2);
-}
-
-std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string FormatText(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    int length = std::vsnprintf(nullptr, 0, format, args);
-    va_end(args);
-    std::string text(length > 0 ? static_cast<size_t>(length) + 1 : 1, '\0');
-    std::vsnprintf(text.data(), text.size(), format, copy);
-    va_end(copy);
-    text.pop_back();
-    return text;
 }
 
 // "schedule" and "state" match the data folder pattern too, but the utility

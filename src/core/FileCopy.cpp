@@ -35,22 +35,6 @@ class Descriptor {
     int m_fd;
 };
 
-// Reads up to size bytes, fewer only at the end of the file; -1 on error.
-ssize_t ReadFull(int fd, char* data, std::size_t size) {
-    std::size_t got = 0;
-    while (got < size) {
-        const ssize_t n = ::read(fd, data + got, size - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return -1;
-        if (n == 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    return static_cast<ssize_t>(got);
-}
-
 } // namespace
 
 CopyOutcome CopyWholeFile(const std::string& from, const std::string& to, CopyFailure* failure) {

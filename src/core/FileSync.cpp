@@ -72,4 +72,34 @@ bool WriteAll(int fd, const void* data, std::size_t size) {
     return true;
 }
 
+ssize_t ReadFull(int fd, void* data, std::size_t size) {
+    char* bytes = static_cast<char*>(data);
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, bytes + got, size - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(got);
+}
+
+SmallFileWrite WriteSmallFileDurably(const std::string& path,
+                                     std::initializer_list<std::span<const std::uint8_t>> pieces) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return SmallFileWrite::CannotOpen;
+    bool ok = true;
+    for (std::span<const std::uint8_t> piece : pieces)
+        ok = WriteAll(fd, piece.data(), piece.size()) && ok;
+    ok = SyncDescriptor(fd) && ok;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && SyncParentFolder(path);
+    return ok ? SmallFileWrite::Written : SmallFileWrite::WriteFailed;
+}
+
 } // namespace kelsit

@@ -93,19 +93,10 @@ ScheduleSettings DecodeSchedule(std::span<const std::uint8_t> bytes) {
     return s;
 }
 
-// Reads up to size bytes as one request would, taking short reads from pipes
-// or signals in its stride; false when fewer arrive.
+// Reads size bytes as one request would, taking short reads from pipes or
+// signals in its stride; false when fewer arrive.
 bool ReadFully(int fd, std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t got = ::read(fd, data, size);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        data += got;
-        size -= static_cast<std::size_t>(got);
-    }
-    return true;
+    return ReadFull(fd, data, size) == static_cast<ssize_t>(size);
 }
 
 } // namespace
@@ -168,16 +159,16 @@ ScheduleWriteOutcome WriteScheduleFile(const std::string& path, const ScheduleSe
     NormalizeSchedule(normalized);
     const std::array<std::uint8_t, kFileSize> bytes = EncodeSchedule(normalized);
 
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
+    const std::span<const std::uint8_t> all(bytes);
+    switch (WriteSmallFileDurably(path, {all.first(kSignatureSize), all.subspan(kSignatureSize)})) {
+    case SmallFileWrite::Written:
+        return ScheduleWriteOutcome::Written;
+    case SmallFileWrite::CannotOpen:
         return ScheduleWriteOutcome::CannotOpen;
-    bool ok = WriteAll(fd, bytes.data(), kSignatureSize);
-    ok = WriteAll(fd, bytes.data() + kSignatureSize, kFileSize - kSignatureSize) && ok;
-    // Users unplug the logger right after a save: success means it is on the device.
-    ok = SyncDescriptor(fd) && ok;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && SyncParentFolder(path);
-    return ok ? ScheduleWriteOutcome::Written : ScheduleWriteOutcome::WriteFailed;
+    case SmallFileWrite::WriteFailed:
+        break;
+    }
+    return ScheduleWriteOutcome::WriteFailed;
 }
 
 ScheduleReadOutcome ReadScheduleFile(const std::string& path, ScheduleSettings& settings) {
