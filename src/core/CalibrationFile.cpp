@@ -30,15 +30,10 @@ CalibrationWriteOutcome WriteCalibrationFile(const std::string& path, std::uint8
     std::array<std::uint8_t, 4> voltage{};
     PutLe<std::int32_t>(voltage, 0, voltageMillivolts);
     // No folders are made: a missing state folder means this is not a logger's card.
-    switch (WriteSmallFileDurably(path, {std::span(&modeCode, 1), voltage})) {
-    case SmallFileWrite::Written:
-        return CalibrationWriteOutcome::Written;
-    case SmallFileWrite::CannotOpen:
+    const SmallFileWrite written = WriteSmallFileDurably(path, {std::span(&modeCode, 1), voltage});
+    if (written == SmallFileWrite::CannotOpen)
         return CalibrationWriteOutcome::CannotOpen;
-    case SmallFileWrite::WriteFailed:
-        break;
-    }
-    return CalibrationWriteOutcome::WriteFailed;
+    return written == SmallFileWrite::Written ? CalibrationWriteOutcome::Written : CalibrationWriteOutcome::WriteFailed;
 }
 
 } // namespace kelsit

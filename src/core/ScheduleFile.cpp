@@ -160,15 +160,10 @@ ScheduleWriteOutcome WriteScheduleFile(const std::string& path, const ScheduleSe
     const std::array<std::uint8_t, kFileSize> bytes = EncodeSchedule(normalized);
 
     const std::span<const std::uint8_t> all(bytes);
-    switch (WriteSmallFileDurably(path, {all.first(kSignatureSize), all.subspan(kSignatureSize)})) {
-    case SmallFileWrite::Written:
-        return ScheduleWriteOutcome::Written;
-    case SmallFileWrite::CannotOpen:
+    const SmallFileWrite written = WriteSmallFileDurably(path, {all.first(kSignatureSize), all.subspan(kSignatureSize)});
+    if (written == SmallFileWrite::CannotOpen)
         return ScheduleWriteOutcome::CannotOpen;
-    case SmallFileWrite::WriteFailed:
-        break;
-    }
-    return ScheduleWriteOutcome::WriteFailed;
+    return written == SmallFileWrite::Written ? ScheduleWriteOutcome::Written : ScheduleWriteOutcome::WriteFailed;
 }
 
 ScheduleReadOutcome ReadScheduleFile(const std::string& path, ScheduleSettings& settings) {
