@@ -67,8 +67,8 @@ std::string PreambleText(const HeaderRecord& header) {
 }
 
 // The UTC stamp of a period's start; a time before its offset has none (0 and 0).
-UtcStamp StartStamp(std::uint64_t time, std::uint16_t offset) {
-    return time < offset ? UtcStamp{} : MakeUtcStamp(time - offset);
+UtcStamp StartStamp(UtcStampMaker& maker, std::uint64_t time, std::uint16_t offset) {
+    return time < offset ? UtcStamp{} : maker.Make(time - offset);
 }
 
 } // namespace
@@ -78,6 +78,8 @@ void CompositePairer::Start(const HeaderRecord& header) {
     m_onOffset = header.onOffset;
     m_offOffset = header.offOffset;
     heldPoint = {};
+    m_firstStamps = {};
+    m_secondStamps = {};
     awaitingFirst = true;
     skipFirstPoint = m_onFirst;
 }
@@ -109,8 +111,8 @@ void CompositePairer::Feed(const DataPointRecord& point) {
 void CompositePairer::WriteRow(const HeldPoint& first, const DataPointRecord& second) {
     const std::uint16_t firstOffset = m_onFirst ? m_onOffset : m_offOffset;
     const std::uint16_t secondOffset = m_onFirst ? m_offOffset : m_onOffset;
-    const UtcStamp firstStart = StartStamp(first.time, firstOffset);
-    const UtcStamp secondStart = StartStamp(second.time, secondOffset);
+    const UtcStamp firstStart = StartStamp(m_firstStamps, first.time, firstOffset);
+    const UtcStamp secondStart = StartStamp(m_secondStamps, second.time, secondOffset);
 
     char* p = m_file.Reserve(256);
     p = FormatSigned(p, first.dc);

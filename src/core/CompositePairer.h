@@ -4,6 +4,7 @@
 
 #include "DataFileRecords.h"
 #include "OutputFile.h"
+#include "TimeConversions.h"
 
 #include <cstdint>
 #include <string>
@@ -43,6 +44,8 @@ class CompositePairer {
     void WriteRow(const HeldPoint& first, const DataPointRecord& second);
 
     OutputFile m_file;
+    UtcStampMaker m_firstStamps;
+    UtcStampMaker m_secondStamps;
     bool m_onFirst = false;
     std::uint16_t m_onOffset = 0;
     std::uint16_t m_offOffset = 0;
