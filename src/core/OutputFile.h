@@ -11,7 +11,9 @@ namespace kelsit {
 
 class OutputFile {
   public:
-    static constexpr std::size_t kBufferSize = 64 * 1024;
+    // Large writes: the kernel's per-write cost is paid a sixteenth as often
+    // as with 64 KiB, which shows in system time on big recordings.
+    static constexpr std::size_t kBufferSize = 1024 * 1024;
 
     OutputFile();
     ~OutputFile(); // closes without reporting; call Close to learn the outcome
