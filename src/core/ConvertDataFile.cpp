@@ -1,6 +1,7 @@
 #include "ConvertDataFile.h"
 
 #include "CompositePairer.h"
+#include "CompositeThread.h"
 #include "Console.h"
 #include "CsvWriters.h"
 #include "DataFileReader.h"
@@ -11,6 +12,7 @@
 #include "TimeConversions.h"
 
 #include <cstdio>
+#include <optional>
 #include <sys/stat.h>
 
 namespace kelsit {
@@ -51,6 +53,8 @@ class Conversion {
     OutputFile m_wav;
     OutputFile m_gps;
     CompositePairer m_pairer;
+    // Feeds m_pairer while records are read, when the COMPOSITE file is open.
+    std::optional<CompositeThread> m_compositeThread;
 };
 
 ConversionResult Conversion::Run(const std::string& sourcePath) {
@@ -151,6 +155,8 @@ ConversionResult Conversion::CreateOutputs() {
 }
 
 ConversionResult Conversion::ReadRecords() {
+    if (m_pairer.IsOpen())
+        m_compositeThread.emplace(m_pairer);
     for (;;) {
         std::uint8_t type = 0;
         const TypeByteResult next = m_reader.ReadTypeByte(type);
@@ -184,9 +190,11 @@ ConversionResult Conversion::ReadRecords() {
             AppendDataPointLine(m_rkm, point);
             if (m_rkm.Failed())
                 return FailedWrite();
-            m_pairer.Feed(point);
-            if (m_pairer.Failed())
-                return FailedWrite();
+            if (m_compositeThread) {
+                m_compositeThread->Feed(point);
+                if (m_compositeThread->Failed())
+                    return FailedWrite();
+            }
             break;
         }
         case RecordType::GpsPoint: {
@@ -208,6 +216,12 @@ ConversionResult Conversion::ReadRecords() {
 }
 
 bool Conversion::CloseAll() {
+    // Every point read before the end or the failure gets its row, as when
+    // the rows were written in line with the others.
+    if (m_compositeThread) {
+        m_compositeThread->Finish();
+        m_compositeThread.reset();
+    }
     bool ok = true;
     for (OutputFile* file : {&m_rkm, &m_wav, &m_gps}) {
         if (file->IsOpen() && !file->Close()) {
