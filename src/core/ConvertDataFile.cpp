@@ -62,6 +62,9 @@ ConversionResult Conversion::Run(const std::string& sourcePath) {
         ConsolePrint("Couldn't copy source file to local.\r\n");
         return kCopyToLocalFailed;
     }
+    // The copy is flushed before the caller may delete the source; its pages
+    // go out while the CSV files are written, so that flush waits less.
+    StartWriteOut(m_temporaryPath);
     if (!m_reader.Open(m_temporaryPath)) {
         ConsolePrint("Couldn't open source file.\r\n");
         return kOpenCopyFailed;
