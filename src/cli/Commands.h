@@ -13,7 +13,7 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
-// convert [--extract-only] [--utc] --to DIR FILE...
+// convert [--extract-only] [--utc] [-j N] --to DIR FILE...
 int RunConvert(const Arguments& arguments);
 
 // demo-file FILE [--seed N]

@@ -9,6 +9,7 @@
 #include "FileSync.h"
 #include "OutputFile.h"
 #include "OutputNames.h"
+#include "StemClaim.h"
 #include "TimeConversions.h"
 
 #include <cstdio>
@@ -21,9 +22,9 @@ namespace {
 // The working state of one call; nothing outlives it.
 class Conversion {
   public:
-    Conversion(const std::string& destinationPrefix, bool convert)
+    Conversion(const std::string& destinationPrefix, bool convert, std::string_view temporaryName)
         : m_prefix(destinationPrefix), m_convert(convert),
-          m_temporaryPath(destinationPrefix + std::string(kTemporaryCopyName)) {}
+          m_temporaryPath(destinationPrefix + std::string(temporaryName)) {}
 
     ConversionResult Run(const std::string& sourcePath);
     const std::string& FinalPath() const { return m_names.copy; }
@@ -46,6 +47,7 @@ class Conversion {
     const std::string m_prefix;
     const bool m_convert;
     const std::string m_temporaryPath;
+    std::optional<StemClaim> m_stemClaim; // from the choice of names to the end
     DataFileReader m_reader;
     HeaderRecord m_header;
     OutputNames m_names;
@@ -119,6 +121,7 @@ ConversionResult Conversion::HandleHeader() {
 // under the name is kept: this file's outputs then get the next free stem
 // variant. The same bytes are the same recording extracted again: replaced.
 void Conversion::ChooseNames(const std::string& nameStem) {
+    m_stemClaim.emplace(nameStem);
     for (int variant = 1;; ++variant) {
         m_names = OutputNames::FromStem(StemVariant(nameStem, variant));
         struct stat existing {};
@@ -244,8 +247,8 @@ bool Conversion::CloseAll() {
 
 ConversionResult ConvertDataFileReportingCopy(const std::string& sourcePath,
                                               const std::string& destinationPrefix, int convert,
-                                              std::string& storedCopyPath) {
-    Conversion conversion(destinationPrefix, convert != 0);
+                                              std::string& storedCopyPath, std::string_view temporaryName) {
+    Conversion conversion(destinationPrefix, convert != 0, temporaryName);
     const ConversionResult result = conversion.Run(sourcePath);
     storedCopyPath = result == kConversionOk ? conversion.FinalPath() : std::string();
     return result;
