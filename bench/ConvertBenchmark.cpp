@@ -1,27 +1,34 @@
-// Converting a realistic 100 MB data file: our converter against a
-// straightforward one that formats every line with fprintf, with the outputs
-// compared byte for byte, and the converter's peak resident memory.
+// Converting a realistic 100 MB data file: our converter against the
+// straightforward plain-printf converter, in pairs of runs one after the
+// other (so a busy machine slows both alike), on all the cores this process
+// may use and pinned to one core; the outputs compared byte for byte; and the
+// converter's peak resident memory.
 //
-// Run: build/bin/ConvertBenchmark [--size-mb=N] [benchmark options]
+// Run: build/bin/ConvertBenchmark [--size-mb=N] [--pairs=N] [benchmark options]
+// Goals: median speed-up >= 11x on all cores and >= 8x on one core, outputs
+// identical, peak resident memory <= 16 MB.
 
 #include "ConvertDataFile.h"
-#include "PrintfBaselineConverter.h"
 #include "DataFileBuilder.h"
-#include "DataFileReader.h"
 #include "FileCopy.h"
-#include "TimeConversions.h"
+#include "PrintfBaselineConverter.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
-#include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <sched.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace kelsit;
@@ -31,8 +38,6 @@ namespace {
 std::string g_folder; // temporary folder of this run, ending in "/"
 std::string g_source; // the generated data file
 std::uint64_t g_sourceSize = 0;
-double g_oursSeconds = 0;     // best time per conversion
-double g_baselineSeconds = 0; // best time per conversion
 
 // A fresh, empty destination folder.
 std::string FreshFolder(const std::string& name) {
@@ -42,44 +47,90 @@ std::string FreshFolder(const std::string& name) {
     return path.string() + "/";
 }
 
-// ---- Benchmarks ----
+double Median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
 
-void ConvertDataFileBenchmark(benchmark::State& state) {
+double CpuSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage); // every thread of the process
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+struct Timing {
+    double wall = 0;
+    double cpu = 0;
+    int result = 0;
+};
+
+Timing Measure(const std::function<int()>& convert) {
+    Timing timing;
+    const double cpuStart = CpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    timing.result = convert();
+    timing.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    timing.cpu = CpuSeconds() - cpuStart;
+    return timing;
+}
+
+// Pins this thread, and so the converter's threads started from it, to the
+// first core it may use; restores the old set at the end.
+class OneCore {
+  public:
+    OneCore() {
+        ::sched_getaffinity(0, sizeof m_old, &m_old);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &m_old)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        }
+        ::sched_setaffinity(0, sizeof one, &one);
+    }
+    ~OneCore() { ::sched_setaffinity(0, sizeof m_old, &m_old); }
+
+  private:
+    cpu_set_t m_old;
+};
+
+struct Figures {
+    std::vector<double> ours, baseline, oursCpu, baselineCpu, speedUps;
+    bool failed = false;
+};
+Figures g_figures[2]; // all cores, one core
+
+void PairedConversions(benchmark::State& state) {
+    const bool oneCore = state.range(0) == 1;
+    std::optional<OneCore> pin;
+    if (oneCore)
+        pin.emplace();
+    Figures& figures = g_figures[oneCore ? 1 : 0];
     for (auto _ : state) {
-        state.PauseTiming();
-        const std::string prefix = FreshFolder("ours");
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        const ConversionResult result = ConvertDataFile(g_source, prefix, 1);
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (result != 0)
+        const std::string baselinePrefix = FreshFolder("baseline");
+        const std::string oursPrefix = FreshFolder("ours");
+        const Timing baseline = Measure([&] { return PrintfBaselineConvert(g_source, baselinePrefix); });
+        const Timing ours = Measure([&] { return ConvertDataFile(g_source, oursPrefix, 1); });
+        if (ours.result != 0 || baseline.result != 0) {
+            figures.failed = true;
             state.SkipWithError("conversion failed");
-        if (g_oursSeconds == 0 || seconds < g_oursSeconds)
-            g_oursSeconds = seconds;
+            break;
+        }
+        state.SetIterationTime(ours.wall);
+        figures.ours.push_back(ours.wall);
+        figures.baseline.push_back(baseline.wall);
+        figures.oursCpu.push_back(ours.cpu);
+        figures.baselineCpu.push_back(baseline.cpu);
+        figures.speedUps.push_back(baseline.wall / ours.wall);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * g_sourceSize));
+    state.counters["speed-up"] = Median(figures.speedUps);
 }
-
-void SnprintfBaselineBenchmark(benchmark::State& state) {
-    for (auto _ : state) {
-        state.PauseTiming();
-        const std::string prefix = FreshFolder("baseline");
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        const int result = PrintfBaselineConvert(g_source, prefix);
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (result != 0)
-            state.SkipWithError("baseline conversion failed");
-        if (g_baselineSeconds == 0 || seconds < g_baselineSeconds)
-            g_baselineSeconds = seconds;
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * g_sourceSize));
-}
-
-BENCHMARK(ConvertDataFileBenchmark)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(SnprintfBaselineBenchmark)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // Every file of one folder equals its namesake in the other.
 bool SameOutputs(const std::string& ours, const std::string& baseline) {
@@ -111,13 +162,40 @@ long PeakResidentKb(const std::string& source, const std::string& prefix) {
     return usage.ru_maxrss;
 }
 
+void PrintLoad(const char* when) {
+    double load[3] = {0, 0, 0};
+    ::getloadavg(load, 3);
+    std::printf("Load average %s: %.2f %.2f %.2f (%ld cores online)\n", when, load[0], load[1], load[2],
+                ::sysconf(_SC_NPROCESSORS_ONLN));
+}
+
+// Prints one mode's pairs and medians; true when its speed-up goal is met.
+bool Report(const char* mode, const Figures& figures, double goal) {
+    std::printf("\n%s, %zu paired runs (wall s / CPU s):\n", mode, figures.ours.size());
+    for (std::size_t i = 0; i < figures.ours.size(); ++i)
+        std::printf("  pair %zu: printf baseline %7.3f / %7.3f   ConvertDataFile %6.3f / %6.3f   %6.2fx\n", i + 1,
+                    figures.baseline[i], figures.baselineCpu[i], figures.ours[i], figures.oursCpu[i],
+                    figures.speedUps[i]);
+    const double speedUp = Median(figures.speedUps);
+    std::printf("  median: baseline %.3f s, ConvertDataFile %.3f s (%.1f MB/s), speed-up %.2fx (goal >= %.0fx: %s)\n",
+                Median(figures.baseline), Median(figures.ours), g_sourceSize / 1e6 / Median(figures.ours), speedUp,
+                goal, speedUp >= goal ? "met" : "NOT met");
+    std::printf("  median CPU: baseline %.3f s, ConvertDataFile %.3f s (CPU ratio %.2fx)\n",
+                Median(figures.baselineCpu), Median(figures.oursCpu),
+                Median(figures.baselineCpu) / Median(figures.oursCpu));
+    return speedUp >= goal;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::uint64_t sizeMb = 100;
+    int pairs = 3;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--size-mb=", 10) == 0)
             sizeMb = std::strtoull(argv[i] + 10, nullptr, 10);
+        if (std::strncmp(argv[i], "--pairs=", 8) == 0)
+            pairs = std::max(1, std::atoi(argv[i] + 8));
     }
     benchmark::Initialize(&argc, argv);
 
@@ -132,20 +210,28 @@ int main(int argc, char** argv) {
         return 1;
     g_sourceSize = fs::file_size(g_source);
     std::printf("Generated %s: %.1f MB\n", g_source.c_str(), g_sourceSize / 1e6);
+    PrintLoad("before");
 
+    benchmark::RegisterBenchmark("PairedConversions/all_cores", PairedConversions)
+        ->Arg(0)->Iterations(pairs)->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("PairedConversions/one_core", PairedConversions)
+        ->Arg(1)->Iterations(pairs)->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
+    PrintLoad("after");
 
     int status = 0;
-    if (g_oursSeconds > 0 && g_baselineSeconds > 0) {
+    if (!g_figures[0].ours.empty() || !g_figures[1].ours.empty()) {
         const bool same = SameOutputs(g_folder + "ours/", g_folder + "baseline/");
-        std::printf("\nConvertDataFile:   %7.3f s  %7.1f MB/s\n", g_oursSeconds,
-                    g_sourceSize / 1e6 / g_oursSeconds);
-        std::printf("fprintf baseline:  %7.3f s  %7.1f MB/s\n", g_baselineSeconds,
-                    g_sourceSize / 1e6 / g_baselineSeconds);
-        std::printf("Speed-up:          %7.2f x  (goal >= 5)\n", g_baselineSeconds / g_oursSeconds);
-        std::printf("Outputs byte-identical to the baseline: %s\n", same ? "yes" : "NO");
-        status = same ? 0 : 1;
+        if (!g_figures[0].ours.empty())
+            Report("All cores", g_figures[0], 11);
+        if (!g_figures[1].ours.empty())
+            Report("One core (pinned, as taskset -c 0)", g_figures[1], 8);
+        std::printf("\nOutputs byte-identical to the baseline: %s\n", same ? "yes" : "NO");
+        if (!same)
+            status = 1;
     }
+    if (g_figures[0].failed || g_figures[1].failed)
+        status = 1;
 
     // Peak memory must not grow with the file: a small file against the large one.
     const std::string small = g_folder + "small.rkm";
@@ -154,9 +240,9 @@ int main(int argc, char** argv) {
     WriteRecording(small, smallOptions);
     const long smallKb = PeakResidentKb(small, FreshFolder("rss-small"));
     const long largeKb = PeakResidentKb(g_source, FreshFolder("rss-large"));
-    std::printf("Peak resident memory converting 1 MB: %ld kB; %.0f MB: %ld kB (goal <= 32768 kB)\n", smallKb,
-                g_sourceSize / 1e6, largeKb);
-    if (largeKb < 0 || largeKb > 32 * 1024)
+    std::printf("Peak resident memory converting 1 MB: %ld kB; %.0f MB: %ld kB (goal <= 16384 kB: %s)\n", smallKb,
+                g_sourceSize / 1e6, largeKb, largeKb >= 0 && largeKb <= 16 * 1024 ? "met" : "NOT met");
+    if (largeKb < 0 || largeKb > 16 * 1024)
         status = 1;
 
     fs::remove_all(g_folder);

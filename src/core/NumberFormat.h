@@ -6,6 +6,7 @@
 // (kMaxNumberText characters is always enough for one number, and a few bytes
 // past the returned end may be overwritten).
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstddef>
@@ -17,6 +18,11 @@ namespace kelsit {
 static_assert(std::endian::native == std::endian::little, "digits are stored from a register's low byte up");
 
 constexpr std::size_t kMaxNumberText = 48;
+
+// Forced inline: the callers' constant widths and scales then turn every
+// division into a multiplication, which the compiler does not do on its own
+// across these small functions.
+#define KELSIT_DIGITS_INLINE [[gnu::always_inline]] inline
 
 namespace detail {
 
@@ -44,7 +50,7 @@ inline constexpr std::uint64_t kPowersOfTen[20] = {1ull,
 // The eight decimal digits of value (below 10^8) as ASCII in one register,
 // first digit in the lowest byte: each step splits every lane of the register
 // in two with a multiply and shift instead of a division, so there is no loop.
-inline std::uint64_t EightDigitsAscii(std::uint32_t value) {
+KELSIT_DIGITS_INLINE std::uint64_t EightDigitsAscii(std::uint32_t value) {
     // Two 32-bit lanes of four digits each.
     std::uint64_t x = (value / 10000u) | (static_cast<std::uint64_t>(value % 10000u) << 32);
     // Four 16-bit lanes of two digits: v / 100 is (v * 5243) >> 19 for v below 43699.
@@ -58,14 +64,14 @@ inline std::uint64_t EightDigitsAscii(std::uint32_t value) {
 
 // The last `count` (0 to 8) of the eight digits of value (below 10^8). Always
 // stores eight bytes: the caller's room (kMaxNumberText) covers the spill.
-inline char* LastDigitsOfEight(char* out, std::uint32_t value, int count) {
+KELSIT_DIGITS_INLINE char* LastDigitsOfEight(char* out, std::uint32_t value, int count) {
     const std::uint64_t digits = EightDigitsAscii(value) >> (8 * (8 - count) % 64);
     std::memcpy(out, &digits, 8);
     return out + count;
 }
 
 // Exactly `width` digits (1 to 20) of value (which must be below 10^width), leading zeros kept.
-inline char* FixedDigits(char* out, std::uint64_t value, int width) {
+KELSIT_DIGITS_INLINE char* FixedDigits(char* out, std::uint64_t value, int width) {
     if (width <= 8)
         return LastDigitsOfEight(out, static_cast<std::uint32_t>(value), width);
     if (width <= 16) {
@@ -79,7 +85,7 @@ inline char* FixedDigits(char* out, std::uint64_t value, int width) {
 }
 
 // From the bit length: log10(2) is about 1233 / 4096, then one comparison.
-inline int DigitCount(std::uint64_t value) {
+KELSIT_DIGITS_INLINE int DigitCount(std::uint64_t value) {
     const std::uint64_t nonZero = value | 1; // 0 has one digit, like 1
     const int estimate = (std::bit_width(nonZero) * 1233) >> 12;
     return estimate + (nonZero >= kPowersOfTen[estimate] ? 1 : 0);
@@ -88,12 +94,12 @@ inline int DigitCount(std::uint64_t value) {
 } // namespace detail
 
 // "%u", "%lu", "%I64u".
-inline char* FormatUnsigned(char* out, std::uint64_t value) {
+KELSIT_DIGITS_INLINE char* FormatUnsigned(char* out, std::uint64_t value) {
     return detail::FixedDigits(out, value, detail::DigitCount(value));
 }
 
 // "%li" (and any signed decimal).
-inline char* FormatSigned(char* out, std::int64_t value) {
+KELSIT_DIGITS_INLINE char* FormatSigned(char* out, std::int64_t value) {
     std::uint64_t magnitude = static_cast<std::uint64_t>(value);
     if (value < 0) {
         *out++ = '-';
@@ -103,19 +109,31 @@ inline char* FormatSigned(char* out, std::int64_t value) {
 }
 
 // "%06lu": at least `width` digits, zero-padded; wider values in full.
-inline char* FormatZeroPadded(char* out, std::uint64_t value, int width) {
+KELSIT_DIGITS_INLINE char* FormatZeroPadded(char* out, std::uint64_t value, int width) {
     int digits = detail::DigitCount(value);
     return detail::FixedDigits(out, value, digits > width ? digits : width);
 }
 
-// "%#.Nf" of value / 10^decimals (decimals 1 to 9). The quotient in double is
+// "%#.Nf" of value / 10^decimals (decimals 1 to 7). The quotient in double is
 // within far less than half a unit of the last place of the exact decimal, so
 // printf shows exactly the stored digits: those are written here directly.
-inline char* FormatScaled(char* out, std::int64_t value, int decimals) {
+KELSIT_DIGITS_INLINE char* FormatScaled(char* out, std::int64_t value, int decimals) {
     std::uint64_t magnitude = static_cast<std::uint64_t>(value);
     if (value < 0) {
         *out++ = '-';
         magnitude = 0 - magnitude;
+    }
+    if (magnitude < 100000000u) {
+        // Every digit from one register: the whole part, the point, the decimals.
+        const int digits = std::max(detail::DigitCount(magnitude), decimals + 1);
+        const std::uint64_t ascii = detail::EightDigitsAscii(static_cast<std::uint32_t>(magnitude));
+        const std::uint64_t leading = ascii >> (8 * (8 - digits) % 64);
+        const std::uint64_t trailing = ascii >> (8 * (8 - decimals));
+        const int whole = digits - decimals;
+        std::memcpy(out, &leading, 8);
+        out[whole] = '.';
+        std::memcpy(out + whole + 1, &trailing, 8);
+        return out + digits + 1;
     }
     const std::uint64_t scale = detail::kPowersOfTen[decimals];
     out = FormatUnsigned(out, magnitude / scale);
@@ -127,7 +145,7 @@ inline char* FormatScaled(char* out, std::int64_t value, int decimals) {
 // double's exact binary value, ties to even. Serial dates (36526 and up, below
 // 10^11) take the integer path; anything else goes to std::to_chars, which
 // gives the same text more slowly.
-inline char* FormatEightDecimals(char* out, double value) {
+KELSIT_DIGITS_INLINE char* FormatEightDecimals(char* out, double value) {
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
     const int biasedExponent = static_cast<int>(bits >> 52 & 0x7ff);
     const int shift = 1075 - biasedExponent; // value = mantissa / 2^shift
