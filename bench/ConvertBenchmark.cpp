@@ -58,7 +58,8 @@ double Median(std::vector<double> values) {
 double CpuSeconds() {
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage); // every thread of the process
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 struct Timing {
@@ -173,13 +174,14 @@ void PrintLoad(const char* when) {
 bool Report(const char* mode, const Figures& figures, double goal) {
     std::printf("\n%s, %zu paired runs (wall s / CPU s):\n", mode, figures.ours.size());
     for (std::size_t i = 0; i < figures.ours.size(); ++i)
-        std::printf("  pair %zu: printf baseline %7.3f / %7.3f   ConvertDataFile %6.3f / %6.3f   %6.2fx\n", i + 1,
-                    figures.baseline[i], figures.baselineCpu[i], figures.ours[i], figures.oursCpu[i],
+        std::printf("  pair %zu: printf baseline %7.3f / %7.3f   ConvertDataFile %6.3f / %6.3f   %6.2fx\n",
+                    i + 1, figures.baseline[i], figures.baselineCpu[i], figures.ours[i], figures.oursCpu[i],
                     figures.speedUps[i]);
     const double speedUp = Median(figures.speedUps);
-    std::printf("  median: baseline %.3f s, ConvertDataFile %.3f s (%.1f MB/s), speed-up %.2fx (goal >= %.0fx: %s)\n",
-                Median(figures.baseline), Median(figures.ours), g_sourceSize / 1e6 / Median(figures.ours), speedUp,
-                goal, speedUp >= goal ? "met" : "NOT met");
+    std::printf(
+        "  median: baseline %.3f s, ConvertDataFile %.3f s (%.1f MB/s), speed-up %.2fx (goal >= %.0fx: %s)\n",
+        Median(figures.baseline), Median(figures.ours), g_sourceSize / 1e6 / Median(figures.ours), speedUp,
+        goal, speedUp >= goal ? "met" : "NOT met");
     std::printf("  median CPU: baseline %.3f s, ConvertDataFile %.3f s (CPU ratio %.2fx)\n",
                 Median(figures.baselineCpu), Median(figures.oursCpu),
                 Median(figures.baselineCpu) / Median(figures.oursCpu));
@@ -213,9 +215,15 @@ int main(int argc, char** argv) {
     PrintLoad("before");
 
     benchmark::RegisterBenchmark("PairedConversions/all_cores", PairedConversions)
-        ->Arg(0)->Iterations(pairs)->UseManualTime()->Unit(benchmark::kMillisecond);
+        ->Arg(0)
+        ->Iterations(pairs)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("PairedConversions/one_core", PairedConversions)
-        ->Arg(1)->Iterations(pairs)->UseManualTime()->Unit(benchmark::kMillisecond);
+        ->Arg(1)
+        ->Iterations(pairs)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
     PrintLoad("after");
 
@@ -240,8 +248,9 @@ int main(int argc, char** argv) {
     WriteRecording(small, smallOptions);
     const long smallKb = PeakResidentKb(small, FreshFolder("rss-small"));
     const long largeKb = PeakResidentKb(g_source, FreshFolder("rss-large"));
-    std::printf("Peak resident memory converting 1 MB: %ld kB; %.0f MB: %ld kB (goal <= 16384 kB: %s)\n", smallKb,
-                g_sourceSize / 1e6, largeKb, largeKb >= 0 && largeKb <= 16 * 1024 ? "met" : "NOT met");
+    std::printf("Peak resident memory converting 1 MB: %ld kB; %.0f MB: %ld kB (goal <= 16384 kB: %s)\n",
+                smallKb, g_sourceSize / 1e6, largeKb,
+                largeKb >= 0 && largeKb <= 16 * 1024 ? "met" : "NOT met");
     if (largeKb < 0 || largeKb > 16 * 1024)
         status = 1;
 

@@ -45,7 +45,8 @@ std::string FreshFolder(const std::string& name) {
 // Runs kelsit-cli convert with its lines sent to /dev/null; seconds taken, or
 // a negative number when it failed.
 double RunConvert(unsigned jobs, const std::string& destination) {
-    std::vector<std::string> arguments = {g_cli, "convert", "-j", std::to_string(jobs), "--utc", "--to", destination};
+    std::vector<std::string> arguments = {g_cli,   "convert", "-j",       std::to_string(jobs),
+                                          "--utc", "--to",    destination};
     arguments.insert(arguments.end(), g_sources.begin(), g_sources.end());
     std::vector<char*> argv;
     for (std::string& argument : arguments)
@@ -96,7 +97,8 @@ bool SameFolders(const fs::path& a, const fs::path& b) {
         }
         ++count;
     }
-    return count == static_cast<std::size_t>(std::distance(fs::directory_iterator(b), fs::directory_iterator()));
+    return count ==
+           static_cast<std::size_t>(std::distance(fs::directory_iterator(b), fs::directory_iterator()));
 }
 
 void PrintLoad(const char* when) {
@@ -158,11 +160,12 @@ int main(int argc, char** argv) {
     if (!g_serial.empty()) {
         std::printf("\n%zu paired runs (wall s):\n", g_serial.size());
         for (std::size_t i = 0; i < g_serial.size(); ++i)
-            std::printf("  pair %zu: -j 1 %7.3f   -j %u %7.3f   %5.2fx\n", i + 1, g_serial[i], g_jobs, g_parallel[i],
-                        g_serial[i] / g_parallel[i]);
+            std::printf("  pair %zu: -j 1 %7.3f   -j %u %7.3f   %5.2fx\n", i + 1, g_serial[i], g_jobs,
+                        g_parallel[i], g_serial[i] / g_parallel[i]);
         const double speedUp = Median(g_serial) / Median(g_parallel);
-        std::printf("  median: -j 1 %.3f s, -j %u %.3f s, speed-up %.2fx (goal >= 1.6x: %s)\n", Median(g_serial),
-                    g_jobs, Median(g_parallel), speedUp, speedUp >= 1.6 ? "met" : "NOT met");
+        std::printf("  median: -j 1 %.3f s, -j %u %.3f s, speed-up %.2fx (goal >= 1.6x: %s)\n",
+                    Median(g_serial), g_jobs, Median(g_parallel), speedUp,
+                    speedUp >= 1.6 ? "met" : "NOT met");
         const bool same = SameFolders(fs::path(g_folder) / "j1", fs::path(g_folder) / "jN");
         std::printf("Outputs of -j %u byte-identical to -j 1: %s\n", g_jobs, same ? "yes" : "NO");
         if (!same)

@@ -543,7 +543,8 @@ TEST_F(ConvertDataFileTest, ConversionsAtOnceNeverShareOutputs) {
     WriteBytes(m_sourceDir.Path() / "second.rkm", second);
     TempDir alone;
     std::string aloneCopy;
-    ASSERT_EQ(ConvertDataFileReportingCopy(m_sourceDir.Prefix() + "first.rkm", alone.Prefix(), 1, aloneCopy), 0);
+    ASSERT_EQ(ConvertDataFileReportingCopy(m_sourceDir.Prefix() + "first.rkm", alone.Prefix(), 1, aloneCopy),
+              0);
     const std::string stem = fs::path(aloneCopy).stem().string();
 
     for (const char* secondName : {"second.rkm", "first.rkm"}) {
@@ -555,7 +556,8 @@ TEST_F(ConvertDataFileTest, ConversionsAtOnceNeverShareOutputs) {
             results[1] = ConvertDataFileReportingCopy(m_sourceDir.Prefix() + secondName, dest.Prefix(), 1,
                                                       copies[1], "temp-2.bin");
         });
-        results[0] = ConvertDataFileReportingCopy(m_sourceDir.Prefix() + "first.rkm", dest.Prefix(), 1, copies[0]);
+        results[0] =
+            ConvertDataFileReportingCopy(m_sourceDir.Prefix() + "first.rkm", dest.Prefix(), 1, copies[0]);
         other.join();
         ASSERT_EQ(results[0], 0);
         ASSERT_EQ(results[1], 0);
@@ -564,7 +566,8 @@ TEST_F(ConvertDataFileTest, ConversionsAtOnceNeverShareOutputs) {
         for (const std::string& copy : copies) {
             const std::string copyStem = copy.substr(0, copy.size() - 4);
             if (ReadBytes(copy) == first) {
-                EXPECT_EQ(ReadText(copyStem + "_COMPOSITE.CSV"), ReadText(alone.Path() / (stem + "_COMPOSITE.CSV")));
+                EXPECT_EQ(ReadText(copyStem + "_COMPOSITE.CSV"),
+                          ReadText(alone.Path() / (stem + "_COMPOSITE.CSV")));
             }
         }
         EXPECT_EQ(ListFolder(dest.Path()).size(), std::string(secondName) == "first.rkm" ? 6u : 12u);

@@ -108,8 +108,8 @@ TEST_F(ConvertMatchesBaselineTest, DamagedRecordingsLeaveTheSameFiles) {
     };
     auto withByteAt = [&](std::uint8_t byte) {
         const std::vector<std::size_t> starts = RecordStarts(whole, 2);
-        std::vector<std::uint8_t> bytes(whole.begin(),
-                                        whole.begin() + static_cast<std::ptrdiff_t>(starts[starts.size() / 2]));
+        std::vector<std::uint8_t> bytes(
+            whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(starts[starts.size() / 2]));
         bytes.push_back(byte);
         bytes.insert(bytes.end(), whole.begin() + static_cast<std::ptrdiff_t>(starts[starts.size() / 2]),
                      whole.end());
@@ -126,7 +126,8 @@ TEST_F(ConvertMatchesBaselineTest, DamagedRecordingsLeaveTheSameFiles) {
         {"data point cut", cutInside(2, 12), kShortDataPoint},
         {"GPS point cut", cutInside(3, 20), kShortGpsPoint},
         {"unknown type in the middle", withByteAt(7), kUnknownRecordType},
-        {"unknown type at the end", [&] {
+        {"unknown type at the end",
+         [&] {
              std::vector<std::uint8_t> bytes = whole;
              bytes.push_back(0xFF);
              return bytes;
