@@ -17,25 +17,24 @@
 namespace kelsit::cli {
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: kelsit-cli convert [--extract-only] [--utc] [-j N] --to DIR FILE...\n"
-    "\n"
-    "Copies each logger data FILE into DIR under a name made from its header\n"
-    "(station series, chainage, start date and time) and converts it into the\n"
-    "HDR, RKM, WAV and GPS CSV files (and COMPOSITE for firmware 1.11 on).\n"
-    "\n"
-    "  --to DIR        destination folder (must exist)\n"
-    "  --extract-only  store the copies only, write no CSV files\n"
-    "  --utc           date and time in the names in UTC instead of local time\n"
-    "  -j, --jobs N    convert N files at once (default: the number of cores);\n"
-    "                  each uses its own temporary copy in DIR: temp.bin,\n"
-    "                  temp-2.bin, ... (left there when its file fails)\n"
-    "  --help          show this help\n"
-    "  --version       show the version\n"
-    "\n"
-    "Prints one line per file, in the order given: the stored copy's path, or\n"
-    "the file and its result code. Exit status: 0 all files done, 1 some\n"
-    "failed, 2 usage error.\n";
+constexpr const char* kUsage = "Usage: kelsit-cli convert [--extract-only] [--utc] [-j N] --to DIR FILE...\n"
+                               "\n"
+                               "Copies each logger data FILE into DIR under a name made from its header\n"
+                               "(station series, chainage, start date and time) and converts it into the\n"
+                               "HDR, RKM, WAV and GPS CSV files (and COMPOSITE for firmware 1.11 on).\n"
+                               "\n"
+                               "  --to DIR        destination folder (must exist)\n"
+                               "  --extract-only  store the copies only, write no CSV files\n"
+                               "  --utc           date and time in the names in UTC instead of local time\n"
+                               "  -j, --jobs N    convert N files at once (default: the number of cores);\n"
+                               "                  each uses its own temporary copy in DIR: temp.bin,\n"
+                               "                  temp-2.bin, ... (left there when its file fails)\n"
+                               "  --help          show this help\n"
+                               "  --version       show the version\n"
+                               "\n"
+                               "Prints one line per file, in the order given: the stored copy's path, or\n"
+                               "the file and its result code. Exit status: 0 all files done, 1 some\n"
+                               "failed, 2 usage error.\n";
 
 int UsageError(const char* message, const std::string& detail = std::string()) {
     std::fprintf(stderr, "kelsit-cli convert: %s%s\n\n%s", message, detail.c_str(), kUsage);
