@@ -1,26 +1,34 @@
-// Converting a realistic 100 MB data file: our converter against a
-// straightforward one that formats every line with fprintf, with the outputs
-// compared byte for byte, and the converter's peak resident memory.
+// Converting a realistic 100 MB data file: our converter against the
+// straightforward plain-printf converter, in pairs of runs one after the
+// other (so a busy machine slows both alike), on all the cores this process
+// may use and pinned to one core; the outputs compared byte for byte; and the
+// converter's peak resident memory.
 //
-// Run: build/bin/ConvertBenchmark [--size-mb=N] [benchmark options]
+// Run: build/bin/ConvertBenchmark [--size-mb=N] [--pairs=N] [benchmark options]
+// Goals: median speed-up >= 11x on all cores and >= 8x on one core, outputs
+// identical, peak resident memory <= 16 MB.
 
 #include "ConvertDataFile.h"
 #include "DataFileBuilder.h"
-#include "DataFileReader.h"
 #include "FileCopy.h"
-#include "TimeConversions.h"
+#include "PrintfBaselineConverter.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
-#include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <sched.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace kelsit;
@@ -30,8 +38,6 @@ namespace {
 std::string g_folder; // temporary folder of this run, ending in "/"
 std::string g_source; // the generated data file
 std::uint64_t g_sourceSize = 0;
-double g_oursSeconds = 0;     // best time per conversion
-double g_baselineSeconds = 0; // best time per conversion
 
 // A fresh, empty destination folder.
 std::string FreshFolder(const std::string& name) {
@@ -41,246 +47,91 @@ std::string FreshFolder(const std::string& name) {
     return path.string() + "/";
 }
 
-// ---- The straightforward converter: fread per record, fprintf per line. ----
-
-void PutNotes(FILE* file, const HeaderRecord& h) {
-    for (char c : h.Notes()) {
-        if (c == '\n')
-            std::fputs("\r\n", file);
-        else
-            std::fputc(c, file);
-    }
+double Median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-int BaselineConvert(const std::string& source, const std::string& prefix) {
-    const std::string temp = prefix + "temp.bin";
-    std::error_code error;
-    if (!fs::copy_file(source, temp, fs::copy_options::overwrite_existing, error))
-        return -1;
-    FILE* in = std::fopen(temp.c_str(), "rb");
-    if (!in)
-        return -2;
-    FILE* rkm = nullptr;
-    FILE* wav = nullptr;
-    FILE* gps = nullptr;
-    FILE* composite = nullptr;
-    std::string finalName;
-    bool onFirst = false, skipFirst = false, awaitingFirst = true;
-    std::uint16_t onOffset = 0, offOffset = 0;
-    std::uint64_t heldTime = 0;
-    std::int32_t heldAc = 0, heldDc = 0;
+double CpuSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage); // every thread of the process
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+struct Timing {
+    double wall = 0;
+    double cpu = 0;
     int result = 0;
-    unsigned char type = 0;
-    auto utc = [](std::uint64_t time, unsigned long& date, unsigned long& hms) {
-        date = hms = 0;
-        const std::int32_t unixTime = LoggerUnixTime(time);
-        if (unixTime < 0)
-            return;
-        const std::time_t t = unixTime;
-        std::tm tm{};
-        gmtime_r(&t, &tm);
-        date = tm.tm_mday * 10000ul + (tm.tm_mon + 1) * 100ul + (tm.tm_year >= 100 ? tm.tm_year - 100 : 0);
-        hms = tm.tm_hour * 10000ul + tm.tm_min * 100ul + tm.tm_sec;
-    };
-    while (result == 0 && std::fread(&type, 1, 1, in) == 1) {
-        if (type == 0) {
-            unsigned char body[kHeaderBodySize];
-            if (std::fread(body, sizeof body, 1, in) != 1) {
-                result = -7;
+};
+
+Timing Measure(const std::function<int()>& convert) {
+    Timing timing;
+    const double cpuStart = CpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    timing.result = convert();
+    timing.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    timing.cpu = CpuSeconds() - cpuStart;
+    return timing;
+}
+
+// Pins this thread, and so the converter's threads started from it, to the
+// first core it may use; restores the old set at the end.
+class OneCore {
+  public:
+    OneCore() {
+        ::sched_getaffinity(0, sizeof m_old, &m_old);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &m_old)) {
+                CPU_SET(cpu, &one);
                 break;
             }
-            HeaderRecord h =
-                DecodeHeader(std::span<const std::uint8_t, kHeaderBodySize>(body, kHeaderBodySize));
-            ApplyCompanionFieldRule(h);
-            onFirst = (h.HeaderFlags & 8) != 0;
-            skipFirst = onFirst;
-            onOffset = h.onOffset;
-            offOffset = h.offOffset;
-            char date[16] = "00000000", hms[16] = "000000";
-            const std::int32_t unixTime = LoggerUnixTime(h.fileStartDate);
-            if (unixTime >= 0) {
-                const std::time_t t = unixTime;
-                std::tm tm{};
-                localtime_r(&t, &tm);
-                std::snprintf(date, sizeof date, "%04u%02u%02u", tm.tm_year + 1900u, tm.tm_mon + 1u,
-                              unsigned(tm.tm_mday));
-                std::snprintf(hms, sizeof hms, "%02u%02u%02u", unsigned(tm.tm_hour), unsigned(tm.tm_min),
-                              unsigned(tm.tm_sec));
-            }
-            char name[4096];
-            auto makeName = [&](const char* suffix) {
-                std::snprintf(name, sizeof name, "%s%07lu_%06lu_%s_%s%s", prefix.c_str(),
-                              (unsigned long)h.stationSeries, (unsigned long)h.chainage, date, hms, suffix);
-                return std::string(name);
-            };
-            const char* range = (h.HeaderFlags & 4) ? "Meter Range(0=12V 1=20V 2=60V 3=150V)"
-                                                    : "Meter Range(0=6V 1=20V 2=60V 3=150V)";
-            const double excel = ToExcelDate(h.fileStartDate);
-            FILE* hdr = std::fopen(makeName("_HDR.CSV").c_str(), "wb");
-            std::fprintf(
-                hdr,
-                "Record Type, Signature, FileType, RKM1 Firmware Version, Record Version, Station Series, "
-                "Chainage(m), File Start Date(ms), Off Duration(ms), Cycle Duration(ms), Wave Print "
-                "Interval(mins), %s, On Offset(ms), Off Offset(ms), Latitude(deg), Longitude(deg), "
-                "Altitude(m), Notes, Serial Number, Digital Filter, No GPS Mode, Extended Low Range, Cycle "
-                "On First, TVX1 Firmware Version, UTC Offset, GPS Type, File Start Date(Excel)\r\n",
-                range);
-            std::fprintf(hdr, "%u,%lu,%u,%#.2f,%u,%lu,%lu,%" PRIu64 ",%u,%u,%u,%u,%u,%u,%#.7f,%#.7f,%u,\"",
-                         0u, (unsigned long)h.signature, h.fileType, h.firmwareVersion / 100.0,
-                         h.recordVersion, (unsigned long)h.stationSeries, (unsigned long)h.chainage,
-                         h.fileStartDate, h.offDuration, h.cycleDuration, h.wavePrintInterval, h.meterRange,
-                         h.onOffset, h.offOffset, h.latitude / 10000000.0, h.longitude / 10000000.0,
-                         h.altitude);
-            PutNotes(hdr, h);
-            std::fprintf(hdr, "\",%u,%u,%u,%u,%u,%u,%u,%u,%#.8f\r\n", h.serialNumber, h.HeaderFlags & 1,
-                         (h.HeaderFlags >> 1) & 1, (h.HeaderFlags >> 2) & 1, (h.HeaderFlags >> 3) & 1,
-                         h.tvx1FirmwareVersion, h.utcOffset, h.gpsType, excel);
-            std::fclose(hdr);
-            const char* pointLabels =
-                "Record Type, Data Point Time(ms), AC Volts(V), DC Volts(V), Data Point Time(Excel)\r\n";
-            rkm = std::fopen(makeName("_RKM.CSV").c_str(), "wb");
-            std::fputs(pointLabels, rkm);
-            wav = std::fopen(makeName("_WAV.CSV").c_str(), "wb");
-            std::fputs(pointLabels, wav);
-            gps = std::fopen(makeName("_GPS.CSV").c_str(), "wb");
-            std::fputs("Record Type, Data Point Time(ms), Latitude(deg), Longitude(deg), Altitude(m), Sats "
-                       "Visible, Sats In Solution, Solution Valid, Data Point Time(Excel)\r\n",
-                       gps);
-            if (h.firmwareVersion >= 111) {
-                composite = std::fopen(makeName("_COMPOSITE.CSV").c_str(), "wb");
-                std::fprintf(
-                    composite,
-                    "RKM1 Datalogger Composite CSV Data File\r\n\r\nRKM1 Firmware Version,%#.2f\r\n"
-                    "Record Version,%u\r\nStation Series,%lu\r\nChainage(m),%lu\r\n"
-                    "File Start Date(ms),%" PRIu64 "\r\nOff Duration(ms),%u\r\nCycle Duration(ms),%u\r\n"
-                    "Wave Print Interval(mins),%u\r\n%s,%u\r\nOn Offset(ms),%u\r\nOff Offset(ms),%u\r\n"
-                    "Latitude(deg),%#.7f\r\nLongitude(deg),%#.7f\r\nAltitude(m),%u\r\nNotes,\"",
-                    h.firmwareVersion / 100.0, h.recordVersion, (unsigned long)h.stationSeries,
-                    (unsigned long)h.chainage, h.fileStartDate, h.offDuration, h.cycleDuration,
-                    h.wavePrintInterval, range, h.meterRange, h.onOffset, h.offOffset,
-                    h.latitude / 10000000.0, h.longitude / 10000000.0, h.altitude);
-                PutNotes(composite, h);
-                std::fprintf(composite,
-                             "\"\r\nSerial Number,%u\r\nDigital Filter,%u\r\nNo GPS Mode,%u\r\n"
-                             "Extended Low Range,%u\r\nCycle On First,%u\r\nTVX1 Firmware Version,%#.2f\r\n"
-                             "UTC Offset,%u\r\nGPS Type,%u\r\nFile Start Date(Excel),%#.8f\r\n\r\n\r\n",
-                             h.serialNumber, h.HeaderFlags & 1, (h.HeaderFlags >> 1) & 1,
-                             (h.HeaderFlags >> 2) & 1, (h.HeaderFlags >> 3) & 1,
-                             h.tvx1FirmwareVersion / 100.0, h.utcOffset, h.gpsType, excel);
-                std::fputs(onFirst
-                               ? "Data Point On DC(mV), Data Point Off DC(mV), Date(DDMMYY UTC), On Start "
-                                 "Time(HHMMSS UTC), Off Start Time(HHMMSS UTC), Data Point On AC(mV), Data "
-                                 "Point Off AC(mV), Data Point On Time(ms), Data Point Off Time(ms), Data "
-                                 "Point On Time(Excel), Data Point Off Time(Excel)\r\n"
-                               : "Data Point Off DC(mV), Data Point On DC(mV), Date(DDMMYY UTC), Off Start "
-                                 "Time(HHMMSS UTC), On Start Time(HHMMSS UTC), Data Point Off AC(mV), Data "
-                                 "Point On AC(mV), Data Point Off Time(ms), Data Point On Time(ms), Data "
-                                 "Point Off Time(Excel), Data Point On Time(Excel)\r\n",
-                           composite);
-            }
-            finalName = makeName(".RKM");
-        } else if (type == 1 || type == 2) {
-            struct {
-                std::uint64_t time;
-                std::int32_t ac, dc;
-            } p;
-            if (std::fread(&p, 16, 1, in) != 1) {
-                result = type == 1 ? -8 : -9;
-                break;
-            }
-            std::fprintf(type == 1 ? wav : rkm, "%u,%" PRIu64 ",%#.3f,%#.3f,%#.8f\r\n", unsigned(type),
-                         p.time, p.ac / 1000.0, p.dc / 1000.0, ToExcelDate(p.time));
-            if (type == 2) {
-                if (skipFirst) {
-                    skipFirst = false;
-                } else if (awaitingFirst) {
-                    heldTime = p.time, heldAc = p.ac, heldDc = p.dc;
-                    awaitingFirst = false;
-                } else {
-                    if (composite) {
-                        const std::uint16_t firstOffset = onFirst ? onOffset : offOffset;
-                        const std::uint16_t secondOffset = onFirst ? offOffset : onOffset;
-                        unsigned long firstDate = 0, firstHms = 0, secondDate = 0, secondHms = 0;
-                        if (heldTime >= firstOffset)
-                            utc(heldTime - firstOffset, firstDate, firstHms);
-                        if (p.time >= secondOffset)
-                            utc(p.time - secondOffset, secondDate, secondHms);
-                        std::fprintf(
-                            composite,
-                            "%li,%li,%06lu,%06lu,%06lu,%li,%li,%" PRIu64 ",%" PRIu64 ",%#.8f,%#.8f\r\n",
-                            (long)heldDc, (long)p.dc, firstDate, firstHms, secondHms, (long)heldAc,
-                            (long)p.ac, heldTime, p.time, ToExcelDate(heldTime), ToExcelDate(p.time));
-                    }
-                    awaitingFirst = true;
-                }
-            }
-        } else if (type == 3) {
-            unsigned char b[kGpsBodySize];
-            if (std::fread(b, sizeof b, 1, in) != 1) {
-                result = -10;
-                break;
-            }
-            std::uint64_t time;
-            std::int32_t lat, lon;
-            std::uint16_t alt;
-            std::memcpy(&time, b, 8);
-            std::memcpy(&lat, b + 8, 4);
-            std::memcpy(&lon, b + 12, 4);
-            std::memcpy(&alt, b + 16, 2);
-            std::fprintf(gps, "%u,%" PRIu64 ",%#.7f,%#.7f,%u,%u,%u,%u,%#.8f\r\n", 3u, time, lat / 10000000.0,
-                         lon / 10000000.0, alt, b[18], b[19], b[20], ToExcelDate(time));
-        } else {
-            result = -11;
         }
+        ::sched_setaffinity(0, sizeof one, &one);
     }
-    for (FILE* f : {rkm, wav, gps, composite})
-        if (f)
-            std::fclose(f);
-    std::fclose(in);
-    if (result != 0)
-        return result;
-    std::remove(finalName.c_str());
-    return std::rename(temp.c_str(), finalName.c_str()) == 0 ? 0 : -12;
-}
+    ~OneCore() { ::sched_setaffinity(0, sizeof m_old, &m_old); }
 
-// ---- Benchmarks ----
+  private:
+    cpu_set_t m_old;
+};
 
-void ConvertDataFileBenchmark(benchmark::State& state) {
+struct Figures {
+    std::vector<double> ours, baseline, oursCpu, baselineCpu, speedUps;
+    bool failed = false;
+};
+Figures g_figures[2]; // all cores, one core
+
+void PairedConversions(benchmark::State& state) {
+    const bool oneCore = state.range(0) == 1;
+    std::optional<OneCore> pin;
+    if (oneCore)
+        pin.emplace();
+    Figures& figures = g_figures[oneCore ? 1 : 0];
     for (auto _ : state) {
-        state.PauseTiming();
-        const std::string prefix = FreshFolder("ours");
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        const ConversionResult result = ConvertDataFile(g_source, prefix, 1);
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (result != 0)
+        const std::string baselinePrefix = FreshFolder("baseline");
+        const std::string oursPrefix = FreshFolder("ours");
+        const Timing baseline = Measure([&] { return PrintfBaselineConvert(g_source, baselinePrefix); });
+        const Timing ours = Measure([&] { return ConvertDataFile(g_source, oursPrefix, 1); });
+        if (ours.result != 0 || baseline.result != 0) {
+            figures.failed = true;
             state.SkipWithError("conversion failed");
-        if (g_oursSeconds == 0 || seconds < g_oursSeconds)
-            g_oursSeconds = seconds;
+            break;
+        }
+        state.SetIterationTime(ours.wall);
+        figures.ours.push_back(ours.wall);
+        figures.baseline.push_back(baseline.wall);
+        figures.oursCpu.push_back(ours.cpu);
+        figures.baselineCpu.push_back(baseline.cpu);
+        figures.speedUps.push_back(baseline.wall / ours.wall);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * g_sourceSize));
+    state.counters["speed-up"] = Median(figures.speedUps);
 }
-
-void SnprintfBaselineBenchmark(benchmark::State& state) {
-    for (auto _ : state) {
-        state.PauseTiming();
-        const std::string prefix = FreshFolder("baseline");
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        const int result = BaselineConvert(g_source, prefix);
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (result != 0)
-            state.SkipWithError("baseline conversion failed");
-        if (g_baselineSeconds == 0 || seconds < g_baselineSeconds)
-            g_baselineSeconds = seconds;
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * g_sourceSize));
-}
-
-BENCHMARK(ConvertDataFileBenchmark)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(SnprintfBaselineBenchmark)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // Every file of one folder equals its namesake in the other.
 bool SameOutputs(const std::string& ours, const std::string& baseline) {
@@ -312,13 +163,41 @@ long PeakResidentKb(const std::string& source, const std::string& prefix) {
     return usage.ru_maxrss;
 }
 
+void PrintLoad(const char* when) {
+    double load[3] = {0, 0, 0};
+    ::getloadavg(load, 3);
+    std::printf("Load average %s: %.2f %.2f %.2f (%ld cores online)\n", when, load[0], load[1], load[2],
+                ::sysconf(_SC_NPROCESSORS_ONLN));
+}
+
+// Prints one mode's pairs and medians; true when its speed-up goal is met.
+bool Report(const char* mode, const Figures& figures, double goal) {
+    std::printf("\n%s, %zu paired runs (wall s / CPU s):\n", mode, figures.ours.size());
+    for (std::size_t i = 0; i < figures.ours.size(); ++i)
+        std::printf("  pair %zu: printf baseline %7.3f / %7.3f   ConvertDataFile %6.3f / %6.3f   %6.2fx\n",
+                    i + 1, figures.baseline[i], figures.baselineCpu[i], figures.ours[i], figures.oursCpu[i],
+                    figures.speedUps[i]);
+    const double speedUp = Median(figures.speedUps);
+    std::printf(
+        "  median: baseline %.3f s, ConvertDataFile %.3f s (%.1f MB/s), speed-up %.2fx (goal >= %.0fx: %s)\n",
+        Median(figures.baseline), Median(figures.ours), g_sourceSize / 1e6 / Median(figures.ours), speedUp,
+        goal, speedUp >= goal ? "met" : "NOT met");
+    std::printf("  median CPU: baseline %.3f s, ConvertDataFile %.3f s (CPU ratio %.2fx)\n",
+                Median(figures.baselineCpu), Median(figures.oursCpu),
+                Median(figures.baselineCpu) / Median(figures.oursCpu));
+    return speedUp >= goal;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::uint64_t sizeMb = 100;
+    int pairs = 3;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--size-mb=", 10) == 0)
             sizeMb = std::strtoull(argv[i] + 10, nullptr, 10);
+        if (std::strncmp(argv[i], "--pairs=", 8) == 0)
+            pairs = std::max(1, std::atoi(argv[i] + 8));
     }
     benchmark::Initialize(&argc, argv);
 
@@ -333,20 +212,34 @@ int main(int argc, char** argv) {
         return 1;
     g_sourceSize = fs::file_size(g_source);
     std::printf("Generated %s: %.1f MB\n", g_source.c_str(), g_sourceSize / 1e6);
+    PrintLoad("before");
 
+    benchmark::RegisterBenchmark("PairedConversions/all_cores", PairedConversions)
+        ->Arg(0)
+        ->Iterations(pairs)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("PairedConversions/one_core", PairedConversions)
+        ->Arg(1)
+        ->Iterations(pairs)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     benchmark::RunSpecifiedBenchmarks();
+    PrintLoad("after");
 
     int status = 0;
-    if (g_oursSeconds > 0 && g_baselineSeconds > 0) {
+    if (!g_figures[0].ours.empty() || !g_figures[1].ours.empty()) {
         const bool same = SameOutputs(g_folder + "ours/", g_folder + "baseline/");
-        std::printf("\nConvertDataFile:   %7.3f s  %7.1f MB/s\n", g_oursSeconds,
-                    g_sourceSize / 1e6 / g_oursSeconds);
-        std::printf("fprintf baseline:  %7.3f s  %7.1f MB/s\n", g_baselineSeconds,
-                    g_sourceSize / 1e6 / g_baselineSeconds);
-        std::printf("Speed-up:          %7.2f x  (goal >= 5)\n", g_baselineSeconds / g_oursSeconds);
-        std::printf("Outputs byte-identical to the baseline: %s\n", same ? "yes" : "NO");
-        status = same ? 0 : 1;
+        if (!g_figures[0].ours.empty())
+            Report("All cores", g_figures[0], 11);
+        if (!g_figures[1].ours.empty())
+            Report("One core (pinned, as taskset -c 0)", g_figures[1], 8);
+        std::printf("\nOutputs byte-identical to the baseline: %s\n", same ? "yes" : "NO");
+        if (!same)
+            status = 1;
     }
+    if (g_figures[0].failed || g_figures[1].failed)
+        status = 1;
 
     // Peak memory must not grow with the file: a small file against the large one.
     const std::string small = g_folder + "small.rkm";
@@ -355,9 +248,10 @@ int main(int argc, char** argv) {
     WriteRecording(small, smallOptions);
     const long smallKb = PeakResidentKb(small, FreshFolder("rss-small"));
     const long largeKb = PeakResidentKb(g_source, FreshFolder("rss-large"));
-    std::printf("Peak resident memory converting 1 MB: %ld kB; %.0f MB: %ld kB (goal <= 32768 kB)\n", smallKb,
-                g_sourceSize / 1e6, largeKb);
-    if (largeKb < 0 || largeKb > 32 * 1024)
+    std::printf("Peak resident memory converting 1 MB: %ld kB; %.0f MB: %ld kB (goal <= 16384 kB: %s)\n",
+                smallKb, g_sourceSize / 1e6, largeKb,
+                largeKb >= 0 && largeKb <= 16 * 1024 ? "met" : "NOT met");
+    if (largeKb < 0 || largeKb > 16 * 1024)
         status = 1;
 
     fs::remove_all(g_folder);

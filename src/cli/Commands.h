@@ -13,7 +13,7 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
-// convert [--extract-only] [--delete-source] [--utc] --to DIR FILE...
+// convert [--extract-only] [--delete-source] [--utc] [-j N] --to DIR FILE...
 int RunConvert(const Arguments& arguments);
 
 // list [--logger-root DIR] [FOLDER|FILE]... [--to DEST] [--json]: recordings at a glance.

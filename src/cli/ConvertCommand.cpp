@@ -1,5 +1,5 @@
 // kelsit-cli convert: stores and converts data files the way an extraction
-// does, one file after the other, into one destination folder.
+// does, into one destination folder, several at once on several cores.
 
 #include "Commands.h"
 #include "ConvertDataFile.h"
@@ -9,8 +9,14 @@
 #include "OptionParser.h"
 #include "SourceDeletion.h"
 
+#include <condition_variable>
+#include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <optional>
+#include <sched.h>
+#include <system_error>
+#include <thread>
 
 namespace kelsit::cli {
 namespace {
@@ -35,59 +41,143 @@ bool DeleteSource(const std::string& source, const std::optional<SourceSnapshot>
     return false;
 }
 
+// The cores this process may run on.
+unsigned AvailableCores() {
+    cpu_set_t cores;
+    if (::sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&cores));
+    return 1;
+}
+
+struct FileOutcome {
+    bool done = false;
+    ConversionResult result = kConversionOk;
+    std::string storedCopy;
+    std::optional<SourceSnapshot> copied; // the source as it was before its copy
+};
+
+struct ConvertJob {
+    std::vector<std::string> files;
+    std::string destination; // ends in '/'
+    int convert = 1;
+    bool deleteSource = false;
+    unsigned jobs = 1;
+};
+
+// Converts every file with `jobs` workers, each with a temporary copy of its
+// own, and prints the outcomes in the order of the files. The caller holds the
+// destination's lock for all of them.
+int ConvertAll(const ConvertJob& job) {
+    const std::vector<std::string>& files = job.files;
+    std::vector<FileOutcome> outcomes(files.size());
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::size_t next = 0;
+    auto work = [&](unsigned worker) {
+        const std::string temporaryName =
+            worker == 0 ? std::string(kTemporaryCopyName) : "temp-" + std::to_string(worker + 1) + ".bin";
+        for (;;) {
+            std::size_t index;
+            {
+                std::lock_guard lock(mutex);
+                if (next == files.size())
+                    return;
+                index = next++;
+            }
+            FileOutcome outcome;
+            outcome.copied = TakeSourceSnapshot(files[index]);
+            outcome.result = ConvertDataFileInLockedDestination(files[index], job.destination, job.convert,
+                                                                outcome.storedCopy, temporaryName);
+            outcome.done = true;
+            {
+                std::lock_guard lock(mutex);
+                outcomes[index] = std::move(outcome);
+            }
+            finished.notify_one();
+        }
+    };
+    // This thread prints (and deletes sources) while the workers convert, so
+    // each line shows as soon as its file and every file before it are done.
+    std::vector<std::thread> workers;
+    for (unsigned worker = 0; worker < job.jobs && worker < files.size(); ++worker) {
+        try {
+            workers.emplace_back(work, worker);
+        } catch (const std::system_error&) {
+            break; // the workers running take the rest
+        }
+    }
+    if (workers.empty())
+        work(0);
+
+    int status = kExitOk;
+    for (std::size_t index = 0; index < files.size(); ++index) {
+        FileOutcome outcome;
+        {
+            std::unique_lock lock(mutex);
+            finished.wait(lock, [&] { return outcomes[index].done; });
+            outcome = std::move(outcomes[index]);
+        }
+        if (outcome.result == kConversionOk) {
+            std::printf("%s\n", outcome.storedCopy.c_str());
+            if (job.deleteSource && !DeleteSource(files[index], outcome.copied, outcome.storedCopy))
+                status = kExitFailed;
+        } else {
+            std::printf("%s: failed (%li)\n", files[index].c_str(), static_cast<long>(outcome.result));
+            status = kExitFailed;
+        }
+        std::fflush(stdout);
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    return status;
+}
+
 } // namespace
 
 int RunConvert(const Arguments& arguments) {
     bool extractOnly = false;
     bool utc = false;
-    bool deleteSource = false;
-    std::string destination;
-    OptionParser parser("convert", "[--extract-only] [--delete-source] [--utc] --to DIR FILE...",
+    ConvertJob job;
+    std::uint64_t jobs = AvailableCores();
+    OptionParser parser("convert", "[--extract-only] [--delete-source] [--utc] [-j N] --to DIR FILE...",
                         "Copies each logger data FILE into DIR under a name made from its header\n"
                         "(station series, chainage, start date and time) and converts it into the\n"
                         "HDR, RKM, WAV and GPS CSV files (and COMPOSITE for firmware 1.11 on).");
-    parser.Value("--to", "DIR", destination, "destination folder (must exist)")
+    parser.Value("--to", "DIR", job.destination, "destination folder (must exist)")
         .Flag("--extract-only", extractOnly, "store the copies only, write no CSV files")
-        .Flag("--delete-source", deleteSource,
+        .Flag("--delete-source", job.deleteSource,
               "delete each FILE once its copy (and CSV files) are stored and flushed")
         .Flag("--utc", utc, "date and time in the names in UTC instead of local time")
-        .Notes("Prints one line per file: the stored copy's path, or the file and its\n"
-               "result code. Exit status: 0 all files done, 1 some failed, 2 usage error.");
-    std::vector<std::string> files;
-    if (auto status = parser.Parse(arguments, files))
+        .Number("--jobs", "N", jobs,
+                "convert N files at once (default: the number of cores); each uses its own\n"
+                "temporary copy in DIR: temp.bin, temp-2.bin, ... (left there when its file fails)")
+        .Short("-j")
+        .Notes("Prints one line per file, in the order given: the stored copy's path, or the\n"
+               "file and its result code. Exit status: 0 all files done, 1 some failed, 2 usage error.");
+    if (auto status = parser.Parse(arguments, job.files))
         return *status;
-    if (destination.empty())
+    if (job.destination.empty())
         return parser.UsageError("no destination folder: give --to DIR");
-    if (files.empty())
+    if (job.files.empty())
         return parser.UsageError("no data file given");
-    if (destination.back() != '/')
-        destination += '/';
+    if (jobs < 1 || jobs > 256)
+        return parser.UsageError("option '--jobs': '" + std::to_string(jobs) + "' is not from 1 to 256");
+    job.jobs = static_cast<unsigned>(jobs);
+    job.convert = extractOnly ? 0 : 1;
+    if (job.destination.back() != '/')
+        job.destination += '/';
     if (utc)
         SwitchLocalTimeToUtc();
 
     // Held for the whole command, so no extraction slips in between its files.
+    // A folder that cannot hold the lock cannot take the copies either: each
+    // file then fails on its own line, naming the reason.
     DestinationLock lock;
-    if (lock.Acquire(destination) == DestinationLockOutcome::InUse) {
+    if (lock.Acquire(job.destination) == DestinationLockOutcome::InUse) {
         PrintDiagnostic(kDestinationInUseMessage);
         return kExitFailed;
     }
-    int status = kExitOk;
-    for (const std::string& file : files) {
-        std::string storedCopy;
-        const std::optional<SourceSnapshot> copied = TakeSourceSnapshot(file);
-        const ConversionResult result =
-            ConvertDataFileReportingCopy(file, destination, extractOnly ? 0 : 1, storedCopy);
-        if (result == kConversionOk) {
-            std::printf("%s\n", storedCopy.c_str());
-            if (deleteSource && !DeleteSource(file, copied, storedCopy))
-                status = kExitFailed;
-        } else {
-            std::printf("%s: failed (%li)\n", file.c_str(), static_cast<long>(result));
-            status = kExitFailed;
-        }
-        std::fflush(stdout);
-    }
-    return status;
+    return ConvertAll(job);
 }
 
 } // namespace kelsit::cli

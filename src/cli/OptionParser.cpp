@@ -59,9 +59,14 @@ OptionParser& OptionParser::Notes(std::string_view text) {
     return *this;
 }
 
+OptionParser& OptionParser::Short(std::string_view name) {
+    m_options.back().shortName = name;
+    return *this;
+}
+
 const OptionParser::Option* OptionParser::Find(std::string_view name) const {
     for (const Option& option : m_options) {
-        if (option.name == name)
+        if (option.name == name || (!option.shortName.empty() && option.shortName == name))
             return &option;
     }
     return nullptr;
@@ -90,7 +95,7 @@ std::optional<int> OptionParser::Parse(const std::vector<std::string>& arguments
         }
         const std::size_t equals = word.find('=');
         const std::string name = word.substr(0, equals);
-        const Option* option = word.starts_with("--") ? Find(name) : nullptr;
+        const Option* option = Find(name);
         if (!option)
             return UsageError("unknown option '" + name + "'");
         std::string value;
@@ -127,8 +132,9 @@ void OptionParser::PrintHelp(std::FILE* out) const {
     };
     std::vector<Row> rows;
     for (const Option& option : m_options)
-        rows.push_back(
-            {"    " + option.name + (option.valueName.empty() ? "" : " " + option.valueName), option.help});
+        rows.push_back({(option.shortName.empty() ? "    " : option.shortName + ", ") + option.name +
+                            (option.valueName.empty() ? "" : " " + option.valueName),
+                        option.help});
     rows.push_back({"-h, --help", "show this help and exit"});
     rows.push_back({"    --version", "show the version and exit"});
     std::size_t width = 0;

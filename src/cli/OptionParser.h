@@ -32,6 +32,8 @@ class OptionParser {
     // --NAME N, N a whole number from 0 up.
     OptionParser& Number(std::string_view name, std::string_view valueName, std::uint64_t& target,
                          std::string_view help);
+    // A one-letter name ("-j") for the option declared last.
+    OptionParser& Short(std::string_view name);
     // Text shown after the options in --help: exit statuses, examples.
     OptionParser& Notes(std::string_view text);
 
@@ -55,6 +57,7 @@ class OptionParser {
         std::string help;
         // Takes the value (empty for a flag); false with the reason when it is not acceptable.
         std::function<bool(const std::string& value, std::string& reason)> take;
+        std::string shortName; // "-j", or empty
     };
     const Option* Find(std::string_view name) const;
 

@@ -67,8 +67,8 @@ std::string PreambleText(const HeaderRecord& header) {
 }
 
 // The UTC stamp of a period's start; a time before its offset has none (0 and 0).
-UtcStamp StartStamp(std::uint64_t time, std::uint16_t offset) {
-    return time < offset ? UtcStamp{} : MakeUtcStamp(time - offset);
+UtcStamp StartStamp(UtcStampMaker& maker, std::uint64_t time, std::uint16_t offset) {
+    return time < offset ? UtcStamp{} : maker.Make(time - offset);
 }
 
 } // namespace
@@ -77,6 +77,8 @@ void CompositePairer::Start(const HeaderRecord& header) {
     m_pairing.Start(header);
     m_onOffset = header.onOffset;
     m_offOffset = header.offOffset;
+    m_firstStamps = {};
+    m_secondStamps = {};
 }
 
 bool CompositePairer::Create(const std::string& path, const HeaderRecord& header) {
@@ -98,8 +100,8 @@ void CompositePairer::WriteRow(const DataPointRecord& first, const DataPointReco
     const bool onFirst = m_pairing.OnFirst();
     const std::uint16_t firstOffset = onFirst ? m_onOffset : m_offOffset;
     const std::uint16_t secondOffset = onFirst ? m_offOffset : m_onOffset;
-    const UtcStamp firstStart = StartStamp(first.time, firstOffset);
-    const UtcStamp secondStart = StartStamp(second.time, secondOffset);
+    const UtcStamp firstStart = StartStamp(m_firstStamps, first.time, firstOffset);
+    const UtcStamp secondStart = StartStamp(m_secondStamps, second.time, secondOffset);
 
     char* p = m_file.Reserve(256);
     p = FormatSigned(p, first.dc);

@@ -5,6 +5,7 @@
 #include "CyclePairing.h"
 #include "DataFileRecords.h"
 #include "OutputFile.h"
+#include "TimeConversions.h"
 
 #include <cstdint>
 #include <string>
@@ -39,6 +40,8 @@ class CompositePairer {
 
     OutputFile m_file;
     CyclePairing m_pairing;
+    UtcStampMaker m_firstStamps;
+    UtcStampMaker m_secondStamps;
     std::uint16_t m_onOffset = 0;
     std::uint16_t m_offOffset = 0;
 };

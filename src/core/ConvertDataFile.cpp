@@ -1,6 +1,7 @@
 #include "ConvertDataFile.h"
 
 #include "CompositePairer.h"
+#include "CompositeThread.h"
 #include "Console.h"
 #include "CopyName.h"
 #include "CsvWriters.h"
@@ -10,11 +11,13 @@
 #include "FileSync.h"
 #include "OutputFile.h"
 #include "OutputNames.h"
+#include "StemClaim.h"
 #include "TimeConversions.h"
 
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,9 +27,9 @@ namespace {
 // The working state of one call; nothing outlives it.
 class Conversion {
   public:
-    Conversion(const std::string& destinationPrefix, bool convert)
+    Conversion(const std::string& destinationPrefix, bool convert, std::string_view temporaryName)
         : m_prefix(destinationPrefix), m_convert(convert),
-          m_temporaryPath(destinationPrefix + std::string(kTemporaryCopyName)) {}
+          m_temporaryPath(destinationPrefix + std::string(temporaryName)) {}
 
     ConversionResult Run(const std::string& sourcePath);
     const std::string& FinalPath() const { return m_names.copy; }
@@ -50,6 +53,7 @@ class Conversion {
     const std::string m_prefix;
     const bool m_convert;
     const std::string m_temporaryPath;
+    std::optional<StemClaim> m_stemClaim; // from the choice of names to the end
     DataFileReader m_reader;
     HeaderRecord m_header;
     OutputNames m_names;
@@ -57,6 +61,8 @@ class Conversion {
     OutputFile m_wav;
     OutputFile m_gps;
     CompositePairer m_pairer;
+    // Feeds m_pairer while records are read, when the COMPOSITE file is open.
+    std::optional<CompositeThread> m_compositeThread;
 };
 
 ConversionResult Conversion::Run(const std::string& sourcePath) {
@@ -72,6 +78,9 @@ ConversionResult Conversion::Run(const std::string& sourcePath) {
                           failure.errnum != 0 ? std::strerror(failure.errnum) : "is the source file itself");
         return kCopyToLocalFailed;
     }
+    // The copy is flushed before the caller may delete the source; its pages
+    // go out while the CSV files are written, so that flush waits less.
+    StartWriteOut(m_temporaryPath);
     if (!m_reader.Open(m_temporaryPath)) {
         ConsolePrint("Couldn't open source file.\r\n");
         return kOpenCopyFailed;
@@ -143,6 +152,7 @@ ConversionResult Conversion::HandleHeader() {
 }
 
 void Conversion::ChooseNames(const std::string& nameStem) {
+    m_stemClaim.emplace(nameStem);
     const CopyPlace place = ChooseCopyStem(nameStem, m_temporaryPath);
     m_names = OutputNames::FromStem(place.stem);
     if (place.stem != nameStem)
@@ -175,6 +185,8 @@ ConversionResult Conversion::CreateOutputs() {
 }
 
 ConversionResult Conversion::ReadRecords() {
+    if (m_pairer.IsOpen())
+        m_compositeThread.emplace(m_pairer);
     for (;;) {
         std::uint8_t type = 0;
         const TypeByteResult next = m_reader.ReadTypeByte(type);
@@ -208,9 +220,11 @@ ConversionResult Conversion::ReadRecords() {
             AppendDataPointLine(m_rkm, point);
             if (m_rkm.Failed())
                 return FailedWrite();
-            m_pairer.Feed(point);
-            if (m_pairer.Failed())
-                return FailedWrite();
+            if (m_compositeThread) {
+                m_compositeThread->Feed(point);
+                if (m_compositeThread->Failed())
+                    return FailedWrite();
+            }
             break;
         }
         case RecordType::GpsPoint: {
@@ -232,6 +246,12 @@ ConversionResult Conversion::ReadRecords() {
 }
 
 bool Conversion::CloseAll() {
+    // Every point read before the end or the failure gets its row, as when
+    // the rows were written in line with the others.
+    if (m_compositeThread) {
+        m_compositeThread->Finish();
+        m_compositeThread.reset();
+    }
     bool ok = true;
     for (OutputFile* file : {&m_rkm, &m_wav, &m_gps}) {
         if (file->IsOpen() && !file->Close()) {
@@ -251,7 +271,7 @@ bool Conversion::CloseAll() {
 
 ConversionResult ConvertDataFileReportingCopy(const std::string& sourcePath,
                                               const std::string& destinationPrefix, int convert,
-                                              std::string& storedCopyPath) {
+                                              std::string& storedCopyPath, std::string_view temporaryName) {
     storedCopyPath.clear();
     DestinationLock lock;
     switch (lock.Acquire(destinationPrefix)) {
@@ -266,7 +286,15 @@ ConversionResult ConvertDataFileReportingCopy(const std::string& sourcePath,
         ConsolePrintf("%s\r\n", lock.FailureReason().c_str());
         return kCopyToLocalFailed;
     }
-    Conversion conversion(destinationPrefix, convert != 0);
+    return ConvertDataFileInLockedDestination(sourcePath, destinationPrefix, convert, storedCopyPath,
+                                              temporaryName);
+}
+
+ConversionResult ConvertDataFileInLockedDestination(const std::string& sourcePath,
+                                                    const std::string& destinationPrefix, int convert,
+                                                    std::string& storedCopyPath,
+                                                    std::string_view temporaryName) {
+    Conversion conversion(destinationPrefix, convert != 0, temporaryName);
     const ConversionResult result = conversion.Run(sourcePath);
     storedCopyPath = result == kConversionOk ? conversion.FinalPath() : std::string();
     return result;

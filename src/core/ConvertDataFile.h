@@ -2,8 +2,11 @@
 // Converting one logger data file: a durable copy under a name made from its
 // header and, when asked, its CSV files, all in one destination folder.
 
+#include "OutputNames.h"
+
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace kelsit {
 
@@ -71,6 +74,15 @@ ConversionResult ConvertDataFile(const std::string& sourcePath, const std::strin
 // The same, also giving the full path of the stored copy on 0 (empty otherwise).
 ConversionResult ConvertDataFileReportingCopy(const std::string& sourcePath,
                                               const std::string& destinationPrefix, int convert,
-                                              std::string& storedCopyPath);
+                                              std::string& storedCopyPath,
+                                              std::string_view temporaryName = kTemporaryCopyName);
+
+// The same without taking the destination's lock, for a caller that holds it
+// for several conversions at once (kelsit-cli convert -j). Conversions into one
+// destination at the same time each need a temporary name of their own.
+ConversionResult ConvertDataFileInLockedDestination(const std::string& sourcePath,
+                                                    const std::string& destinationPrefix, int convert,
+                                                    std::string& storedCopyPath,
+                                                    std::string_view temporaryName);
 
 } // namespace kelsit

@@ -28,6 +28,15 @@ bool SyncFile(const std::string& path) {
     return SyncPath(path, O_RDONLY);
 }
 
+bool StartWriteOut(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool started = ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE) == 0;
+    ::close(fd);
+    return started;
+}
+
 bool SyncParentFolder(const std::string& path) {
     std::filesystem::path parent = std::filesystem::path(path).parent_path();
     if (parent.empty())

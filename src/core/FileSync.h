@@ -17,6 +17,12 @@ bool SyncDescriptor(int fd);
 // fsync of the file at path (opened read-only for the purpose).
 bool SyncFile(const std::string& path);
 
+// Starts writing the file's cached pages out to its device and returns at
+// once, so that a later SyncFile has less left to wait for (most on slow USB
+// sticks and spinning disks). Best effort: false when the file cannot be opened
+// or the file system cannot start the write-out, which changes nothing else.
+bool StartWriteOut(const std::string& path);
+
 // fsync of the folder that holds path, so a create or rename in it is durable.
 bool SyncParentFolder(const std::string& path);
 

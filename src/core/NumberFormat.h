@@ -3,8 +3,10 @@
 // into a caller's buffer: conversion writes millions of lines, and printf's
 // format parsing and locale handling cost several times the whole rest.
 // Each function returns the end of what it wrote; the caller provides room
-// (kMaxNumberText characters is always enough for one number).
+// (kMaxNumberText characters is always enough for one number, and a few bytes
+// past the returned end may be overwritten).
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cstddef>
@@ -13,20 +15,16 @@
 
 namespace kelsit {
 
+static_assert(std::endian::native == std::endian::little, "digits are stored from a register's low byte up");
+
 constexpr std::size_t kMaxNumberText = 48;
 
-namespace detail {
+// Forced inline: the callers' constant widths and scales then turn every
+// division into a multiplication, which the compiler does not do on its own
+// across these small functions.
+#define KELSIT_DIGITS_INLINE [[gnu::always_inline]] inline
 
-inline constexpr char kDigitPairs[] = "00010203040506070809"
-                                      "10111213141516171819"
-                                      "20212223242526272829"
-                                      "30313233343536373839"
-                                      "40414243444546474849"
-                                      "50515253545556575859"
-                                      "60616263646566676869"
-                                      "70717273747576777879"
-                                      "80818283848586878889"
-                                      "90919293949596979899";
+namespace detail {
 
 inline constexpr std::uint64_t kPowersOfTen[20] = {1ull,
                                                    10ull,
@@ -49,36 +47,59 @@ inline constexpr std::uint64_t kPowersOfTen[20] = {1ull,
                                                    1000000000000000000ull,
                                                    10000000000000000000ull};
 
-// Exactly `width` digits of value (which must be below 10^width), leading zeros kept.
-inline char* FixedDigits(char* out, std::uint64_t value, int width) {
-    char* end = out + width;
-    char* p = end;
-    while (p - out >= 2) {
-        p -= 2;
-        std::memcpy(p, kDigitPairs + 2 * (value % 100), 2);
-        value /= 100;
-    }
-    if (p > out)
-        *--p = static_cast<char>('0' + value % 10);
-    return end;
+// The eight decimal digits of value (below 10^8) as ASCII in one register,
+// first digit in the lowest byte: each step splits every lane of the register
+// in two with a multiply and shift instead of a division, so there is no loop.
+KELSIT_DIGITS_INLINE std::uint64_t EightDigitsAscii(std::uint32_t value) {
+    // Two 32-bit lanes of four digits each.
+    std::uint64_t x = (value / 10000u) | (static_cast<std::uint64_t>(value % 10000u) << 32);
+    // Four 16-bit lanes of two digits: v / 100 is (v * 5243) >> 19 for v below 43699.
+    const std::uint64_t hundreds = ((x * 5243u) >> 19) & 0x0000007F0000007Full;
+    x = hundreds | ((x - hundreds * 100u) << 16);
+    // Eight 8-bit lanes of one digit: v / 10 is (v * 103) >> 10 for v below 179.
+    const std::uint64_t tens = ((x * 103u) >> 10) & 0x000F000F000F000Full;
+    x = tens | ((x - tens * 10u) << 8);
+    return x | 0x3030303030303030ull;
 }
 
-inline int DigitCount(std::uint64_t value) {
-    int count = 1;
-    while (count < 20 && value >= kPowersOfTen[count])
-        ++count;
-    return count;
+// The last `count` (0 to 8) of the eight digits of value (below 10^8). Always
+// stores eight bytes: the caller's room (kMaxNumberText) covers the spill.
+KELSIT_DIGITS_INLINE char* LastDigitsOfEight(char* out, std::uint32_t value, int count) {
+    const std::uint64_t digits = EightDigitsAscii(value) >> (8 * (8 - count) % 64);
+    std::memcpy(out, &digits, 8);
+    return out + count;
+}
+
+// Exactly `width` digits (1 to 20) of value (which must be below 10^width), leading zeros kept.
+KELSIT_DIGITS_INLINE char* FixedDigits(char* out, std::uint64_t value, int width) {
+    if (width <= 8)
+        return LastDigitsOfEight(out, static_cast<std::uint32_t>(value), width);
+    if (width <= 16) {
+        out = LastDigitsOfEight(out, static_cast<std::uint32_t>(value / 100000000u), width - 8);
+        return LastDigitsOfEight(out, static_cast<std::uint32_t>(value % 100000000u), 8);
+    }
+    const std::uint64_t low16 = value % 10000000000000000ull;
+    out = LastDigitsOfEight(out, static_cast<std::uint32_t>(value / 10000000000000000ull), width - 16);
+    out = LastDigitsOfEight(out, static_cast<std::uint32_t>(low16 / 100000000u), 8);
+    return LastDigitsOfEight(out, static_cast<std::uint32_t>(low16 % 100000000u), 8);
+}
+
+// From the bit length: log10(2) is about 1233 / 4096, then one comparison.
+KELSIT_DIGITS_INLINE int DigitCount(std::uint64_t value) {
+    const std::uint64_t nonZero = value | 1; // 0 has one digit, like 1
+    const int estimate = (std::bit_width(nonZero) * 1233) >> 12;
+    return estimate + (nonZero >= kPowersOfTen[estimate] ? 1 : 0);
 }
 
 } // namespace detail
 
 // "%u", "%lu", "%I64u".
-inline char* FormatUnsigned(char* out, std::uint64_t value) {
+KELSIT_DIGITS_INLINE char* FormatUnsigned(char* out, std::uint64_t value) {
     return detail::FixedDigits(out, value, detail::DigitCount(value));
 }
 
 // "%li" (and any signed decimal).
-inline char* FormatSigned(char* out, std::int64_t value) {
+KELSIT_DIGITS_INLINE char* FormatSigned(char* out, std::int64_t value) {
     std::uint64_t magnitude = static_cast<std::uint64_t>(value);
     if (value < 0) {
         *out++ = '-';
@@ -88,19 +109,31 @@ inline char* FormatSigned(char* out, std::int64_t value) {
 }
 
 // "%06lu": at least `width` digits, zero-padded; wider values in full.
-inline char* FormatZeroPadded(char* out, std::uint64_t value, int width) {
+KELSIT_DIGITS_INLINE char* FormatZeroPadded(char* out, std::uint64_t value, int width) {
     int digits = detail::DigitCount(value);
     return detail::FixedDigits(out, value, digits > width ? digits : width);
 }
 
-// "%#.Nf" of value / 10^decimals (decimals 1 to 9). The quotient in double is
+// "%#.Nf" of value / 10^decimals (decimals 1 to 7). The quotient in double is
 // within far less than half a unit of the last place of the exact decimal, so
 // printf shows exactly the stored digits: those are written here directly.
-inline char* FormatScaled(char* out, std::int64_t value, int decimals) {
+KELSIT_DIGITS_INLINE char* FormatScaled(char* out, std::int64_t value, int decimals) {
     std::uint64_t magnitude = static_cast<std::uint64_t>(value);
     if (value < 0) {
         *out++ = '-';
         magnitude = 0 - magnitude;
+    }
+    if (magnitude < 100000000u) {
+        // Every digit from one register: the whole part, the point, the decimals.
+        const int digits = std::max(detail::DigitCount(magnitude), decimals + 1);
+        const std::uint64_t ascii = detail::EightDigitsAscii(static_cast<std::uint32_t>(magnitude));
+        const std::uint64_t leading = ascii >> (8 * (8 - digits) % 64);
+        const std::uint64_t trailing = ascii >> (8 * (8 - decimals));
+        const int whole = digits - decimals;
+        std::memcpy(out, &leading, 8);
+        out[whole] = '.';
+        std::memcpy(out + whole + 1, &trailing, 8);
+        return out + digits + 1;
     }
     const std::uint64_t scale = detail::kPowersOfTen[decimals];
     out = FormatUnsigned(out, magnitude / scale);
@@ -112,7 +145,7 @@ inline char* FormatScaled(char* out, std::int64_t value, int decimals) {
 // double's exact binary value, ties to even. Serial dates (36526 and up, below
 // 10^11) take the integer path; anything else goes to std::to_chars, which
 // gives the same text more slowly.
-inline char* FormatEightDecimals(char* out, double value) {
+KELSIT_DIGITS_INLINE char* FormatEightDecimals(char* out, double value) {
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
     const int biasedExponent = static_cast<int>(bits >> 52 & 0x7ff);
     const int shift = 1075 - biasedExponent; // value = mantissa / 2^shift

@@ -11,7 +11,10 @@ namespace kelsit {
 
 class OutputFile {
   public:
-    static constexpr std::size_t kBufferSize = 64 * 1024;
+    // Fewer trips through the kernel's write path than with 64 KiB, while the
+    // buffer still sits in the core's cache when the kernel copies it out:
+    // with 1 MiB that copy ran from memory and system time tripled.
+    static constexpr std::size_t kBufferSize = 256 * 1024;
 
     OutputFile();
     ~OutputFile(); // closes without reporting; call Close to learn the outcome

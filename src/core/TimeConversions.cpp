@@ -6,39 +6,17 @@
 #include <cstdio>
 
 namespace kelsit {
-namespace {
 
-constexpr std::uint32_t kUnixSecondsAt2000 = 946684800u;
-constexpr std::int32_t kSecondsPerDay = 86400;
-
-} // namespace
-
-double ToExcelDate(std::uint64_t loggerTime) {
-    return static_cast<double>(loggerTime) / 86400000.0 + 36526.0;
-}
-
-std::int32_t LoggerUnixTime(std::uint64_t loggerTime) {
-    const std::uint32_t seconds = static_cast<std::uint32_t>(loggerTime / 1000u);
-    return static_cast<std::int32_t>(seconds + kUnixSecondsAt2000);
+std::uint32_t UtcDateNumber(std::int32_t unixDay) {
+    // Pure arithmetic on the proleptic Gregorian calendar: UTC needs no time-zone state.
+    const std::chrono::year_month_day ymd{std::chrono::sys_days{std::chrono::days{unixDay}}};
+    const int year = static_cast<int>(ymd.year());
+    const std::uint32_t yearPart = year < 2000 ? 0u : static_cast<std::uint32_t>(year - 2000);
+    return static_cast<unsigned>(ymd.day()) * 10000u + static_cast<unsigned>(ymd.month()) * 100u + yearPart;
 }
 
 UtcStamp MakeUtcStamp(std::uint64_t loggerTime) {
-    const std::int32_t unixTime = LoggerUnixTime(loggerTime);
-    if (unixTime < 0)
-        return {};
-    // Pure arithmetic on the proleptic Gregorian calendar: this runs twice for
-    // every composite row, and UTC needs no time-zone state.
-    const std::int32_t days = unixTime / kSecondsPerDay;
-    const std::int32_t secondOfDay = unixTime % kSecondsPerDay;
-    const std::chrono::year_month_day ymd{std::chrono::sys_days{std::chrono::days{days}}};
-    const int year = static_cast<int>(ymd.year());
-    const std::uint32_t yearPart = year < 2000 ? 0u : static_cast<std::uint32_t>(year - 2000);
-    UtcStamp stamp;
-    stamp.date =
-        static_cast<unsigned>(ymd.day()) * 10000u + static_cast<unsigned>(ymd.month()) * 100u + yearPart;
-    const auto seconds = static_cast<std::uint32_t>(secondOfDay);
-    stamp.time = seconds / 3600u * 10000u + seconds / 60u % 60u * 100u + seconds % 60u;
-    return stamp;
+    return UtcStampMaker().Make(loggerTime);
 }
 
 NameStamp MakeNameStamp(std::uint64_t loggerTime) {

@@ -23,6 +23,37 @@ $work/missing.rkm: No such file or directory" "$(tr -d '\r' <"$work/err")"
 check "lines" "$work/out/0000042_001500_20140419_145607.RKM
 $work/missing.rkm: failed (-1)" "$out"
 
+# Several at once: one line per file in the order given, each naming the copy
+# of its own file. All demo files share one name stem, so the copies take the
+# variants _2 and _3; the same file twice is one copy.
+"$cli" demo-file "$work/c.rkm" --seed 4 >/dev/null
+"$cli" demo-file "$work/d.rkm" --seed 5 >/dev/null
+for jobs in 1 2 3; do
+  mkdir "$work/j$jobs"
+  out="$(TZ=UTC0 "$cli" convert -j "$jobs" --to "$work/j$jobs" "$work/a.rkm" "$work/c.rkm" "$work/missing.rkm" \
+        "$work/d.rkm" "$work/a.rkm" 2>/dev/null)"
+  check "-j $jobs status" 1 $?
+  check "-j $jobs line count" 5 "$(printf '%s\n' "$out" | wc -l)"
+  check "-j $jobs failed line" "$work/missing.rkm: failed (-1)" "$(printf '%s\n' "$out" | sed -n 3p)"
+  n=0
+  for source in a c missing d a; do
+    n=$((n + 1))
+    [ "$source" = missing ] && continue
+    copy="$(printf '%s\n' "$out" | sed -n ${n}p)"
+    cmp -s "$copy" "$work/$source.rkm"
+    check "-j $jobs line $n is the copy of $source" 0 $?
+  done
+  check "-j $jobs same file, same copy" "$(printf '%s\n' "$out" | sed -n 1p)" "$(printf '%s\n' "$out" | sed -n 5p)"
+  check "-j $jobs files" 18 "$(ls "$work/j$jobs" | wc -l)"
+  check "-j $jobs no temporary copy left" 0 "$(ls "$work/j$jobs" | grep -c '^temp')"
+done
+"$cli" convert -j 0 --to "$work/out" "$work/a.rkm" >/dev/null 2>&1
+check "-j 0" 2 $?
+"$cli" convert --jobs=x --to "$work/out" "$work/a.rkm" >/dev/null 2>&1
+check "--jobs=x" 2 $?
+"$cli" convert --to "$work/out" "$work/a.rkm" -j >/dev/null 2>&1
+check "-j without a number" 2 $?
+
 "$cli" convert "$work/a.rkm" >/dev/null 2>&1
 check "no --to" 2 $?
 "$cli" convert --to "$work/out" >/dev/null 2>&1

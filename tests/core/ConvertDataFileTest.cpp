@@ -1,5 +1,6 @@
 #include "ConvertDataFile.h"
 #include "DataFileFixtures.h"
+#include "DestinationLock.h"
 #include "ExpectedCsvText.h"
 #include "LocalTimeSetting.h"
 #include "TempDir.h"
@@ -9,9 +10,11 @@
 #include <csignal>
 #include <functional>
 #include <map>
+#include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace kelsit;
@@ -566,5 +569,53 @@ TEST_F(ConvertDataFileTest, GeneratedRecordingConverts) {
         EXPECT_EQ(rows, (dataLines - (onFirst ? 1 : 0)) / 2);  // every cycle paired
         EXPECT_GT(lines(stem + "_WAV.CSV"), 100);
         EXPECT_GT(lines(stem + "_GPS.CSV"), 10);
+    }
+}
+
+// Conversions at once into one folder, each with its own temporary copy: two
+// different recordings with one name keep both copies, and the same recording
+// twice gives one copy whose outputs are whole.
+TEST_F(ConvertDataFileTest, ConversionsAtOnceNeverShareOutputs) {
+    RecordingOptions options;
+    options.targetSize = 600000;
+    const std::vector<std::uint8_t> first = MakeRecording(options);
+    options.seed = 2; // other readings, the same header and so the same names
+    const std::vector<std::uint8_t> second = MakeRecording(options);
+    WriteBytes(m_sourceDir.Path() / "first.rkm", first);
+    WriteBytes(m_sourceDir.Path() / "second.rkm", second);
+    TempDir alone;
+    std::string aloneCopy;
+    ASSERT_EQ(ConvertDataFileReportingCopy(m_sourceDir.Prefix() + "first.rkm", alone.Prefix(), 1, aloneCopy),
+              0);
+    const std::string stem = fs::path(aloneCopy).stem().string();
+
+    for (const char* secondName : {"second.rkm", "first.rkm"}) {
+        SCOPED_TRACE(secondName);
+        TempDir dest;
+        // As kelsit-cli convert -j: the destination's lock is held once for both.
+        auto lock = std::make_unique<DestinationLock>();
+        ASSERT_EQ(lock->Acquire(dest.Prefix()), DestinationLockOutcome::Locked);
+        std::string copies[2];
+        ConversionResult results[2] = {1, 1};
+        std::thread other([&] {
+            results[1] = ConvertDataFileInLockedDestination(m_sourceDir.Prefix() + secondName, dest.Prefix(),
+                                                            1, copies[1], "temp-2.bin");
+        });
+        results[0] = ConvertDataFileInLockedDestination(m_sourceDir.Prefix() + "first.rkm", dest.Prefix(), 1,
+                                                        copies[0], kTemporaryCopyName);
+        other.join();
+        lock.reset(); // its file goes with it
+        ASSERT_EQ(results[0], 0);
+        ASSERT_EQ(results[1], 0);
+        EXPECT_EQ(ReadBytes(copies[0]), first);
+        EXPECT_EQ(ReadBytes(copies[1]), std::string(secondName) == "first.rkm" ? first : second);
+        for (const std::string& copy : copies) {
+            const std::string copyStem = copy.substr(0, copy.size() - 4);
+            if (ReadBytes(copy) == first) {
+                EXPECT_EQ(ReadText(copyStem + "_COMPOSITE.CSV"),
+                          ReadText(alone.Path() / (stem + "_COMPOSITE.CSV")));
+            }
+        }
+        EXPECT_EQ(ListFolder(dest.Path()).size(), std::string(secondName) == "first.rkm" ? 6u : 12u);
     }
 }

@@ -130,3 +130,24 @@ TEST(NumberFormat, MatchesSnprintfOverManyValues) {
         ASSERT_EQ(Text([&](char* out) { return FormatZeroPadded(out, random % 2000000, 6); }), expected);
     }
 }
+
+// Every digit count, at both of its ends, and the widths of the padded forms.
+TEST(NumberFormat, EveryDigitCountAtItsEnds) {
+    std::uint64_t power = 1;
+    for (int digits = 1; digits <= 20; ++digits) {
+        for (std::uint64_t value : {power, power * 10 - 1, power + 12345 % power}) {
+            if (digits == 20 && value == power * 10 - 1)
+                value = UINT64_MAX; // 10^20 - 1 does not fit
+            char expected[32];
+            std::snprintf(expected, sizeof expected, "%" PRIu64, value);
+            ASSERT_EQ(Text([&](char* out) { return FormatUnsigned(out, value); }), expected);
+            for (int width = 1; width <= 20; ++width) {
+                std::snprintf(expected, sizeof expected, "%0*" PRIu64, width, value);
+                ASSERT_EQ(Text([&](char* out) { return FormatZeroPadded(out, value, width); }), expected)
+                    << value << " in " << width;
+            }
+        }
+        if (digits < 20)
+            power *= 10;
+    }
+}

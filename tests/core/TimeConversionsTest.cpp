@@ -55,11 +55,39 @@ TEST(TimeConversions, StampsAtTheirLimits) {
     }
 }
 
-// Wherever the 32-bit Unix time is valid, the stamp is the C library's UTC breakdown.
+// A stamp maker keeps the date of the last day it saw: moving across
+// midnight, back again, out of the showable range and in again.
+TEST(TimeConversions, StampMakerFollowsEveryDayChange) {
+    struct Case {
+        std::uint64_t time;
+        const char* date;
+        const char* timeOfDay;
+    };
+    const Case cases[] = {
+        {86399999, "010100", "235959"},      {86400000, "020100", "000000"},
+        {86399000, "010100", "235959"},      {1200798848000, "000000", "000000"},
+        {86400000, "020100", "000000"},      {451234567890, "190414", "145607"},
+        {3348282496000, "010100", "000000"}, {451234567890 + 86400000ull * 366, "200415", "145607"},
+    };
+    UtcStampMaker maker;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.time);
+        const UtcStamp stamp = maker.Make(c.time);
+        EXPECT_EQ(Printed(stamp.date), c.date);
+        EXPECT_EQ(Printed(stamp.time), c.timeOfDay);
+    }
+}
+
+// Wherever the 32-bit Unix time is valid, the stamp is the C library's UTC
+// breakdown, made afresh or by one maker over the whole run of times.
 TEST(TimeConversions, UtcStampAgreesWithGmtime) {
-    for (std::uint64_t time = 0; time < 5000000000000ull; time += 86400000ull * 7 + 3601234) {
+    UtcStampMaker maker;
+    for (std::uint64_t time = 0; time < 5000000000000ull; time += 86400000ull / 3 + 3601234) {
         const std::int32_t unixTime = LoggerUnixTime(time);
         const UtcStamp stamp = MakeUtcStamp(time);
+        const UtcStamp made = maker.Make(time);
+        ASSERT_EQ(made.date, stamp.date) << time;
+        ASSERT_EQ(made.time, stamp.time) << time;
         if (unixTime < 0) {
             ASSERT_EQ(stamp.date, 0u);
             ASSERT_EQ(stamp.time, 0u);
