@@ -1,10 +1,12 @@
 #include "DataFileBuilder.h"
 
+#include "HeaderLayout.h"
 #include "LittleEndian.h"
 #include "OutputFile.h"
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace kelsit {
 namespace {
@@ -31,29 +33,10 @@ std::array<std::uint8_t, 1 + kHeaderBodySize> EncodeRecord(const HeaderRecord& h
     std::array<std::uint8_t, 1 + kHeaderBodySize> record{};
     record[0] = static_cast<std::uint8_t>(RecordType::Header);
     std::span<std::uint8_t> body(record.data() + 1, kHeaderBodySize);
-    PutLe<std::uint32_t>(body, 0, h.signature);
-    PutLe<std::uint8_t>(body, 4, h.fileType);
-    PutLe<std::uint16_t>(body, 5, h.firmwareVersion);
-    PutLe<std::uint8_t>(body, 7, h.recordVersion);
-    PutLe<std::uint32_t>(body, 8, h.stationSeries);
-    PutLe<std::uint32_t>(body, 12, h.chainage);
-    PutLe<std::uint64_t>(body, 16, h.fileStartDate);
-    PutLe<std::uint16_t>(body, 24, h.offDuration);
-    PutLe<std::uint16_t>(body, 26, h.cycleDuration);
-    PutLe<std::uint16_t>(body, 28, h.wavePrintInterval);
-    PutLe<std::uint8_t>(body, 30, h.meterRange);
-    PutLe<std::uint16_t>(body, 31, h.onOffset);
-    PutLe<std::uint16_t>(body, 33, h.offOffset);
-    PutLe<std::int32_t>(body, 35, h.latitude);
-    PutLe<std::int32_t>(body, 39, h.longitude);
-    PutLe<std::uint16_t>(body, 43, h.altitude);
-    std::memcpy(body.data() + 45, h.notes.data(), kNotesSize);
-    PutLe<std::uint32_t>(body, 301, h.serialNumber);
-    PutLe<std::uint32_t>(body, 305, h.HeaderFlags);
-    PutLe<std::uint16_t>(body, 309, h.utcOffset);
-    PutLe<std::uint16_t>(body, 311, h.companionUnnamed);
-    PutLe<std::uint16_t>(body, 313, h.tvx1FirmwareVersion);
-    PutLe<std::uint8_t>(body, 315, h.gpsType);
+    ForEachHeaderNumber(h, [body](std::size_t offset, const auto& field) {
+        PutLe<std::remove_cvref_t<decltype(field)>>(body, offset, field);
+    });
+    std::memcpy(body.data() + kHeaderNotesOffset, h.notes.data(), kNotesSize);
     return record;
 }
 

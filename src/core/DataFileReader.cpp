@@ -1,11 +1,13 @@
 #include "DataFileReader.h"
 
+#include "HeaderLayout.h"
 #include "LittleEndian.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <type_traits>
 #include <unistd.h>
 
 namespace kelsit {
@@ -30,29 +32,10 @@ std::optional<std::size_t> RecordBodySize(std::uint8_t type) {
 
 HeaderRecord DecodeHeader(std::span<const std::uint8_t, kHeaderBodySize> body) {
     HeaderRecord h;
-    h.signature = GetLe<std::uint32_t>(body, 0);
-    h.fileType = GetLe<std::uint8_t>(body, 4);
-    h.firmwareVersion = GetLe<std::uint16_t>(body, 5);
-    h.recordVersion = GetLe<std::uint8_t>(body, 7);
-    h.stationSeries = GetLe<std::uint32_t>(body, 8);
-    h.chainage = GetLe<std::uint32_t>(body, 12);
-    h.fileStartDate = GetLe<std::uint64_t>(body, 16);
-    h.offDuration = GetLe<std::uint16_t>(body, 24);
-    h.cycleDuration = GetLe<std::uint16_t>(body, 26);
-    h.wavePrintInterval = GetLe<std::uint16_t>(body, 28);
-    h.meterRange = GetLe<std::uint8_t>(body, 30);
-    h.onOffset = GetLe<std::uint16_t>(body, 31);
-    h.offOffset = GetLe<std::uint16_t>(body, 33);
-    h.latitude = GetLe<std::int32_t>(body, 35);
-    h.longitude = GetLe<std::int32_t>(body, 39);
-    h.altitude = GetLe<std::uint16_t>(body, 43);
-    std::memcpy(h.notes.data(), body.data() + 45, kNotesSize);
-    h.serialNumber = GetLe<std::uint32_t>(body, 301);
-    h.HeaderFlags = GetLe<std::uint32_t>(body, 305);
-    h.utcOffset = GetLe<std::uint16_t>(body, 309);
-    h.companionUnnamed = GetLe<std::uint16_t>(body, 311);
-    h.tvx1FirmwareVersion = GetLe<std::uint16_t>(body, 313);
-    h.gpsType = GetLe<std::uint8_t>(body, 315);
+    ForEachHeaderNumber(h, [body](std::size_t offset, auto& field) {
+        field = GetLe<std::remove_reference_t<decltype(field)>>(body, offset);
+    });
+    std::memcpy(h.notes.data(), body.data() + kHeaderNotesOffset, kNotesSize);
     return h;
 }
 
