@@ -1,0 +1,23 @@
+#pragma once
+// Saving a plot as a picture: PNG, SVG or PDF, chosen by the file's extension.
+
+#include <QSize>
+#include <QString>
+
+#include <optional>
+
+namespace kelsit::viewer {
+
+class PlotWidget;
+
+enum class PictureFormat { Png, Svg, Pdf };
+
+// The format named by path's extension (case ignored); nothing for others.
+std::optional<PictureFormat> PictureFormatOf(const QString& path);
+
+// Renders plot at size (pixels; points for PDF and SVG) into path, replacing
+// it only once the whole picture is written. An empty string on success, else
+// a message for the user.
+QString SavePlotPicture(const PlotWidget& plot, const QString& path, QSize size);
+
+} // namespace kelsit::viewer
