@@ -74,12 +74,9 @@ UtcStamp StartStamp(std::uint64_t time, std::uint16_t offset) {
 } // namespace
 
 void CompositePairer::Start(const HeaderRecord& header) {
-    m_onFirst = header.Flag(kFlagCycleOnFirst);
+    m_pairing.Start(header);
     m_onOffset = header.onOffset;
     m_offOffset = header.offOffset;
-    heldPoint = {};
-    awaitingFirst = true;
-    skipFirstPoint = m_onFirst;
 }
 
 bool CompositePairer::Create(const std::string& path, const HeaderRecord& header) {
@@ -91,24 +88,16 @@ bool CompositePairer::Create(const std::string& path, const HeaderRecord& header
 }
 
 void CompositePairer::Feed(const DataPointRecord& point) {
-    if (skipFirstPoint) {
-        skipFirstPoint = false;
-        return;
-    }
-    if (awaitingFirst) {
-        heldPoint = {point.time, point.ac, point.dc};
-        awaitingFirst = false;
-        return;
-    }
-    if (m_file.IsOpen())
-        WriteRow(heldPoint, point);
-    awaitingFirst = true;
+    const std::optional<CyclePairing::Pair> pair = m_pairing.Feed(point);
+    if (pair && m_file.IsOpen())
+        WriteRow(pair->first, pair->second);
 }
 
 // "%li,%li,%06lu,%06lu,%06lu,%li,%li,%I64u,%I64u,%#.8f,%#.8f\n"
-void CompositePairer::WriteRow(const HeldPoint& first, const DataPointRecord& second) {
-    const std::uint16_t firstOffset = m_onFirst ? m_onOffset : m_offOffset;
-    const std::uint16_t secondOffset = m_onFirst ? m_offOffset : m_onOffset;
+void CompositePairer::WriteRow(const DataPointRecord& first, const DataPointRecord& second) {
+    const bool onFirst = m_pairing.OnFirst();
+    const std::uint16_t firstOffset = onFirst ? m_onOffset : m_offOffset;
+    const std::uint16_t secondOffset = onFirst ? m_offOffset : m_onOffset;
     const UtcStamp firstStart = StartStamp(first.time, firstOffset);
     const UtcStamp secondStart = StartStamp(second.time, secondOffset);
 

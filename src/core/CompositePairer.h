@@ -2,6 +2,7 @@
 // The COMPOSITE file: the data points of each on/off cycle side by side, with a
 // preamble of the header's settings. Points are paired purely by file order.
 
+#include "CyclePairing.h"
 #include "DataFileRecords.h"
 #include "OutputFile.h"
 
@@ -15,12 +16,6 @@ constexpr std::uint16_t kCompositeMinFirmware = 111;
 
 class CompositePairer {
   public:
-    struct HeldPoint {
-        std::uint64_t time = 0;
-        std::int32_t ac = 0;
-        std::int32_t dc = 0;
-    };
-
     // Takes the mode from the header's Cycle On First bit and starts afresh:
     // an on-first recording's first data point has no off partner and is skipped.
     void Start(const HeaderRecord& header);
@@ -40,15 +35,12 @@ class CompositePairer {
     bool Close();
 
   private:
-    void WriteRow(const HeldPoint& first, const DataPointRecord& second);
+    void WriteRow(const DataPointRecord& first, const DataPointRecord& second);
 
     OutputFile m_file;
-    bool m_onFirst = false;
+    CyclePairing m_pairing;
     std::uint16_t m_onOffset = 0;
     std::uint16_t m_offOffset = 0;
-    HeldPoint heldPoint;
-    bool awaitingFirst = true;
-    bool skipFirstPoint = false;
 };
 
 } // namespace kelsit
