@@ -1,10 +1,9 @@
 #include "PlotExport.h"
 
-#include "PlotWidget.h"
-
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
+#include <QObject>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -14,12 +13,12 @@
 namespace kelsit::viewer {
 namespace {
 
-QByteArray RenderPng(const PlotWidget& plot, QSize size) {
+QByteArray RenderPng(const PictureRenderer& render, QSize size) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
     {
         QPainter painter(&image);
-        plot.Render(painter, QRect(QPoint(0, 0), size));
+        render(painter, QRect(QPoint(0, 0), size));
     }
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -27,7 +26,7 @@ QByteArray RenderPng(const PlotWidget& plot, QSize size) {
     return image.save(&buffer, "PNG") ? bytes : QByteArray();
 }
 
-QByteArray RenderSvg(const PlotWidget& plot, QSize size, const QString& title) {
+QByteArray RenderSvg(const PictureRenderer& render, QSize size, const QString& title) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -38,12 +37,12 @@ QByteArray RenderSvg(const PlotWidget& plot, QSize size, const QString& title) {
     svg.setTitle(title);
     svg.setDescription(QStringLiteral("kelsit-viewer plot"));
     QPainter painter(&svg);
-    plot.Render(painter, QRect(QPoint(0, 0), size));
+    render(painter, QRect(QPoint(0, 0), size));
     painter.end();
     return bytes;
 }
 
-QByteArray RenderPdf(const PlotWidget& plot, QSize size, const QString& title) {
+QByteArray RenderPdf(const PictureRenderer& render, QSize size, const QString& title) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -54,7 +53,7 @@ QByteArray RenderPdf(const PlotWidget& plot, QSize size, const QString& title) {
     pdf.setPageSize(QPageSize(QSizeF(size), QPageSize::Point));
     pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
     QPainter painter(&pdf);
-    plot.Render(painter, QRect(QPoint(0, 0), size));
+    render(painter, QRect(QPoint(0, 0), size));
     painter.end();
     return bytes;
 }
@@ -72,7 +71,7 @@ std::optional<PictureFormat> PictureFormatOf(const QString& path) {
     return std::nullopt;
 }
 
-QString SavePlotPicture(const PlotWidget& plot, const QString& path, QSize size) {
+QString SavePicture(const PictureRenderer& render, const QString& path, QSize size) {
     const std::optional<PictureFormat> format = PictureFormatOf(path);
     if (!format)
         return QObject::tr("%1: the picture's name must end in .png, .svg or .pdf").arg(path);
@@ -82,13 +81,13 @@ QString SavePlotPicture(const PlotWidget& plot, const QString& path, QSize size)
     QByteArray bytes;
     switch (*format) {
     case PictureFormat::Png:
-        bytes = RenderPng(plot, size);
+        bytes = RenderPng(render, size);
         break;
     case PictureFormat::Svg:
-        bytes = RenderSvg(plot, size, title);
+        bytes = RenderSvg(render, size, title);
         break;
     case PictureFormat::Pdf:
-        bytes = RenderPdf(plot, size, title);
+        bytes = RenderPdf(render, size, title);
         break;
     }
     if (bytes.isEmpty())

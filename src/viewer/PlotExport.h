@@ -4,20 +4,25 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <optional>
+
+class QPainter;
+class QRect;
 
 namespace kelsit::viewer {
 
-class PlotWidget;
+// Draws a whole picture into the rectangle: PlotWidget::Render, MapWidget::Render.
+using PictureRenderer = std::function<void(QPainter&, const QRect&)>;
 
 enum class PictureFormat { Png, Svg, Pdf };
 
 // The format named by path's extension (case ignored); nothing for others.
 std::optional<PictureFormat> PictureFormatOf(const QString& path);
 
-// Renders plot at size (pixels; points for PDF and SVG) into path, replacing
+// Renders the picture at size (pixels; points for PDF and SVG) into path, replacing
 // it only once the whole picture is written. An empty string on success, else
 // a message for the user.
-QString SavePlotPicture(const PlotWidget& plot, const QString& path, QSize size);
+QString SavePicture(const PictureRenderer& render, const QString& path, QSize size);
 
 } // namespace kelsit::viewer

@@ -360,6 +360,11 @@ std::vector<ValueRange> PlotWidget::VisibleColumns(std::size_t series) const {
                         static_cast<std::size_t>(std::max(area.width(), 1)));
 }
 
+std::size_t PlotWidget::VisiblePointCount() const {
+    auto [from, to] = VisibleIndices();
+    return to - from;
+}
+
 QString PlotWidget::VisibleValuesAsText() const {
     QString text;
     if (!m_data)

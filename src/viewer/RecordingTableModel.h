@@ -19,7 +19,7 @@ struct RecordingEntry {
     bool readable = false; // a header was read
     std::uint32_t stationSeries = 0;
     std::uint32_t chainage = 0;                  // metres
-    std::optional<std::uint64_t> start;          // logger time of the first record
+    std::optional<std::uint64_t> start;          // the header's start, logger time
     std::uint64_t durationMs = 0;
     std::uint64_t cycles = 0;
     std::uint64_t waveBursts = 0;
