@@ -117,7 +117,10 @@ void PlotWidget::FitValueRanges(bool fitLeft) {
             left.Include(static_cast<float>(*m_criterion));
         m_left = Padded(left, -2.0, 0.0);
     }
+    // The right-hand (AC) series keep to the lower part of the plot, under
+    // the DC potentials, instead of drawing across them.
     m_right = Padded(right, 0.0, 1.0);
+    m_right.high = m_right.low + m_right.Span() * 2.5;
 }
 
 PlotWidget::Layout PlotWidget::LayoutFor(const QPainter& painter, const QRect& rect) const {

@@ -53,6 +53,8 @@ class PlotWidget : public QWidget {
     // The drawn extremes of a series in each pixel column of the current view.
     std::vector<ValueRange> VisibleColumns(std::size_t series) const;
     std::size_t VisiblePointCount() const;
+    // The point whose values the hover readout shows, if any.
+    std::optional<std::size_t> HoverIndex() const { return m_hover; }
     // The points inside the current view as tab-separated text, one line each.
     QString VisibleValuesAsText() const;
 

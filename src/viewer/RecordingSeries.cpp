@@ -64,7 +64,7 @@ std::optional<double> RecordingSeries::ShareMeeting(double criterionVolts) const
         if (std::isnan(v))
             continue;
         ++measured;
-        meeting += v <= criterionVolts ? 1 : 0;
+        meeting += MeetsCriterion(v, criterionVolts) ? 1 : 0;
     }
     if (measured == 0)
         return std::nullopt;

@@ -75,6 +75,12 @@ class RecordingSeriesBuilder {
     std::uint64_t m_lastCycleTime = 0;
 };
 
+// An Off potential meets the criterion when it is at or below it. Values are
+// held as floats, so a reading equal to the criterion is allowed a microvolt.
+inline bool MeetsCriterion(float offVolts, double criterionVolts) {
+    return static_cast<double>(offVolts) <= criterionVolts + 1e-6;
+}
+
 // Distance in metres between two points on the earth (haversine, mean radius).
 double GreatCircleMetres(double lat1, double lon1, double lat2, double lon2);
 

@@ -43,7 +43,7 @@ void ViewerSettings::SetCriterion(double volts) {
 }
 
 bool ViewerSettings::ShowAc() const {
-    return m_settings.value(QStringLiteral("Plot/ShowAc"), true).toBool();
+    return m_settings.value(QStringLiteral("Plot/ShowAc"), false).toBool();
 }
 
 void ViewerSettings::SetShowAc(bool shown) {

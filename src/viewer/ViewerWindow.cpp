@@ -40,6 +40,11 @@ namespace {
 // Copying more lines than this to the clipboard helps no one and can exhaust memory.
 constexpr std::size_t kMostCopiedLines = 1'000'000;
 
+// "1 cycle", "2000 cycles": plain English without a translation file.
+QString Count(std::uint64_t n, const char* one, const char* many) {
+    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
+}
+
 QString Percent(double share) {
     return QString::number(share * 100.0, 'f', 1) + QStringLiteral(" %");
 }
@@ -102,7 +107,7 @@ void ViewerWindow::BuildLayout() {
     waveforms->addWidget(m_bursts);
     waveforms->addWidget(m_waveform);
     waveforms->setStretchFactor(1, 1);
-    waveforms->setSizes({260, 800});
+    waveforms->setSizes({340, 720});
     m_map = new MapWidget;
     m_map->SetPlaceholder(tr("This recording has no GPS fixes."));
 
@@ -241,11 +246,12 @@ void ViewerWindow::OpenPaths(const QStringList& paths) {
 }
 
 void ViewerWindow::ListInBackground(RecordingSource source, QStringList paths) {
-    if (m_listing->isRunning()) {
+    if (m_listingActive) {
         m_pendingListings.emplace_back(source, std::move(paths));
         return;
     }
-    m_status->setText(tr("Reading %n recording(s)...", nullptr, static_cast<int>(paths.size())));
+    m_listingActive = true;
+    m_status->setText(tr("Reading %1...").arg(Count(paths.size(), "recording", "recordings")));
     const QString destination = m_destination;
     m_listing->setFuture(QtConcurrent::run([source, paths, destination] {
         Listing listing{source, {}};
@@ -256,6 +262,7 @@ void ViewerWindow::ListInBackground(RecordingSource source, QStringList paths) {
 }
 
 void ViewerWindow::OnListed() {
+    m_listingActive = false;
     Listing listing = m_listing->result();
     const int count = static_cast<int>(listing.entries.size());
     if (listing.source == RecordingSource::Opened) {
@@ -266,7 +273,7 @@ void ViewerWindow::OnListed() {
     }
     m_table->resizeColumnsToContents();
     if (!m_current)
-        m_status->setText(tr("%n recording(s) listed.", nullptr, count));
+        m_status->setText(tr("%1 listed.").arg(Count(static_cast<std::uint64_t>(count), "recording", "recordings")));
     if (!m_pendingListings.empty()) {
         auto [source, paths] = m_pendingListings.front();
         m_pendingListings.erase(m_pendingListings.begin());
@@ -303,8 +310,9 @@ void ViewerWindow::OnCurrentRowChanged() {
     m_wanted = path;
     if (m_loadStop)
         m_loadStop->store(true);
-    if (m_loading->isRunning())
+    if (m_loadingActive)
         return; // OnLoaded starts the wanted one
+    m_loadingActive = true;
     m_loadStop = std::make_shared<std::atomic<bool>>(false);
     m_status->setText(tr("Reading %1...").arg(QFileInfo(path).fileName()));
     std::shared_ptr<std::atomic<bool>> stop = m_loadStop;
@@ -314,6 +322,7 @@ void ViewerWindow::OnCurrentRowChanged() {
 }
 
 void ViewerWindow::OnLoaded() {
+    m_loadingActive = false;
     std::shared_ptr<LoadedRecording> loaded = m_loading->result();
     if (loaded->path != m_wanted) {
         // The selection moved on while this one was read: read the new one.
@@ -335,9 +344,10 @@ void ViewerWindow::ShowRecording() {
     m_alongLine->SetData(series.alongLine);
     m_bursts->clear();
     for (const WaveBurst& burst : series.bursts)
-        m_bursts->addItem(tr("Burst %1: %2 UTC, %n point(s)", nullptr, static_cast<int>(burst.dc.size()))
+        m_bursts->addItem(tr("Burst %1: %2 UTC, %3")
                               .arg(burst.number)
-                              .arg(FormatUtcTime(LoggerTimeToUnixSeconds(burst.startTime)).left(19)));
+                              .arg(FormatUtcTime(LoggerTimeToUnixSeconds(burst.startTime)).left(19))
+                              .arg(Count(burst.dc.size(), "point", "points")));
     m_waveform->SetPlaceholder(series.bursts.empty() ? tr("No waveform bursts in this recording.")
                                                      : tr("Select a waveform burst."));
     m_waveform->SetData(nullptr);
@@ -372,15 +382,15 @@ void ViewerWindow::UpdateMapAndStatus() {
     for (const TrackFix& fix : series.fixes) {
         MapPoint point{fix.longitude, fix.latitude, std::nullopt};
         if (std::optional<float> off = series.OffDcNear(fix.time))
-            point.meetsCriterion = *off <= criterion;
+            point.meetsCriterion = MeetsCriterion(*off, criterion);
         points.push_back(point);
     }
     m_map->SetPoints(std::move(points));
 
     QStringList parts;
     parts << QFileInfo(m_current->path).fileName();
-    parts << tr("%n cycle(s)", nullptr, static_cast<int>(series.cycles));
-    parts << tr("%n GPS fix(es)", nullptr, static_cast<int>(series.fixes.size()));
+    parts << Count(series.cycles, "cycle", "cycles");
+    parts << Count(series.fixes.size(), "GPS fix", "GPS fixes");
     if (!series.overTime->xs.empty())
         parts << tr("duration %1").arg(FormatDuration(static_cast<std::uint64_t>(
                      (series.overTime->xs.back() - series.overTime->xs.front()) * 1000.0)));
@@ -396,7 +406,7 @@ QString ViewerWindow::StatusText() const {
 }
 
 bool ViewerWindow::Busy() const {
-    return m_listing->isRunning() || m_loading->isRunning() || !m_pendingListings.empty() ||
+    return m_listingActive || m_loadingActive || !m_pendingListings.empty() ||
            (m_extraction && m_extractionTimer->isActive());
 }
 
@@ -444,7 +454,7 @@ void ViewerWindow::CopyVisibleValues() {
         return;
     }
     QApplication::clipboard()->setText(plot->VisibleValuesAsText());
-    m_status->setText(tr("Copied %n line(s) of values.", nullptr, static_cast<int>(plot->VisiblePointCount())));
+    m_status->setText(tr("Copied %1 of values.").arg(Count(plot->VisiblePointCount(), "line", "lines")));
 }
 
 void ViewerWindow::ExtractSelected() {
@@ -462,6 +472,9 @@ void ViewerWindow::ExtractSelected() {
     if (!folder)
         return;
     m_settings.SetLastFolder(QStringLiteral("Extract"), *folder);
+    // The copies go where the list looks for stored copies from now on.
+    m_destination = QDir(*folder).absolutePath();
+    m_settings.SetLastFolder(QStringLiteral("StoredCopies"), m_destination);
     SelectionRequest request;
     request.destination = QFile::encodeName(QDir(*folder).absolutePath()).toStdString() + "/";
     request.convert = true;
@@ -543,12 +556,12 @@ void ViewerWindow::FinishExtraction() {
         case FileOutcome::NotTried: ++untried; break;
         }
     }
-    QString summary = tr("%1 of %2 recording(s) stored, %3 deleted from the logger.")
+    QString summary = tr("%1 of %2 stored, %3 deleted from the logger.")
                           .arg(stored)
-                          .arg(results.size())
+                          .arg(Count(results.size(), "recording", "recordings"))
                           .arg(deleted);
     if (untried > 0)
-        summary += QLatin1Char(' ') + tr("Stopped: %n recording(s) not tried.", nullptr, untried);
+        summary += QLatin1Char(' ') + tr("Stopped: %1 not tried.").arg(Count(static_cast<std::uint64_t>(untried), "recording", "recordings"));
     if (!problems.isEmpty())
         summary += QStringLiteral("\n\n") + problems.join(QLatin1Char('\n'));
     m_status->setText(summary.section(QLatin1Char('\n'), 0, 0));
@@ -557,8 +570,7 @@ void ViewerWindow::FinishExtraction() {
         m_prompts.Warn(this, tr("Extract Selected"), summary);
     else
         m_prompts.Inform(this, tr("Extract Selected"), summary);
-    if (deleted > 0 || LoggerRoot())
-        RefreshLogger();
+    OpenStoredCopies(m_destination);
 }
 
 void ViewerWindow::closeEvent(QCloseEvent* event) {

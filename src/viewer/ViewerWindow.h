@@ -120,6 +120,10 @@ class ViewerWindow : public QMainWindow {
         std::vector<RecordingEntry> entries;
     };
     QFutureWatcher<Listing>* m_listing = nullptr;
+    // Set from the start of a read until its result is shown: a watcher stops
+    // running before its finished signal has been handled.
+    bool m_listingActive = false;
+    bool m_loadingActive = false;
     std::vector<std::pair<RecordingSource, QStringList>> m_pendingListings;
 
     QFutureWatcher<std::shared_ptr<LoadedRecording>>* m_loading = nullptr;

@@ -73,24 +73,23 @@ int PlotToPicture(const ViewerCommandLine& options) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Answered before any display is needed: usage errors, help, version.
     ViewerCommandLine early = ParseViewerCommandLine(Arguments(argc, argv));
-    if (early.error.empty() && AnswerHelpOrVersion(early))
+    if (!early.error.empty()) {
+        std::fprintf(stderr, "kelsit-viewer: %s\n\n%s", early.error.c_str(), kViewerUsageText);
+        return 2;
+    }
+    if (AnswerHelpOrVersion(early))
         return 0;
     // A picture needs no display.
-    if (early.error.empty() && !early.plotFile.empty() && std::getenv("QT_QPA_PLATFORM") == nullptr)
+    if (!early.plotFile.empty() && std::getenv("QT_QPA_PLATFORM") == nullptr)
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
     QApplication application(argc, argv); // takes Qt's own options out of argv
     QApplication::setOrganizationName(QStringLiteral("Drovane Data Ltd."));
     QApplication::setApplicationName(QStringLiteral("kelsit-viewer"));
     QApplication::setWindowIcon(ViewerIcon());
-    ViewerCommandLine options = ParseViewerCommandLine(Arguments(argc, argv));
-    if (!options.error.empty()) {
-        std::fprintf(stderr, "kelsit-viewer: %s\n\n%s", options.error.c_str(), kViewerUsageText);
-        return 2;
-    }
-    if (AnswerHelpOrVersion(options))
-        return 0;
+    const ViewerCommandLine& options = early;
     if (!options.plotFile.empty())
         return PlotToPicture(options);
 
