@@ -13,8 +13,17 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
-// convert [--extract-only] [--utc] --to DIR FILE...
+// convert [--extract-only] [--delete-source] [--utc] --to DIR FILE...
 int RunConvert(const Arguments& arguments);
+
+// list [--logger-root DIR] [FOLDER|FILE]... [--to DEST] [--json]: recordings at a glance.
+int RunList(const Arguments& arguments);
+
+// info FILE: one recording's summary and header fields.
+int RunInfo(const Arguments& arguments);
+
+// export --format kml|gpx|xlsx|csv ... --to DIR FILE...
+int RunExport(const Arguments& arguments);
 
 // demo-file FILE [--seed N]
 int RunDemoFile(const Arguments& arguments);

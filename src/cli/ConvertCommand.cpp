@@ -3,32 +3,32 @@
 
 #include "Commands.h"
 #include "ConvertDataFile.h"
+#include "Diagnostics.h"
 #include "LocalTimeSetting.h"
+#include "OptionParser.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <string_view>
+#include <filesystem>
+#include <unistd.h>
 
 namespace kelsit::cli {
 namespace {
 
-constexpr const char* kUsage = "Usage: kelsit-cli convert [--extract-only] [--utc] --to DIR FILE...\n"
-                               "\n"
-                               "Copies each logger data FILE into DIR under a name made from its header\n"
-                               "(station series, chainage, start date and time) and converts it into the\n"
-                               "HDR, RKM, WAV and GPS CSV files (and COMPOSITE for firmware 1.11 on).\n"
-                               "\n"
-                               "  --to DIR        destination folder (must exist)\n"
-                               "  --extract-only  store the copies only, write no CSV files\n"
-                               "  --utc           date and time in the names in UTC instead of local time\n"
-                               "  --help          show this help\n"
-                               "  --version       show the version\n"
-                               "\n"
-                               "Prints one line per file: the stored copy's path, or the file and its\n"
-                               "result code. Exit status: 0 all files done, 1 some failed, 2 usage error.\n";
-
-int UsageError(const char* message, const std::string& detail = std::string()) {
-    std::fprintf(stderr, "kelsit-cli convert: %s%s\n\n%s", message, detail.c_str(), kUsage);
-    return kExitUsage;
+// The worker's rule: a source goes only after its conversion reported success,
+// which means its copy is complete and durable. A source that is itself the
+// stored copy (converted into its own folder) stays.
+bool DeleteSource(const std::string& source, const std::string& storedCopy) {
+    std::error_code error;
+    if (std::filesystem::equivalent(source, storedCopy, error)) {
+        PrintFileDiagnostic("not deleted, it is the stored copy", source, 0);
+        return true;
+    }
+    if (::unlink(source.c_str()) != 0) {
+        PrintFileDiagnostic("cannot delete", source, errno);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -36,39 +36,26 @@ int UsageError(const char* message, const std::string& detail = std::string()) {
 int RunConvert(const Arguments& arguments) {
     bool extractOnly = false;
     bool utc = false;
+    bool deleteSource = false;
     std::string destination;
+    OptionParser parser("convert", "[--extract-only] [--delete-source] [--utc] --to DIR FILE...",
+                        "Copies each logger data FILE into DIR under a name made from its header\n"
+                        "(station series, chainage, start date and time) and converts it into the\n"
+                        "HDR, RKM, WAV and GPS CSV files (and COMPOSITE for firmware 1.11 on).");
+    parser.Value("--to", "DIR", destination, "destination folder (must exist)")
+        .Flag("--extract-only", extractOnly, "store the copies only, write no CSV files")
+        .Flag("--delete-source", deleteSource,
+              "delete each FILE once its copy (and CSV files) are stored and flushed")
+        .Flag("--utc", utc, "date and time in the names in UTC instead of local time")
+        .Notes("Prints one line per file: the stored copy's path, or the file and its\n"
+               "result code. Exit status: 0 all files done, 1 some failed, 2 usage error.");
     std::vector<std::string> files;
-    bool optionsEnded = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
-            files.push_back(argument);
-        } else if (argument == "--") {
-            optionsEnded = true;
-        } else if (argument == "--help" || argument == "-h") {
-            std::fputs(kUsage, stdout);
-            return kExitOk;
-        } else if (argument == "--version") {
-            std::printf("kelsit-cli %s\n", KELSIT_VERSION);
-            return kExitOk;
-        } else if (argument == "--extract-only") {
-            extractOnly = true;
-        } else if (argument == "--utc") {
-            utc = true;
-        } else if (argument == "--to") {
-            if (i + 1 >= arguments.size())
-                return UsageError("--to needs a folder");
-            destination = arguments[++i];
-        } else if (argument.rfind("--to=", 0) == 0) {
-            destination = argument.substr(5);
-        } else {
-            return UsageError("unknown option ", argument);
-        }
-    }
+    if (auto status = parser.Parse(arguments, files))
+        return *status;
     if (destination.empty())
-        return UsageError("no destination folder (--to DIR)");
+        return parser.UsageError("no destination folder: give --to DIR");
     if (files.empty())
-        return UsageError("no data file given");
+        return parser.UsageError("no data file given");
     if (destination.back() != '/')
         destination += '/';
     if (utc)
@@ -81,6 +68,8 @@ int RunConvert(const Arguments& arguments) {
             ConvertDataFileReportingCopy(file, destination, extractOnly ? 0 : 1, storedCopy);
         if (result == kConversionOk) {
             std::printf("%s\n", storedCopy.c_str());
+            if (deleteSource && !DeleteSource(file, storedCopy))
+                status = kExitFailed;
         } else {
             std::printf("%s: failed (%li)\n", file.c_str(), static_cast<long>(result));
             status = kExitFailed;

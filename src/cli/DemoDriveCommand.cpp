@@ -3,9 +3,11 @@
 
 #include "Commands.h"
 #include "DataFileBuilder.h"
+#include "Diagnostics.h"
+#include "OptionParser.h"
 #include "ScheduleFile.h"
 
-#include <charconv>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -15,20 +17,6 @@ namespace kelsit::cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* kUsage =
-    "Usage: kelsit-cli demo-drive DIR [--seed N]\n"
-    "\n"
-    "Writes a simulated RKM1 logger drive into folder DIR (made when missing, and\n"
-    "refused when it holds anything): the logger's schedule and state folders and\n"
-    "two or three data folders S0000nnn with a few data files DRVX000n.rkm each,\n"
-    "recorded in both cycle orders. The same seed (default 1) always gives the\n"
-    "same drive. Use it with: kelsit-cli extract --logger-root DIR --to DEST\n";
-
-int UsageError(const char* message, const std::string& detail = std::string()) {
-    std::fprintf(stderr, "kelsit-cli demo-drive: %s%s\n\n%s", message, detail.c_str(), kUsage);
-    return kExitUsage;
-}
 
 // A small, fixed pseudo-random sequence (splitmix64): the same seed gives the
 // same drive on every machine.
@@ -95,14 +83,13 @@ bool WriteDemoDrive(const fs::path& drive, std::uint64_t seed) {
     if (!error)
         fs::create_directory(drive / "state", error);
     if (error) {
-        std::fprintf(stderr, "kelsit-cli demo-drive: cannot make folders in %s: %s\n", drive.c_str(),
-                     error.message().c_str());
+        PrintFileDiagnostic("cannot make folders in", drive.string(), error.value());
         return false;
     }
     const auto firstSeries = static_cast<std::uint32_t>(sequence.Between(100, 899));
     const std::int64_t firstMorning = SurveyDayUnixSeconds() + sequence.Between(0, 30) * kSecondsPerDay;
     if (!WriteSchedule(drive, firstSeries, firstMorning + 8 * kSecondsPerHour)) {
-        std::fprintf(stderr, "kelsit-cli demo-drive: cannot write the schedule file\n");
+        PrintDiagnostic("cannot write the schedule file in '" + drive.string() + "'");
         return false;
     }
 
@@ -114,8 +101,7 @@ bool WriteDemoDrive(const fs::path& drive, std::uint64_t seed) {
         const fs::path folder = drive / FormatName(name, "S%07u", series);
         fs::create_directory(folder, error);
         if (error) {
-            std::fprintf(stderr, "kelsit-cli demo-drive: cannot make %s: %s\n", folder.c_str(),
-                         error.message().c_str());
+            PrintFileDiagnostic("cannot make folder", folder.string(), error.value());
             return false;
         }
         // One station a day, surveyed from eight in the morning, one recording an hour or so.
@@ -141,8 +127,9 @@ bool WriteDemoDrive(const fs::path& drive, std::uint64_t seed) {
             options.notes = "Demo survey, pipeline section A, station " + std::to_string(series) +
                             ", test point " + std::to_string(n + 1);
             const fs::path file = folder / FormatName(name, "DRVX%04u.rkm", static_cast<unsigned>(n + 1));
+            errno = 0;
             if (!WriteRecording(file.string(), options)) {
-                std::fprintf(stderr, "kelsit-cli demo-drive: cannot write %s\n", file.c_str());
+                PrintFileDiagnostic("cannot write", file.string(), errno);
                 return false;
             }
             std::printf("%s\n", file.c_str());
@@ -155,39 +142,35 @@ bool WriteDemoDrive(const fs::path& drive, std::uint64_t seed) {
 
 int RunDemoDrive(const Arguments& arguments) {
     std::uint64_t seed = 1;
-    std::string folder;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (argument == "--help" || argument == "-h") {
-            std::fputs(kUsage, stdout);
-            return kExitOk;
-        }
-        if (argument == "--seed") {
-            if (i + 1 >= arguments.size())
-                return UsageError("--seed needs a number");
-            const std::string& text = arguments[++i];
-            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seed);
-            if (error != std::errc() || end != text.data() + text.size())
-                return UsageError("not a seed: ", text);
-        } else if (!argument.empty() && argument[0] == '-') {
-            return UsageError("unknown option ", argument);
-        } else if (folder.empty()) {
-            folder = argument;
-        } else {
-            return UsageError("more than one folder given");
-        }
-    }
-    if (folder.empty())
-        return UsageError("no folder given");
+    OptionParser parser("demo-drive", "DIR [--seed N]",
+                        "Writes a simulated RKM1 logger drive into folder DIR (made when missing, and\n"
+                        "refused when it holds anything): the logger's schedule and state folders and\n"
+                        "two or three data folders S0000nnn with a few data files DRVX000n.rkm each,\n"
+                        "recorded in both cycle orders.");
+    parser.Number("--seed", "N", seed, "the same seed (default 1) always gives the same drive")
+        .Notes("Use it with: kelsit-cli extract --logger-root DIR --to DEST");
+    Arguments operands;
+    if (auto status = parser.Parse(arguments, operands))
+        return *status;
+    if (operands.empty())
+        return parser.UsageError("no folder given");
+    if (operands.size() > 1)
+        return parser.UsageError("more than one folder given");
+    const std::string& folder = operands[0];
 
     std::error_code error;
     fs::create_directories(folder, error);
-    if (error || !fs::is_directory(folder)) {
-        std::fprintf(stderr, "kelsit-cli demo-drive: cannot make folder %s\n", folder.c_str());
+    if (!error && !fs::is_directory(folder, error))
+        error = std::make_error_code(std::errc::not_a_directory);
+    if (error) {
+        PrintFileDiagnostic("cannot make folder", folder, error.value());
         return kExitFailed;
     }
     if (!fs::is_empty(folder, error) || error) {
-        std::fprintf(stderr, "kelsit-cli demo-drive: %s is not empty\n", folder.c_str());
+        if (error)
+            PrintFileDiagnostic("cannot read folder", folder, error.value());
+        else
+            PrintDiagnostic("folder '" + folder + "' is not empty");
         return kExitFailed;
     }
     return WriteDemoDrive(fs::absolute(folder).lexically_normal(), seed) ? kExitOk : kExitFailed;

@@ -1,6 +1,7 @@
 // kelsit-cli extract: the extraction tool's run from a terminal.
 
 #include "Commands.h"
+#include "Diagnostics.h"
 #include "ExtractionWorker.h"
 #include "LocalTimeSetting.h"
 #include "LoggerDrive.h"
@@ -26,68 +27,14 @@ void OnInterrupt(int) {
     std::signal(SIGINT, SIG_DFL);
 }
 
-void PrintExtractUsage(std::FILE* out) {
-    std::fprintf(
-        out,
-        "Usage: kelsit-cli extract [--logger-root DIR] --to DEST [--convert] [--delete-source] [--open]"
-        " [--utc]\n"
-        "Copies every data file off the RKM1 logger's drive into folder DEST.\n\n"
-        "%s"
-        "  --to DEST          destination folder, made when missing; not on the logger's drive\n"
-        "  --convert          also write the CSV files of each data file\n"
-        "  --delete-source    delete each data file from the logger once it is through\n"
-        "  --open             open DEST in the desktop's file manager afterwards\n"
-        "  --utc              date and time in the file names in UTC, not local time\n\n"
-        "Ctrl-C stops after the file in work. Exit status: 0 done, 1 failed, 2 usage, 130 stopped.\n",
-        kLoggerRootUsage);
-}
-
 struct ExtractOptions {
     std::optional<std::string> loggerRoot;
     std::string destination;
-    int convert = 0;
-    int deleteSource = 0;
-    int openDestination = 0;
+    bool convert = false;
+    bool deleteSource = false;
+    bool openDestination = false;
     bool utc = false;
 };
-
-// 0 when parsed, else the exit status to return.
-int ParseOptions(const Arguments& arguments, ExtractOptions& options, bool& help) {
-    Arguments rest = arguments;
-    if (!TakeLoggerRootOption(rest, options.loggerRoot))
-        return kExitUsage;
-    bool haveDestination = false;
-    for (size_t i = 0; i < rest.size(); ++i) {
-        const std::string& word = rest[i];
-        if (word == "--help" || word == "-h") {
-            help = true;
-        } else if (word == "--to" && i + 1 < rest.size()) {
-            options.destination = rest[++i];
-            haveDestination = true;
-        } else if (word.starts_with("--to=")) {
-            options.destination = word.substr(5);
-            haveDestination = true;
-        } else if (word == "--convert") {
-            options.convert = 1;
-        } else if (word == "--delete-source") {
-            options.deleteSource = 1;
-        } else if (word == "--open") {
-            options.openDestination = 1;
-        } else if (word == "--utc") {
-            options.utc = true;
-        } else {
-            std::fprintf(stderr, "kelsit-cli extract: unexpected argument '%s'\n", word.c_str());
-            return kExitUsage;
-        }
-    }
-    if (help)
-        return 0;
-    if (!haveDestination || options.destination.empty()) {
-        std::fprintf(stderr, "kelsit-cli extract: --to DEST is required\n");
-        return kExitUsage;
-    }
-    return 0;
-}
 
 // A path's canonical form without a trailing separator; parts that do not exist
 // yet are taken as written.
@@ -115,7 +62,7 @@ void WatchRun(ExtractionWorker& worker) {
         if (g_interrupted && !stopAsked) {
             worker.m_stopEvent.Set();
             stopAsked = true;
-            std::fprintf(stderr, "kelsit-cli extract: stopping after the file in work\n");
+            PrintDiagnostic("stopping after the file in work");
         }
         std::string current = worker.CurrentFile();
         if (current != shown) {
@@ -131,43 +78,53 @@ void WatchRun(ExtractionWorker& worker) {
 
 int RunExtract(const Arguments& arguments) {
     ExtractOptions options;
-    bool help = false;
-    if (int status = ParseOptions(arguments, options, help)) {
-        PrintExtractUsage(stderr);
-        return status;
-    }
-    if (help) {
-        PrintExtractUsage(stdout);
-        return kExitOk;
-    }
+    OptionParser parser("extract", "[--logger-root DIR] --to DEST [OPTION]...",
+                        "Copies every data file off the RKM1 logger's drive into folder DEST.");
+    AddLoggerRootOption(parser, options.loggerRoot);
+    parser.Value("--to", "DEST", options.destination, "destination folder, made when missing; not on the logger's drive")
+        .Flag("--convert", options.convert, "also write the CSV files of each data file")
+        .Flag("--delete-source", options.deleteSource, "delete each data file from the logger once it is through")
+        .Flag("--open", options.openDestination, "open DEST in the desktop's file manager afterwards")
+        .Flag("--utc", options.utc, "date and time in the file names in UTC, not local time")
+        .Notes("Ctrl-C stops after the file in work. Exit status: 0 done, 1 failed, 2 usage, 130 stopped.");
+    Arguments operands;
+    if (auto status = parser.Parse(arguments, operands))
+        return *status;
+    if (!operands.empty())
+        return parser.UsageError("unexpected argument '" + operands[0] + "'");
+    if (options.destination.empty())
+        return parser.UsageError("no destination folder: give --to DEST");
+    if (!LoggerRootIsUsable(parser, options.loggerRoot))
+        return kExitUsage;
 
     LoggerDrive drive(MakeCommandDriveTable(options.loggerRoot));
     drive.Locate();
     if (!drive.m_found) {
-        std::fprintf(stderr, "Could not find RKM1 attached to system!\n");
+        PrintDiagnostic("Could not find RKM1 attached to system!");
         return kExitFailed;
     }
     std::string destination = CanonicalText(options.destination);
     if (IsInside(destination, CanonicalText(drive.m_rootPath))) {
-        std::fprintf(stderr, "Can't extract files back to RKM1!\n");
+        PrintDiagnostic("Can't extract files back to RKM1!");
         return kExitFailed;
     }
     std::error_code error;
     fs::create_directories(destination, error);
-    if (error || !fs::is_directory(destination)) {
-        std::fprintf(stderr, "kelsit-cli extract: cannot make folder '%s': %s\n", destination.c_str(),
-                     error ? error.message().c_str() : "not a folder");
+    if (!error && !fs::is_directory(destination, error))
+        error = std::make_error_code(std::errc::not_a_directory);
+    if (error) {
+        PrintFileDiagnostic("cannot make folder", destination, error.value());
         return kExitFailed;
     }
     if (options.utc)
         SwitchLocalTimeToUtc();
 
     auto worker = ExtractionWorker::Create();
-    worker->m_convert = options.convert;
+    worker->m_convert = options.convert ? 1 : 0;
     worker->m_sourceRoot = drive.m_rootPath;
     worker->m_destination = destination == "/" ? destination : destination + "/";
-    worker->m_deleteSource = options.deleteSource;
-    worker->m_openDestination = options.openDestination;
+    worker->m_deleteSource = options.deleteSource ? 1 : 0;
+    worker->m_openDestination = options.openDestination ? 1 : 0;
     worker->m_error = 0;
     worker->m_errorText.clear();
 
@@ -187,14 +144,14 @@ int RunExtract(const Arguments& arguments) {
 
     // A start that failed leaves the worker idle with no end mark.
     if (worker->m_idleEvent.IsSet() && !worker->m_stopEvent.IsSet()) {
-        std::fprintf(stderr, "kelsit-cli extract: could not start the extraction\n");
+        PrintDiagnostic("could not start the extraction");
         return kExitFailed;
     }
     WatchRun(*worker);
     std::signal(SIGINT, SIG_DFL);
 
     if (worker->m_error) {
-        std::fprintf(stderr, "%s\n", worker->m_errorText.c_str());
+        PrintDiagnostic(worker->m_errorText);
         return kExitFailed;
     }
     return g_interrupted ? 130 : kExitOk;

@@ -1,6 +1,7 @@
 // kelsit-cli locate: where the logger's drive is mounted.
 
 #include "Commands.h"
+#include "Diagnostics.h"
 #include "LoggerDrive.h"
 #include "LoggerRootOption.h"
 
@@ -8,34 +9,23 @@
 
 namespace kelsit::cli {
 
-namespace {
-void PrintLocateUsage(std::FILE* out) {
-    std::fprintf(out,
-                 "Usage: kelsit-cli locate [--logger-root DIR]\n"
-                 "Prints the root folder of the RKM1 logger's drive.\n\n%s",
-                 kLoggerRootUsage);
-}
-} // namespace
-
 int RunLocate(const Arguments& arguments) {
-    Arguments rest = arguments;
     std::optional<std::string> loggerRoot;
-    if (!TakeLoggerRootOption(rest, loggerRoot))
+    OptionParser parser("locate", "[--logger-root DIR]", "Prints the root folder of the RKM1 logger's drive.");
+    AddLoggerRootOption(parser, loggerRoot);
+    parser.Notes("Exit status: 0 found, 1 not found, 2 usage error.");
+    Arguments operands;
+    if (auto status = parser.Parse(arguments, operands))
+        return *status;
+    if (!operands.empty())
+        return parser.UsageError("unexpected argument '" + operands[0] + "'");
+    if (!LoggerRootIsUsable(parser, loggerRoot))
         return kExitUsage;
-    if (rest.size() == 1 && (rest[0] == "--help" || rest[0] == "-h")) {
-        PrintLocateUsage(stdout);
-        return kExitOk;
-    }
-    if (!rest.empty()) {
-        std::fprintf(stderr, "kelsit-cli locate: unexpected argument '%s'\n", rest[0].c_str());
-        PrintLocateUsage(stderr);
-        return kExitUsage;
-    }
 
     LoggerDrive drive(MakeCommandDriveTable(loggerRoot));
     drive.Locate();
     if (!drive.m_found) {
-        std::fprintf(stderr, "Could not find RKM1 attached to system!\n");
+        PrintDiagnostic("Could not find RKM1 attached to system!");
         return kExitFailed;
     }
     std::printf("%s\n", drive.m_rootPath.c_str());

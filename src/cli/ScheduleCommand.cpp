@@ -1,9 +1,13 @@
 // kelsit-cli schedule show: a schedule file's fields under the editor's captions.
 
 #include "Commands.h"
+#include "Diagnostics.h"
 #include "LocalTimeSetting.h"
+#include "OptionParser.h"
 #include "ScheduleFile.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <string>
@@ -13,11 +17,6 @@ namespace kelsit::cli {
 namespace {
 
 const char* const kMeterRanges[] = {"+/-6V peak (+/-12V peak)", "+/-20V peak", "+/-60V peak", "+/-150V peak"};
-
-void PrintScheduleUsage(std::FILE* out) {
-    std::fprintf(out, "Usage: kelsit-cli schedule show FILE\n"
-                      "Prints every field of the schedule file FILE (sch0.bin to sch7.bin).\n");
-}
 
 // A count on the schedule clock is a plain calendar value: break it down as UTC.
 std::string CalendarText(std::int64_t count) {
@@ -71,41 +70,63 @@ void PrintSchedule(const ScheduleSettings& s) {
 }
 
 int RunScheduleShow(const Arguments& arguments) {
-    if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
-        PrintScheduleUsage(stdout);
-        return kExitOk;
-    }
-    if (arguments.size() != 1 || arguments[0].starts_with("-")) {
-        PrintScheduleUsage(stderr);
-        return kExitUsage;
-    }
+    OptionParser parser("schedule show", "FILE", "Prints every field of the schedule file FILE (sch0.bin to sch7.bin).");
+    parser.Notes("Exit status: 0 shown, 1 the file cannot be read or is no schedule file, 2 usage error.");
+    Arguments operands;
+    if (auto status = parser.Parse(arguments, operands))
+        return *status;
+    if (operands.size() != 1)
+        return parser.UsageError(operands.empty() ? "no schedule file given" : "more than one file given");
+    const std::string& path = operands[0];
     ScheduleSettings settings;
-    switch (ReadScheduleFile(arguments[0], settings)) {
+    const ScheduleReadOutcome outcome = ReadScheduleFile(path, settings);
+    const int openError = errno;
+    switch (outcome) {
     case ScheduleReadOutcome::Read:
         PrintSchedule(settings);
         return kExitOk;
     case ScheduleReadOutcome::CannotOpen:
+        PrintDiagnostic("Error reading file!");
+        PrintFileDiagnostic("cannot open", path, openError);
+        return kExitFailed;
     case ScheduleReadOutcome::ReadShort:
-        std::fprintf(stderr, "Error reading file!\n");
+        PrintDiagnostic("Error reading file!");
+        PrintDiagnostic("'" + path + "' is shorter than a schedule file (105 bytes)");
         return kExitFailed;
     case ScheduleReadOutcome::NotScheduleFile:
-        std::fprintf(stderr, "Invalid file!\n");
+        PrintDiagnostic("Invalid file!");
+        PrintDiagnostic("'" + path + "' does not begin with DRKS: not a schedule file");
         return kExitFailed;
     }
     return kExitFailed;
 }
 
+struct SubCommand {
+    std::string_view name;
+    int (*run)(const Arguments&);
+};
+const SubCommand kSubCommands[] = {{"show", RunScheduleShow}};
+
 } // namespace
 
 int RunSchedule(const Arguments& arguments) {
-    if (!arguments.empty() && (arguments[0] == "--help" || arguments[0] == "-h")) {
-        PrintScheduleUsage(stdout);
-        return kExitOk;
+    OptionParser parser("schedule", "SUBCOMMAND [ARGUMENT]...",
+                        "Works on the logger's schedule files. Sub-commands:\n"
+                        "  show FILE   print every field of a schedule file");
+    parser.Notes("kelsit-cli schedule SUBCOMMAND --help shows a sub-command's options.");
+    // Options before the sub-command word are the schedule command's own; the rest are the sub-command's.
+    auto word = std::find_if(arguments.begin(), arguments.end(),
+                             [](const std::string& argument) { return !argument.starts_with("-"); });
+    Arguments operands;
+    if (auto status = parser.Parse(Arguments(arguments.begin(), word), operands))
+        return *status;
+    if (word == arguments.end())
+        return parser.UsageError("no sub-command given");
+    for (const SubCommand& sub : kSubCommands) {
+        if (sub.name == *word)
+            return sub.run(Arguments(word + 1, arguments.end()));
     }
-    if (!arguments.empty() && arguments[0] == "show")
-        return RunScheduleShow(Arguments(arguments.begin() + 1, arguments.end()));
-    PrintScheduleUsage(stderr);
-    return kExitUsage;
+    return parser.UsageError("unknown sub-command '" + *word + "'");
 }
 
 } // namespace kelsit::cli

@@ -2,6 +2,7 @@
 
 #include "Commands.h"
 #include "Console.h"
+#include "OptionParser.h"
 
 #include <cstdio>
 #include <string_view>
@@ -21,7 +22,12 @@ struct Command {
 const Command kCommands[] = {
     {"extract", RunExtract,
      "extract --to DEST [OPTION]...                      copy (and convert) the logger's data files"},
-    {"convert", RunConvert, "convert [--extract-only] [--utc] --to DIR FILE...  copy and convert data files"},
+    {"convert", RunConvert, "convert [OPTION]... --to DIR FILE...               copy and convert data files"},
+    {"list", RunList,
+     "list [FOLDER|FILE]... [--to DEST] [--json]         list recordings on the logger or in folders"},
+    {"info", RunInfo, "info FILE                                          print one recording's summary"},
+    {"export", RunExport,
+     "export --format kml|gpx|xlsx|csv --to DIR FILE...  export recordings for maps and spreadsheets"},
     {"locate", RunLocate,
      "locate [--logger-root DIR]                         print the root folder of the logger's drive"},
     {"schedule", RunSchedule,
@@ -55,14 +61,14 @@ int main(int argc, char** argv) {
         return kExitOk;
     }
     if (word == "--version") {
-        std::printf("kelsit-cli %s\n", KELSIT_VERSION);
+        PrintVersion();
         return kExitOk;
     }
     for (const Command& command : kCommands) {
         if (command.name == word)
             return command.run(Arguments(argv + 2, argv + argc));
     }
-    std::fprintf(stderr, "kelsit-cli: unknown command '%s'\n\n", argv[1]);
-    PrintUsage(stderr);
+    std::fprintf(stderr, "kelsit-cli: unknown %s '%s'\nTry 'kelsit-cli --help' for more information.\n",
+                 word.starts_with("-") ? "option" : "command", argv[1]);
     return kExitUsage;
 }

@@ -2,6 +2,7 @@
 
 #include "CompositePairer.h"
 #include "Console.h"
+#include "CopyName.h"
 #include "CsvWriters.h"
 #include "DataFileReader.h"
 #include "FileCopy.h"
@@ -107,23 +108,12 @@ ConversionResult Conversion::HandleHeader() {
     return m_convert ? CreateOutputs() : kConversionOk;
 }
 
-// Two recordings can share a name (same station series, chainage and start
-// second, e.g. after the logger's clock was reset). A copy with other bytes
-// under the name is kept: this file's outputs then get the next free stem
-// variant. The same bytes are the same recording extracted again: replaced.
 void Conversion::ChooseNames(const std::string& nameStem) {
-    for (int variant = 1;; ++variant) {
-        m_names = OutputNames::FromStem(StemVariant(nameStem, variant));
-        struct stat existing {};
-        const bool taken = ::lstat(m_names.copy.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
-                           !SameFileContents(m_names.copy, m_temporaryPath);
-        if (!taken) {
-            if (variant > 1)
-                ConsolePrintf("%s%s holds a different recording; storing this one as %s\r\n",
-                              nameStem.c_str(), std::string(kCopySuffix).c_str(), m_names.copy.c_str());
-            return;
-        }
-    }
+    const CopyPlace place = ChooseCopyStem(nameStem, m_temporaryPath);
+    m_names = OutputNames::FromStem(place.stem);
+    if (place.stem != nameStem)
+        ConsolePrintf("%s%s holds a different recording; storing this one as %s\r\n", nameStem.c_str(),
+                      std::string(kCopySuffix).c_str(), m_names.copy.c_str());
 }
 
 ConversionResult Conversion::CreateOutputs() {

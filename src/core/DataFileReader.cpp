@@ -13,14 +13,6 @@ namespace {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
 
-template <typename Point> Point DecodePoint(std::span<const std::uint8_t, kPointBodySize> body) {
-    Point point;
-    point.time = GetLe<std::uint64_t>(body, 0);
-    point.ac = GetLe<std::int32_t>(body, 8);
-    point.dc = GetLe<std::int32_t>(body, 12);
-    return point;
-}
-
 } // namespace
 
 std::optional<std::size_t> RecordBodySize(std::uint8_t type) {
@@ -62,26 +54,6 @@ HeaderRecord DecodeHeader(std::span<const std::uint8_t, kHeaderBodySize> body) {
     h.tvx1FirmwareVersion = GetLe<std::uint16_t>(body, 313);
     h.gpsType = GetLe<std::uint8_t>(body, 315);
     return h;
-}
-
-WavePointRecord DecodeWavePoint(std::span<const std::uint8_t, kPointBodySize> body) {
-    return DecodePoint<WavePointRecord>(body);
-}
-
-DataPointRecord DecodeDataPoint(std::span<const std::uint8_t, kPointBodySize> body) {
-    return DecodePoint<DataPointRecord>(body);
-}
-
-GpsPointRecord DecodeGpsPoint(std::span<const std::uint8_t, kGpsBodySize> body) {
-    GpsPointRecord g;
-    g.time = GetLe<std::uint64_t>(body, 0);
-    g.latitude = GetLe<std::int32_t>(body, 8);
-    g.longitude = GetLe<std::int32_t>(body, 12);
-    g.altitude = GetLe<std::uint16_t>(body, 16);
-    g.satsVisible = GetLe<std::uint8_t>(body, 18);
-    g.satsInSolution = GetLe<std::uint8_t>(body, 19);
-    g.solutionValid = GetLe<std::uint8_t>(body, 20);
-    return g;
 }
 
 void ApplyCompanionFieldRule(HeaderRecord& header) {
@@ -138,7 +110,7 @@ bool DataFileReader::Refill() {
     }
 }
 
-const std::uint8_t* DataFileReader::Take(std::size_t size) {
+const std::uint8_t* DataFileReader::TakeAfterRefill(std::size_t size) {
     while (m_end - m_position < size) {
         if (!Refill()) {
             m_position = m_end; // a short record's bytes are consumed and unused
@@ -150,43 +122,11 @@ const std::uint8_t* DataFileReader::Take(std::size_t size) {
     return bytes;
 }
 
-TypeByteResult DataFileReader::ReadTypeByte(std::uint8_t& type) {
-    const std::uint8_t* byte = Take(1);
-    if (!byte)
-        return m_readError ? TypeByteResult::ReadError : TypeByteResult::EndOfFile;
-    type = *byte;
-    return TypeByteResult::Read;
-}
-
 bool DataFileReader::ReadHeader(HeaderRecord& header) {
     const std::uint8_t* body = Take(kHeaderBodySize);
     if (!body)
         return false;
     header = DecodeHeader(std::span<const std::uint8_t, kHeaderBodySize>(body, kHeaderBodySize));
-    return true;
-}
-
-bool DataFileReader::ReadWavePoint(WavePointRecord& point) {
-    const std::uint8_t* body = Take(kPointBodySize);
-    if (!body)
-        return false;
-    point = DecodeWavePoint(std::span<const std::uint8_t, kPointBodySize>(body, kPointBodySize));
-    return true;
-}
-
-bool DataFileReader::ReadDataPoint(DataPointRecord& point) {
-    const std::uint8_t* body = Take(kPointBodySize);
-    if (!body)
-        return false;
-    point = DecodeDataPoint(std::span<const std::uint8_t, kPointBodySize>(body, kPointBodySize));
-    return true;
-}
-
-bool DataFileReader::ReadGpsPoint(GpsPointRecord& point) {
-    const std::uint8_t* body = Take(kGpsBodySize);
-    if (!body)
-        return false;
-    point = DecodeGpsPoint(std::span<const std::uint8_t, kGpsBodySize>(body, kGpsBodySize));
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Console.h"
 #include "DirectorySearch.h"
+#include "LoggerDataFiles.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -21,8 +22,6 @@ extern char** environ;
 namespace kelsit {
 namespace {
 
-constexpr const char* kFolderPattern = "S???????.";
-constexpr const char* kFilePattern = "DRVX????.rkm";
 constexpr size_t kWorkerStackSize = 131072;
 constexpr int kAttempts = 3;
 
@@ -131,7 +130,7 @@ void ExtractionWorker::RunExtraction() {
 }
 
 int ExtractionWorker::ExtractFolders(int convert, const std::string& destination) {
-    DirectorySearch search(m_sourceRoot + kFolderPattern);
+    DirectorySearch search(m_sourceRoot + kDataFolderPattern);
     DirectoryEntry entry;
     if (!search.Next(entry)) {
         if (search.Failed())
@@ -161,7 +160,7 @@ int ExtractionWorker::ExtractFolders(int convert, const std::string& destination
 
 int ExtractionWorker::ExtractFolder(int convert, const std::string& folderPath,
                                     const std::string& destination) {
-    DirectorySearch search(folderPath + "/" + kFilePattern);
+    DirectorySearch search(folderPath + "/" + kDataFilePattern);
     DirectoryEntry entry;
     if (!search.Next(entry))
         return search.Failed() ? FailUnreadableFolder(folderPath) : 1;

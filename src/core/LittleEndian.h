@@ -2,6 +2,7 @@
 // Little-endian field access on byte buffers whose size the caller has checked
 // (a record body of known length); the offset and width are checked against it.
 
+#include <bit>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +17,11 @@ template <typename T> T GetLe(std::span<const std::uint8_t> bytes, std::size_t o
     assert(offset + sizeof(T) <= bytes.size());
     using U = std::make_unsigned_t<T>;
     U value = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // One load instead of a loop of shifts: decoding is a listing's whole cost.
+        std::memcpy(&value, bytes.data() + offset, sizeof(T));
+        return static_cast<T>(value);
+    }
     for (std::size_t i = 0; i < sizeof(T); ++i)
         value |= static_cast<U>(static_cast<U>(bytes[offset + i]) << (8 * i));
     return static_cast<T>(value);

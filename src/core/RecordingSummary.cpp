@@ -1,38 +1,64 @@
 #include "RecordingSummary.h"
 
+#include "RecordWalk.h"
+
 #include <algorithm>
+#include <cstdint>
 
 namespace kelsit {
 namespace {
 
-class SummaryCounter final : public RecordingVisitor {
+// Called directly by the record loop (no virtual calls), so the cycles and
+// fixes it only counts are never built. Counts are kept here and handed to
+// the summary at the end.
+class SummaryCounter final {
   public:
-    explicit SummaryCounter(RecordingSummary& summary) : m_summary(summary) {}
-
-    void OnHeader(const HeaderRecord& header) override { m_summary.header = header; }
-    void OnDataPoint(const DataPointRecord& point) override {
-        ++m_summary.dataPoints;
+    void OnHeader(const HeaderRecord& header) { m_header = header; }
+    void OnDataPoint(const DataPointRecord& point) {
+        ++m_dataPoints;
         SeeTime(point.time);
     }
-    void OnCycle(const CycleSample&) override { ++m_summary.cycles; }
-    void OnWavePoint(const WaveSample& sample) override {
-        ++m_summary.wavePoints;
-        m_summary.waveBursts = sample.burst;
+    void OnCycle(const CycleSample&) { ++m_cycles; }
+    void OnWavePoint(const WaveSample& sample) {
+        ++m_wavePoints;
+        m_waveBursts = sample.burst;
         SeeTime(sample.time);
     }
-    void OnGpsFix(const GpsFix& fix) override {
-        ++m_summary.gpsFixes;
+    void OnGpsFix(const GpsFix& fix) {
+        ++m_gpsFixes;
         SeeTime(fix.time);
+    }
+
+    void Fill(RecordingSummary& summary) const {
+        summary.header = m_header;
+        summary.dataPoints = m_dataPoints;
+        summary.cycles = m_cycles;
+        summary.waveBursts = m_waveBursts;
+        summary.wavePoints = m_wavePoints;
+        summary.gpsFixes = m_gpsFixes;
+        if (m_anyTime) {
+            summary.firstTime = m_firstTime;
+            summary.lastTime = m_lastTime;
+        }
     }
 
   private:
     // Records are not always in time order (a clock set back mid-recording).
     void SeeTime(std::uint64_t time) {
-        m_summary.firstTime = m_summary.firstTime ? std::min(*m_summary.firstTime, time) : time;
-        m_summary.lastTime = m_summary.lastTime ? std::max(*m_summary.lastTime, time) : time;
+        m_anyTime = true;
+        m_firstTime = std::min(m_firstTime, time);
+        m_lastTime = std::max(m_lastTime, time);
     }
 
-    RecordingSummary& m_summary;
+    std::optional<HeaderRecord> m_header;
+    std::uint64_t m_dataPoints = 0;
+    std::uint64_t m_cycles = 0;
+    std::uint64_t m_waveBursts = 0;
+    std::uint64_t m_wavePoints = 0;
+    std::uint64_t m_gpsFixes = 0;
+    bool m_anyTime = false;
+    std::uint64_t m_firstTime = UINT64_MAX;
+    std::uint64_t m_lastTime = 0;
 };
 
 } // namespace
@@ -40,8 +66,9 @@ class SummaryCounter final : public RecordingVisitor {
 RecordingSummary SummarizeRecording(const std::string& path, const ReadOptions& options) {
     RecordingSummary summary;
     summary.path = path;
-    SummaryCounter counter(summary);
-    summary.read = ReadRecording(path, counter, options);
+    SummaryCounter counter;
+    summary.read = detail::WalkRecording(path, counter, options);
+    counter.Fill(summary);
     return summary;
 }
 

@@ -49,7 +49,7 @@ mkdir -p "$work/links"
 ln -s ../drive "$work/links/drive"
 for destination in "$work/drive" "$work/drive/sub" "$work/drive/../drive/x" "$work/links/drive/y"; do
     msg="$("$cli" extract --logger-root "$work/drive" --to "$destination" 2>&1)"
-    check "refused $destination" "1 Can't extract files back to RKM1!" "$? $msg"
+    check "refused $destination" "1 kelsit-cli: Can't extract files back to RKM1!" "$? $msg"
 done
 check "nothing made on the drive" 0 "$(count "$work/drive" -name sub -o -name x -o -name y)"
 

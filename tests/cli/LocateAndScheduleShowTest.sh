@@ -50,7 +50,10 @@ check_failure() { # file, expected message
 }
 head -c 104 "$sch" >"$work/short.bin"
 { printf 'DRKT'; tail -c 101 "$sch"; } >"$work/foreign.bin"
-check_failure "$work/short.bin" "Error reading file!"
-check_failure "$work/none.bin" "Error reading file!"
-check_failure "$work/foreign.bin" "Invalid file!"
+check_failure "$work/short.bin" "kelsit-cli: Error reading file!
+kelsit-cli: '$work/short.bin' is shorter than a schedule file (105 bytes)"
+check_failure "$work/none.bin" "kelsit-cli: Error reading file!
+kelsit-cli: cannot open '$work/none.bin': No such file or directory"
+check_failure "$work/foreign.bin" "kelsit-cli: Invalid file!
+kelsit-cli: '$work/foreign.bin' does not begin with DRKS: not a schedule file"
 echo "ok"

@@ -2,6 +2,7 @@
 #include "ConvertDataFile.h"
 #include "DataFileFixtures.h"
 #include "RecordingSummary.h"
+#include "SummarizeEach.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -296,4 +297,27 @@ TEST_F(RecordingReaderTest, SummaryOfADamagedFileCountsWhatCameBefore) {
     EXPECT_EQ(*summary.firstTime, kD1.time);
     EXPECT_EQ(*summary.lastTime, kD3.time);
     EXPECT_EQ(summary.Duration(), kD3.time - kD1.time);
+}
+
+TEST_F(RecordingReaderTest, SummariesOfManyFilesComeInTheFilesOrder) {
+    std::vector<std::string> files;
+    for (int i = 0; i < 12; ++i) {
+        RecordingOptions options;
+        options.seed = static_cast<std::uint64_t>(i + 1);
+        options.targetSize = static_cast<std::uint64_t>((12 - i) * 20000); // the first files take longest
+        files.push_back(m_dir.Prefix() + "DRVX" + std::to_string(1000 + i) + ".rkm");
+        ASSERT_TRUE(WriteRecording(files.back(), options));
+    }
+    files.push_back(m_dir.Prefix() + "missing.rkm");
+    for (unsigned threads : {1u, 3u}) {
+        std::vector<std::string> order;
+        std::vector<std::uint64_t> cycles;
+        SummarizeEach(files, threads, [&](const RecordingSummary& summary) {
+            order.push_back(summary.path);
+            cycles.push_back(summary.cycles);
+        });
+        EXPECT_EQ(order, files);
+        EXPECT_EQ(cycles.front(), SummarizeRecording(files.front()).cycles);
+        EXPECT_EQ(cycles.back(), 0u);
+    }
 }

@@ -1,0 +1,157 @@
+// Listing a logger drive of 50 recordings (500 MB): the summaries that
+// `kelsit-cli list` prints, against reading the same bytes with cat, once the
+// files are cached; and the peak memory of a summary, small file against large.
+//
+// Run: build/bin/ListBenchmark [--total-mb=N] [--files=N] [benchmark options]
+
+#include "DataFileBuilder.h"
+#include "LoggerDataFiles.h"
+#include "RecordingSummary.h"
+#include "SummarizeEach.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using namespace kelsit;
+
+namespace {
+
+std::string g_root; // a simulated drive, ending in "/"
+std::vector<std::string> g_files;
+std::uint64_t g_totalBytes = 0;
+double g_catSeconds = 0;
+double g_listSeconds = 0;
+
+// cat FILE... > /dev/null, as a shell would run it.
+bool RunCat() {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv{const_cast<char*>("cat")};
+    for (std::string& file : g_files)
+        argv.push_back(file.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    const int failed = ::posix_spawnp(&child, "cat", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    return failed == 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+void CatBaseline(benchmark::State& state) {
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!RunCat())
+            state.SkipWithError("cat failed");
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        g_catSeconds = g_catSeconds == 0 ? seconds : std::min(g_catSeconds, seconds);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * g_totalBytes));
+}
+
+// What list does: the logger walk, then the summaries, on one thread per processor.
+void ListSummaries(benchmark::State& state) {
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        std::uint64_t cycles = 0;
+        SummarizeEach(ListLoggerDataFiles(g_root).files, 0,
+                      [&](const RecordingSummary& summary) { cycles += summary.cycles; });
+        benchmark::DoNotOptimize(cycles);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        g_listSeconds = g_listSeconds == 0 ? seconds : std::min(g_listSeconds, seconds);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * g_totalBytes));
+}
+
+BENCHMARK(CatBaseline)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(ListSummaries)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+long PeakResidentKb(const std::string& file) {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(SummarizeRecording(file).read.Whole() ? 0 : 1);
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        return -1;
+    return usage.ru_maxrss;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::uint64_t totalMb = 500;
+    int fileCount = 50;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--total-mb=", 11) == 0)
+            totalMb = std::strtoull(argv[i] + 11, nullptr, 10);
+        if (std::strncmp(argv[i], "--files=", 8) == 0)
+            fileCount = std::atoi(argv[i] + 8);
+    }
+    benchmark::Initialize(&argc, argv);
+
+    std::string pattern = (fs::temp_directory_path() / "kelsit-bench-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()) || fileCount < 1)
+        return 1;
+    g_root = pattern + "/";
+    // Five data folders of ten files, each recording its own seed.
+    for (int i = 0; i < fileCount; ++i) {
+        char folder[32];
+        char name[32];
+        std::snprintf(folder, sizeof folder, "S%07d", 100 + i / 10);
+        std::snprintf(name, sizeof name, "DRVX%04d.rkm", i % 10 + 1);
+        fs::create_directories(g_root + folder);
+        RecordingOptions options;
+        options.seed = static_cast<std::uint64_t>(i + 1);
+        options.targetSize = totalMb * 1000 * 1000 / static_cast<std::uint64_t>(fileCount);
+        const std::string path = g_root + folder + "/" + name;
+        if (!WriteRecording(path, options))
+            return 1;
+        g_files.push_back(path);
+        g_totalBytes += fs::file_size(path);
+    }
+    std::printf("Generated %zu files, %.1f MB in %s\n", g_files.size(), g_totalBytes / 1e6, g_root.c_str());
+    RunCat(); // into the page cache
+
+    benchmark::RunSpecifiedBenchmarks();
+
+    int status = 0;
+    if (g_catSeconds > 0 && g_listSeconds > 0) {
+        std::printf("\ncat > /dev/null:  %7.3f s  %7.1f MB/s\n", g_catSeconds,
+                    g_totalBytes / 1e6 / g_catSeconds);
+        std::printf("list summaries:   %7.3f s  %7.1f MB/s\n", g_listSeconds,
+                    g_totalBytes / 1e6 / g_listSeconds);
+        std::printf("Ratio:            %7.2f x  (goal <= 1.5)\n", g_listSeconds / g_catSeconds);
+    }
+    const std::string small = g_root + "small.rkm";
+    RecordingOptions smallOptions;
+    smallOptions.targetSize = 1000 * 1000;
+    WriteRecording(small, smallOptions);
+    const long smallKb = PeakResidentKb(small);
+    const long largeKb = PeakResidentKb(g_files.front());
+    std::printf("Peak resident memory of a summary, 1 MB file: %ld kB; %.0f MB file: %ld kB\n", smallKb,
+                fs::file_size(g_files.front()) / 1e6, largeKb);
+    if (largeKb < 0 || largeKb > smallKb + 1024)
+        status = 1;
+
+    fs::remove_all(pattern);
+    benchmark::Shutdown();
+    return status;
+}

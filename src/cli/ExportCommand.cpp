@@ -1,0 +1,136 @@
+// kelsit-cli export: a recording as a workbook, tidy CSV tables, a KML map or a
+// GPX track, for spreadsheets, scripts and mapping tools.
+
+#include "Commands.h"
+#include "Diagnostics.h"
+#include "LocalTimeSetting.h"
+#include "OptionParser.h"
+#include "RecordingExport.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace kelsit::cli {
+namespace {
+
+std::optional<double> ParseVolts(const std::string& text) {
+    if (text.empty())
+        return std::nullopt;
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(text.c_str(), &end);
+    if (errno != 0 || *end != '\0' || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<char> ParseDelimiter(const std::string& text) {
+    if (text == "\\t" || text == "tab")
+        return '\t';
+    if (text.size() != 1)
+        return std::nullopt;
+    return text[0];
+}
+
+// Reports one file's export; false when it was not written whole.
+bool Report(const std::string& file, const ExportResult& result) {
+    for (const std::string& written : result.files)
+        std::printf("%s\n", written.c_str());
+    std::fflush(stdout);
+    switch (result.outcome) {
+    case ExportOutcome::Written:
+        return true;
+    case ExportOutcome::WrittenPartly:
+        PrintDiagnostic(file + ": " + DescribeRead(result.read) + "; exported the records before it");
+        return false;
+    case ExportOutcome::SourceUnreadable:
+        PrintDiagnostic(file + ": " + DescribeRead(result.read) + "; nothing exported");
+        return false;
+    case ExportOutcome::WriteFailed:
+        PrintDiagnostic("cannot write '" + result.failedFile +
+                        "': the disk is full or not writable; nothing of it was kept");
+        return false;
+    }
+    return false;
+}
+
+} // namespace
+
+int RunExport(const Arguments& arguments) {
+    std::string format;
+    std::string criterion;
+    std::string delimiter;
+    std::string destination;
+    bool decimalComma = false;
+    bool utc = false;
+    OptionParser parser(
+        "export",
+        "--format kml|gpx|xlsx|csv [--criterion VOLTS] [--delimiter C] [--decimal-comma] --to DIR "
+        "FILE...",
+        "Exports each data file or stored copy FILE into DIR, named after the stored\n"
+        "copy's name stem: STEM.xlsx (sheets Header, Cycles, Waveform, GPS), the tidy\n"
+        "tables STEM_tidy_header.csv, _tidy_cycles.csv, _tidy_waveform.csv and\n"
+        "_tidy_gps.csv, STEM.kml or STEM.gpx. FILE is only read; the converter's\n"
+        "CSV files are never touched.");
+    parser.Value("--format", "FORMAT", format, "kml, gpx, xlsx or csv")
+        .Value("--to", "DIR", destination, "destination folder (must exist)")
+        .Value("--criterion", "VOLTS", criterion, "KML: Off more negative than this meets it (default -0.85)")
+        .Value("--delimiter", "C", delimiter, "CSV: field separator, one character or 'tab' (default ',')")
+        .Flag("--decimal-comma", decimalComma, "CSV: decimal comma, for a comma locale (delimiter ';')")
+        .Flag("--utc", utc, "names of files that are not stored copies: date and time in UTC")
+        .Notes("A negative criterion is written with '=': --criterion=-0.9.\n"
+               "A damaged FILE exports the records before the damage and says so.\n"
+               "Exit status: 0 all exported whole, 1 a file damaged, unreadable or not\n"
+               "written, 2 usage error.");
+    std::vector<std::string> files;
+    if (auto status = parser.Parse(arguments, files))
+        return *status;
+
+    ExportOptions options;
+    const std::optional<ExportFormat> parsedFormat = ParseExportFormat(format);
+    if (!parsedFormat)
+        return parser.UsageError(format.empty() ? "no format: give --format kml, gpx, xlsx or csv"
+                                                : "unknown format '" + format + "'");
+    options.format = *parsedFormat;
+    if (!criterion.empty()) {
+        const std::optional<double> volts = ParseVolts(criterion);
+        if (!volts)
+            return parser.UsageError("--criterion needs volts, e.g. -0.85");
+        options.criterion = *volts;
+    }
+    options.decimalComma = decimalComma;
+    options.delimiter = decimalComma ? ';' : ',';
+    if (!delimiter.empty()) {
+        const std::optional<char> c = ParseDelimiter(delimiter);
+        if (!c)
+            return parser.UsageError("--delimiter needs one character");
+        options.delimiter = *c;
+    }
+    if (const std::string problem = CheckCsvDelimiter(options.delimiter, decimalComma); !problem.empty())
+        return parser.UsageError(problem);
+    if (destination.empty())
+        return parser.UsageError("no destination folder: give --to DIR");
+    if (files.empty())
+        return parser.UsageError("no data file given");
+    std::error_code error;
+    if (!std::filesystem::is_directory(destination, error)) {
+        PrintFileDiagnostic("not a folder", destination, 0);
+        return kExitFailed;
+    }
+    if (destination.back() != '/')
+        destination += '/';
+    if (utc)
+        SwitchLocalTimeToUtc();
+
+    int status = kExitOk;
+    for (const std::string& file : files) {
+        if (!Report(file, ExportRecording(file, destination, options)))
+            status = kExitFailed;
+    }
+    return status;
+}
+
+} // namespace kelsit::cli

@@ -1,0 +1,146 @@
+#include "OptionParser.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace kelsit::cli {
+
+OptionParser::OptionParser(std::string command, std::string synopsis, std::string about)
+    : m_command(std::move(command)), m_synopsis(std::move(synopsis)), m_about(std::move(about)) {}
+
+OptionParser& OptionParser::Flag(std::string_view name, bool& target, std::string_view help) {
+    m_options.push_back({std::string(name), {}, std::string(help), [&target](const std::string&, std::string&) {
+                             target = true;
+                             return true;
+                         }});
+    return *this;
+}
+
+OptionParser& OptionParser::Value(std::string_view name, std::string_view valueName, std::string& target,
+                                  std::string_view help) {
+    m_options.push_back({std::string(name), std::string(valueName), std::string(help),
+                         [&target](const std::string& value, std::string&) {
+                             target = value;
+                             return true;
+                         }});
+    return *this;
+}
+
+OptionParser& OptionParser::Value(std::string_view name, std::string_view valueName,
+                                  std::optional<std::string>& target, std::string_view help) {
+    m_options.push_back({std::string(name), std::string(valueName), std::string(help),
+                         [&target](const std::string& value, std::string&) {
+                             target = value;
+                             return true;
+                         }});
+    return *this;
+}
+
+OptionParser& OptionParser::Number(std::string_view name, std::string_view valueName, std::uint64_t& target,
+                                   std::string_view help) {
+    m_options.push_back({std::string(name), std::string(valueName), std::string(help),
+                         [&target](const std::string& value, std::string& reason) {
+                             std::uint64_t number = 0;
+                             const auto [end, error] =
+                                 std::from_chars(value.data(), value.data() + value.size(), number);
+                             if (value.empty() || error != std::errc() || end != value.data() + value.size()) {
+                                 reason = "is not a whole number from 0 up";
+                                 return false;
+                             }
+                             target = number;
+                             return true;
+                         }});
+    return *this;
+}
+
+OptionParser& OptionParser::Notes(std::string_view text) {
+    m_notes = text;
+    return *this;
+}
+
+const OptionParser::Option* OptionParser::Find(std::string_view name) const {
+    for (const Option& option : m_options) {
+        if (option.name == name)
+            return &option;
+    }
+    return nullptr;
+}
+
+std::optional<int> OptionParser::Parse(const std::vector<std::string>& arguments,
+                                       std::vector<std::string>& operands) const {
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& word = arguments[i];
+        if (optionsEnded || word.size() < 2 || word[0] != '-') {
+            operands.push_back(word);
+            continue;
+        }
+        if (word == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (word == "-h" || word == "--help") {
+            PrintHelp(stdout);
+            return kExitOk;
+        }
+        if (word == "--version") {
+            PrintVersion();
+            return kExitOk;
+        }
+        const std::size_t equals = word.find('=');
+        const std::string name = word.substr(0, equals);
+        const Option* option = word.starts_with("--") ? Find(name) : nullptr;
+        if (!option)
+            return UsageError("unknown option '" + name + "'");
+        std::string value;
+        if (option->valueName.empty()) {
+            if (equals != std::string::npos)
+                return UsageError("option '" + name + "' takes no value");
+        } else if (equals != std::string::npos) {
+            value = word.substr(equals + 1);
+        } else if (i + 1 < arguments.size() &&
+                   (arguments[i + 1].size() < 2 || arguments[i + 1][0] != '-')) {
+            value = arguments[++i];
+        } else {
+            // "--to --convert" is a forgotten value, not a folder named "--convert".
+            return UsageError("option '" + name + "' needs a value: " + name + " " + option->valueName);
+        }
+        std::string reason;
+        if (!option->take(value, reason))
+            return UsageError("option '" + name + "': '" + value + "' " + reason);
+    }
+    return std::nullopt;
+}
+
+int OptionParser::UsageError(std::string_view message) const {
+    std::fprintf(stderr, "kelsit-cli: %s: %.*s\nTry 'kelsit-cli %s --help' for more information.\n",
+                 m_command.c_str(), static_cast<int>(message.size()), message.data(), m_command.c_str());
+    return kExitUsage;
+}
+
+void OptionParser::PrintHelp(std::FILE* out) const {
+    std::fprintf(out, "Usage: kelsit-cli %s %s\n\n%s\n\nOptions:\n", m_command.c_str(), m_synopsis.c_str(),
+                 m_about.c_str());
+    struct Row {
+        std::string left;
+        std::string help;
+    };
+    std::vector<Row> rows;
+    for (const Option& option : m_options)
+        rows.push_back({"    " + option.name + (option.valueName.empty() ? "" : " " + option.valueName), option.help});
+    rows.push_back({"-h, --help", "show this help and exit"});
+    rows.push_back({"    --version", "show the version and exit"});
+    std::size_t width = 0;
+    for (const Row& row : rows)
+        width = std::max(width, row.left.size());
+    for (const Row& row : rows)
+        std::fprintf(out, "  %-*s  %s\n", static_cast<int>(width), row.left.c_str(), row.help.c_str());
+    if (!m_notes.empty())
+        std::fprintf(out, "\n%s\n", m_notes.c_str());
+}
+
+void PrintVersion() {
+    std::printf("kelsit-cli %s\n", KELSIT_VERSION);
+}
+
+} // namespace kelsit::cli

@@ -1,0 +1,70 @@
+#pragma once
+// The option parser every kelsit-cli command uses, so that all commands follow
+// one set of conventions: -h/--help and --version everywhere, "--NAME VALUE" and
+// "--NAME=VALUE", "--" before operands that begin with a dash, and usage errors
+// that name the offending word and point to the command's --help.
+
+#include "Commands.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelsit::cli {
+
+class OptionParser {
+  public:
+    // command: the words after "kelsit-cli" ("extract", "schedule show");
+    // synopsis: the rest of the usage line; about: what the command does.
+    OptionParser(std::string command, std::string synopsis, std::string about);
+
+    // --NAME without a value.
+    OptionParser& Flag(std::string_view name, bool& target, std::string_view help);
+    // --NAME VALUE or --NAME=VALUE; the last one given wins.
+    OptionParser& Value(std::string_view name, std::string_view valueName, std::string& target,
+                        std::string_view help);
+    OptionParser& Value(std::string_view name, std::string_view valueName, std::optional<std::string>& target,
+                        std::string_view help);
+    // --NAME N, N a whole number from 0 up.
+    OptionParser& Number(std::string_view name, std::string_view valueName, std::uint64_t& target,
+                         std::string_view help);
+    // Text shown after the options in --help: exit statuses, examples.
+    OptionParser& Notes(std::string_view text);
+
+    // Sets the targets of the options in arguments and gives the other words,
+    // in order, as operands. nullopt: go on. Otherwise the command returns this
+    // status at once: 0 after --help or --version, kExitUsage after a usage
+    // error (already reported).
+    std::optional<int> Parse(const std::vector<std::string>& arguments, std::vector<std::string>& operands) const;
+
+    // Reports "kelsit-cli: COMMAND: message" and where to find help; returns kExitUsage.
+    int UsageError(std::string_view message) const;
+
+    void PrintHelp(std::FILE* out) const;
+    const std::string& Command() const { return m_command; }
+
+  private:
+    struct Option {
+        std::string name;      // with its dashes: "--to"
+        std::string valueName; // empty for a flag
+        std::string help;
+        // Takes the value (empty for a flag); false with the reason when it is not acceptable.
+        std::function<bool(const std::string& value, std::string& reason)> take;
+    };
+    const Option* Find(std::string_view name) const;
+
+    std::string m_command;
+    std::string m_synopsis;
+    std::string m_about;
+    std::string m_notes;
+    std::vector<Option> m_options;
+};
+
+// Prints "kelsit-cli VERSION".
+void PrintVersion();
+
+} // namespace kelsit::cli

@@ -1,0 +1,45 @@
+#pragma once
+// The writers behind ExportRecording, one per format. Each reads the source
+// again record by record (memory stays flat) and puts its files in place.
+
+#include "RecordingExport.h"
+#include "RecordingSummary.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kelsit {
+
+struct ExportJob {
+    std::string source;
+    RecordingSummary summary; // from a first pass: the header and how far the file reads
+    std::string base;         // destination prefix and stem
+    ExportOptions options;
+};
+
+struct WriterResult {
+    bool ok = true;
+    std::vector<std::string> files;
+    std::string failedFile;
+    std::optional<RecordingRead> read; // the writer's own last pass over the source
+};
+
+// A line for the export itself when the source is damaged; empty when it is whole.
+std::string DamageNote(const RecordingRead& read);
+
+// Coordinates a map can show: latitude within +-90, longitude within +-180.
+bool OnTheMap(const GpsPointRecord& fix);
+
+// "0000042 ch 1500 m 2014-04-19T14:56:07.890Z": station series, chainage and time.
+std::string FixTitle(const HeaderRecord& header, std::uint64_t time);
+
+// The recording in one line: station series, chainage, start and damage.
+std::string RecordingDescription(const ExportJob& job, const RecordingRead& read);
+
+WriterResult WriteTidyCsv(const ExportJob& job);
+WriterResult WriteXlsx(const ExportJob& job);
+WriterResult WriteKml(const ExportJob& job);
+WriterResult WriteGpx(const ExportJob& job);
+
+} // namespace kelsit
