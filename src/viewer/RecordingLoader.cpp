@@ -1,7 +1,7 @@
 #include "RecordingLoader.h"
 
-#include "DirectorySearch.h"
-#include "FileCopy.h"
+#include "CopyName.h"
+#include "LoggerDataFiles.h"
 #include "OutputNames.h"
 #include "RecordingSummary.h"
 #include "TimeConversions.h"
@@ -9,8 +9,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <algorithm>
-#include <sys/stat.h>
 
 namespace kelsit::viewer {
 namespace {
@@ -45,54 +43,28 @@ class SeriesVisitor final : public RecordingVisitor {
 } // namespace
 
 QStringList LoggerDataFiles(const QString& loggerRoot) {
-    QStringList files;
     std::string root = Native(loggerRoot);
     if (root.empty() || root.back() != '/')
         root += '/';
-    DirectorySearch folders(root + "S???????.");
-    DirectoryEntry folder;
-    while (folders.Next(folder)) {
-        if (!folder.isDirectory)
-            continue;
-        DirectorySearch dataFiles(root + folder.name + "/DRVX????.rkm");
-        DirectoryEntry file;
-        while (dataFiles.Next(file)) {
-            if (!file.isDirectory)
-                files << FromNative(root + folder.name + "/" + file.name);
-        }
-    }
-    files.sort();
+    QStringList files;
+    for (const std::string& file : ListLoggerDataFiles(root).files)
+        files << FromNative(file);
     return files;
 }
 
 QStringList RecordingFilesIn(const QString& folder) {
     QStringList files;
-    const QDir dir(folder);
-    for (const QFileInfo& info : dir.entryInfoList(QDir::Files | QDir::Readable, QDir::Name)) {
-        if (info.suffix().compare(QLatin1String("rkm"), Qt::CaseInsensitive) == 0)
-            files << info.absoluteFilePath();
-    }
-    files << LoggerDataFiles(dir.absolutePath());
-    files.removeDuplicates();
+    for (const std::string& file : FindRecordings({Native(QDir(folder).absolutePath())}).files)
+        files << FromNative(file);
     return files;
 }
 
-QString StoredCopyOf(const QString& source, const HeaderRecord& header, const QString& destination) {
+bool StoredIn(const QString& source, const HeaderRecord& header, const QString& destination) {
     if (destination.isEmpty())
-        return {};
+        return false;
     const std::string prefix = Native(QDir(destination).absolutePath()) + "/";
-    const std::string stem = MakeNameStem(prefix, header, MakeNameStamp(header.fileStartDate));
-    // The converter keeps a different recording under a taken name and uses the
-    // next variant, so every variant in a row may hold this one.
-    for (int variant = 1; variant < 100; ++variant) {
-        const std::string copy = OutputNames::FromStem(StemVariant(stem, variant)).copy;
-        struct stat info {};
-        if (::lstat(copy.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-            return {};
-        if (SameFileContents(copy, Native(source)))
-            return FromNative(copy);
-    }
-    return {};
+    return ChooseCopyStem(MakeNameStem(prefix, header, MakeNameStamp(header.fileStartDate)), Native(source))
+        .alreadyStored;
 }
 
 RecordingEntry SummariseForList(const QString& path, RecordingSource source, const QString& destination) {
@@ -111,7 +83,7 @@ RecordingEntry SummariseForList(const QString& path, RecordingSource source, con
         entry.firmware = summary.header->firmwareVersion;
         entry.start = summary.header->fileStartDate;
         if (source == RecordingSource::Logger)
-            entry.storedInDestination = !StoredCopyOf(path, *summary.header, destination).isEmpty();
+            entry.storedInDestination = StoredIn(path, *summary.header, destination);
     }
     entry.durationMs = summary.Duration();
     entry.cycles = summary.cycles;

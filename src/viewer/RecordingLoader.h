@@ -24,16 +24,14 @@ struct LoadedRecording {
     QString problem; // empty when the whole file was read
 };
 
-// The data files on a logger's drive, in its folders "S???????." and files
-// "DRVX????.rkm", sorted by path.
+// The data files on a logger's drive, in the extraction's order.
 QStringList LoggerDataFiles(const QString& loggerRoot);
-// The stored copies ("*.RKM") and raw data files ("*.rkm") directly in folder,
-// and the data files of a copy of the logger's card kept there.
+// The stored copies and data files under folder.
 QStringList RecordingFilesIn(const QString& folder);
 
-// The path of source's copy in destination, if one with the same bytes is
-// there under the name the converter gives it; empty otherwise.
-QString StoredCopyOf(const QString& source, const HeaderRecord& header, const QString& destination);
+// A copy of source with the same bytes is in destination under the name the
+// converter gives it.
+bool StoredIn(const QString& source, const HeaderRecord& header, const QString& destination);
 
 // One pass over the file for its row of the list. destination: where stored
 // copies go, to tell whether a logger file is already there (may be empty).

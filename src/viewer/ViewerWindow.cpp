@@ -59,6 +59,8 @@ ViewerWindow::ViewerWindow(ViewerSettings& settings, ViewerPrompts& prompts,
     m_destination = m_settings.LastFolder(QStringLiteral("StoredCopies"));
     m_listing = new QFutureWatcher<Listing>(this);
     connect(m_listing, &QFutureWatcherBase::finished, this, &ViewerWindow::OnListed);
+    m_exporting = new QFutureWatcher<Exports>(this);
+    connect(m_exporting, &QFutureWatcherBase::finished, this, &ViewerWindow::OnExported);
     m_loading = new QFutureWatcher<std::shared_ptr<LoadedRecording>>(this);
     connect(m_loading, &QFutureWatcherBase::finished, this, &ViewerWindow::OnLoaded);
     m_extractionTimer = new QTimer(this);
@@ -76,6 +78,7 @@ ViewerWindow::~ViewerWindow() {
         m_loadStop->store(true);
     m_loading->waitForFinished();
     m_listing->waitForFinished();
+    m_exporting->waitForFinished();
 }
 
 void ViewerWindow::BuildLayout() {
@@ -167,6 +170,18 @@ void ViewerWindow::BuildActions() {
             m_extraction->RequestStop();
     });
     m_stopAction->setEnabled(false);
+    QMenu* exports = file->addMenu(tr("E&xport Selected"));
+    const std::pair<QString, ExportFormat> formats[] = {
+        {tr("KML for mapping tools..."), ExportFormat::Kml},
+        {tr("GPX track..."), ExportFormat::Gpx},
+        {tr("XLSX workbook..."), ExportFormat::Xlsx},
+        {tr("Tidy CSV tables..."), ExportFormat::Csv},
+    };
+    for (const auto& [text, format] : formats)
+        exports->addAction(text, this, [this, format = format] { ExportSelected(format); });
+    QAction* exportButton = tools->addAction(tr("Export Selected"));
+    exportButton->setMenu(exports);
+    connect(exportButton, &QAction::triggered, this, [this] { ExportSelected(ExportFormat::Xlsx); });
     file->addSeparator();
     tools->addSeparator();
     add(file, tr("&Save Picture..."), &ViewerWindow::SavePicture, QKeySequence::Save);
@@ -406,7 +421,7 @@ QString ViewerWindow::StatusText() const {
 }
 
 bool ViewerWindow::Busy() const {
-    return m_listingActive || m_loadingActive || !m_pendingListings.empty() ||
+    return m_listingActive || m_loadingActive || m_exportingActive || !m_pendingListings.empty() ||
            (m_extraction && m_extractionTimer->isActive());
 }
 
@@ -512,6 +527,65 @@ void ViewerWindow::ExtractSelected() {
     m_progress->show();
     m_extractionTimer->start();
     PollExtraction();
+}
+
+void ViewerWindow::ExportSelected(ExportFormat format) {
+    if (m_exportingActive)
+        return;
+    const QStringList paths = SelectedPaths();
+    if (paths.isEmpty()) {
+        m_prompts.Inform(this, tr("Export Selected"), tr("Select the recordings to export first."));
+        return;
+    }
+    const std::optional<QString> folder =
+        m_prompts.ChooseFolder(this, tr("Export To"), m_settings.LastFolder(QStringLiteral("Export")));
+    if (!folder)
+        return;
+    m_settings.SetLastFolder(QStringLiteral("Export"), *folder);
+    ExportOptions options;
+    options.format = format;
+    options.criterion = m_criterion->value();
+    const std::string prefix = QFile::encodeName(QDir(*folder).absolutePath()).toStdString() + "/";
+    m_exportingActive = true;
+    m_status->setText(tr("Exporting %1...").arg(Count(paths.size(), "recording", "recordings")));
+    m_exporting->setFuture(QtConcurrent::run([paths, prefix, options, folder = *folder] {
+        Exports exports{folder, {}};
+        for (const QString& path : paths)
+            exports.results.emplace_back(path, ExportRecording(QFile::encodeName(path).toStdString(), prefix, options));
+        return exports;
+    }));
+}
+
+void ViewerWindow::OnExported() {
+    m_exportingActive = false;
+    const Exports exports = m_exporting->result();
+    std::size_t files = 0;
+    QStringList problems;
+    for (const auto& [path, result] : exports.results) {
+        files += result.files.size();
+        const QString name = QFileInfo(path).fileName();
+        switch (result.outcome) {
+        case ExportOutcome::Written: break;
+        case ExportOutcome::WrittenPartly:
+            problems << tr("%1: %2; exported what was read before it")
+                            .arg(name, QString::fromStdString(DescribeRead(result.read)));
+            break;
+        case ExportOutcome::SourceUnreadable:
+            problems << tr("%1: %2; nothing exported").arg(name, QString::fromStdString(DescribeRead(result.read)));
+            break;
+        case ExportOutcome::WriteFailed:
+            problems << tr("%1: %2 could not be written")
+                            .arg(name, QFile::decodeName(QByteArray::fromStdString(result.failedFile)));
+            break;
+        }
+    }
+    QString summary = tr("Wrote %1 into %2.").arg(Count(files, "file", "files"), exports.folder);
+    m_status->setText(summary);
+    if (problems.isEmpty()) {
+        m_prompts.Inform(this, tr("Export Selected"), summary);
+        return;
+    }
+    m_prompts.Warn(this, tr("Export Selected"), summary + QStringLiteral("\n\n") + problems.join(QLatin1Char('\n')));
 }
 
 void ViewerWindow::PollExtraction() {

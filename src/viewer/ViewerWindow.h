@@ -5,6 +5,7 @@
 // and extracting run off the window's thread; the window only polls them.
 
 #include "DriveTable.h"
+#include "RecordingExport.h"
 #include "RecordingLoader.h"
 #include "SelectionExtraction.h"
 
@@ -54,6 +55,8 @@ class ViewerWindow : public QMainWindow {
     bool SelectRecording(const QString& path);
 
     void ExtractSelected();
+    // Writes the selected recordings in format into a chosen folder.
+    void ExportSelected(ExportFormat format);
     void SavePicture();
     void CopyVisibleValues();
     void SetCriterion(double volts);
@@ -130,6 +133,14 @@ class ViewerWindow : public QMainWindow {
     std::shared_ptr<std::atomic<bool>> m_loadStop;
     QString m_wanted; // the recording the plots should show
     std::shared_ptr<const LoadedRecording> m_current;
+
+    struct Exports {
+        QString folder;
+        std::vector<std::pair<QString, ExportResult>> results;
+    };
+    QFutureWatcher<Exports>* m_exporting = nullptr;
+    bool m_exportingActive = false;
+    void OnExported();
 
     std::unique_ptr<SelectionExtraction> m_extraction;
     QTimer* m_extractionTimer = nullptr;

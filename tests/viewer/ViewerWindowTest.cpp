@@ -13,7 +13,9 @@
 #include <QImage>
 #include <QListWidget>
 #include <QMimeData>
+#include <QProcess>
 #include <QSvgRenderer>
+#include <QXmlStreamReader>
 #include <QTableView>
 #include <QTabWidget>
 
@@ -55,6 +57,20 @@ void SelectRows(ViewerWindow& window, const QStringList& names) {
             table->selectionModel()->select(table->model()->index(row, 0),
                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
+}
+
+// Reads an XML file through to its end; -1 when it is not well formed.
+int CountElements(const QString& path, const QString& name) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    QXmlStreamReader xml(&file);
+    int count = 0;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == name)
+            ++count;
+    }
+    return xml.hasError() ? -1 : count;
 }
 
 } // namespace
@@ -298,6 +314,48 @@ class ViewerWindowTest : public QObject {
         QCOMPARE(lines.size(), 11);
         QCOMPARE(lines[0], QString("Time (UTC)\tOn DC (V)\tOff DC (V)\tOn AC (V)\tOff AC (V)"));
         QCOMPARE(lines[1], QString("2014-04-19 14:57:47.890\t-1.198\t-0.900\t0.021\t0.011"));
+    }
+
+    void exportsEachFormatAndReadsItBack() {
+        TempSettings settings;
+        QTemporaryDir folder, out;
+        survey::Write(folder.filePath("0000007_001500_20140419_145607.RKM"));
+        ViewerSettings store;
+        ScriptedViewerPrompts prompts;
+        ViewerWindow window(store, prompts, NoDrives());
+        window.OpenStoredCopies(folder.path());
+        WAIT_IDLE(window);
+        SelectRows(window, {"0000007_001500_20140419_145607.RKM"});
+        const QString stem = out.filePath("0000007_001500_20140419_145607");
+        for (ExportFormat format : {ExportFormat::Kml, ExportFormat::Gpx, ExportFormat::Xlsx, ExportFormat::Csv}) {
+            prompts.folders.push_back(out.path());
+            window.ExportSelected(format);
+            WAIT_IDLE(window);
+        }
+        QCOMPARE(prompts.warned, QStringList());
+        QCOMPARE(prompts.informed.size(), 4);
+        QCOMPARE(prompts.informed[3], QString("Wrote 4 files into %1.").arg(out.path()));
+
+        QCOMPARE(CountElements(stem + ".kml", "Placemark") >= 20, true);
+        QCOMPARE(CountElements(stem + ".kml", "LineString"), 1);
+        QCOMPARE(CountElements(stem + ".gpx", "wpt"), 20);
+        QCOMPARE(CountElements(stem + ".gpx", "trkpt"), 20);
+
+        const QList<QByteArray> cycles = FileBytes(stem + "_tidy_cycles.csv").split('\n');
+        QCOMPARE(cycles.size(), 2002); // a header, 2000 rows, nothing after the last line end
+        QVERIFY(cycles[0].endsWith('\r'));
+        QVERIFY(cycles[1].startsWith("2014-04-19T14:56:07.890Z,"));
+
+        QProcess python;
+        // Debian's python3, which has python3-openpyxl.
+        python.start("/usr/bin/python3", {"-c", "import openpyxl, sys\n"
+                                       "book = openpyxl.load_workbook(sys.argv[1], read_only=True)\n"
+                                       "print(book.sheetnames, book['Cycles'].max_row)\n",
+                                 stem + ".xlsx"});
+        QVERIFY(python.waitForFinished(60000));
+        QCOMPARE(QString::fromUtf8(python.readAllStandardError()), QString());
+        QCOMPARE(QString::fromUtf8(python.readAllStandardOutput()).trimmed(),
+                 QString("['Header', 'Cycles', 'Waveform', 'GPS'] 2001"));
     }
 
     void opensDroppedFiles() {
