@@ -8,7 +8,9 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "RKM1 data logger utility: extraction, CSV
 set(CPACK_PACKAGE_DESCRIPTION
     "Extracts the RKM1 logger's recordings from its USB drive and converts them into CSV files, "
     "edits the logger's recording schedules and writes calibration requests. "
-    "Provides the desktop program kelsit and the command-line program kelsit-cli.")
+    "Provides the desktop program kelsit, the recordings viewer kelsit-viewer (plots of the "
+    "potentials over time and along the line, waveforms and the GPS track) and the command-line "
+    "program kelsit-cli.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Drovane Data Ltd. <support@drovane.invalid>")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -23,6 +23,17 @@ desktop="$work/usr/share/applications/kelsit.desktop"
 grep -qx 'Exec=kelsit' "$desktop" && grep -qx 'Icon=kelsit' "$desktop" && grep -qx 'Type=Application' "$desktop"
 "$work/usr/bin/kelsit" --version | grep -qx 'kelsit 1.0.0.10'
 
+# The viewer: its program, .desktop entry and icon variant.
+if [ -e "$build/bin/kelsit-viewer" ]; then
+    for file in bin/kelsit-viewer share/applications/kelsit-viewer.desktop \
+        share/icons/hicolor/scalable/apps/kelsit-viewer.svg share/icons/hicolor/48x48/apps/kelsit-viewer.png; do
+        test -f "$work/usr/$file" || { echo "not installed: $file"; exit 1; }
+    done
+    viewer_desktop="$work/usr/share/applications/kelsit-viewer.desktop"
+    grep -qx 'Exec=kelsit-viewer %F' "$viewer_desktop" && grep -qx 'Icon=kelsit-viewer' "$viewer_desktop"
+    "$work/usr/bin/kelsit-viewer" --version | grep -qx 'kelsit-viewer 1.0.0.10'
+fi
+
 if ! command -v dpkg-shlibdeps >/dev/null; then
     echo "dpkg-shlibdeps missing: the package itself is not checked"
     exit 0
@@ -36,4 +47,8 @@ for package in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins; do
 done
 dpkg-deb -c "$deb" >"$work/contents"
 grep -q './usr/bin/kelsit$' "$work/contents"
+if [ -e "$build/bin/kelsit-viewer" ]; then
+    grep -q './usr/bin/kelsit-viewer$' "$work/contents"
+    grep -q './usr/share/applications/kelsit-viewer.desktop$' "$work/contents"
+fi
 echo "package checked: $(basename "$deb")"
