@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 . scripts/common.sh
 
 install_missing_packages
-build_project
+build_programs
 
 cli=build/bin/kelsit-cli
 drive=""
@@ -18,25 +18,39 @@ trap 'exit 130' INT TERM
 cli_demonstration() {
     drive="$(mktemp -d)"
     rm -rf demo-output
+    local started
+    started=$(date +%s.%N)
 
     echo
-    echo "== Writing a simulated logger drive into $drive"
+    echo "== 1. A simulated logger drive in $drive: its data files"
     "$cli" demo-drive "$drive" --seed 1
     echo
-    echo "== Extracting and converting it into ./demo-output/, deleting the sources"
-    "$cli" extract --logger-root "$drive" --to demo-output --convert --delete-source
+    echo "== 2. Extracting and converting them into ./demo-output/, deleting them from the drive"
+    # The per-file console lines would only repeat the progress; problems still show.
+    "$cli" extract --logger-root "$drive" --to demo-output --convert --delete-source 2> >(sed '/^File: /d' >&2)
     echo
-    echo "== Left on the logger's drive"
+    echo "== 3. Left on the logger's drive: its own schedule and state folders"
     (cd "$drive" && find . -mindepth 1 | sort)
     echo
-    echo "== What it wrote"
+    echo "== 4. Written into ./demo-output/: per recording its copy (.RKM) and five CSV files"
     ls -l demo-output/
+    local rkm composite header
+    rkm="$(ls demo-output/*_RKM.CSV | head -n 1)"
+    composite="$(ls demo-output/*_COMPOSITE.CSV | head -n 1)"
     echo
-    echo "== First lines of a data point file"
-    head -n 4 "$(ls demo-output/*_RKM.CSV | head -n 1)"
+    echo "== 5. $rkm: the header line and the first data points"
+    head -n 4 "$rkm"
     echo
-    echo "== First rows of a composite file"
-    sed -n '30,33p' "$(ls demo-output/*_COMPOSITE.CSV | head -n 1)"
+    echo "== 6. $composite: the column header line and the first on/off pairs"
+    header=$(grep -n -m 1 '^Data Point On DC' "$composite" | cut -d: -f1)
+    sed -n "${header},$((header + 4))p" "$composite"
+    echo
+    local recordings files bytes seconds
+    recordings=$(find demo-output -name '*.RKM' | wc -l)
+    files=$(find demo-output -type f | wc -l)
+    bytes=$(find demo-output -type f -printf '%s\n' | awk '{ s += $1 } END { print s + 0 }')
+    seconds=$(awk -v a="$started" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }')
+    echo "Demonstration done: $recordings recordings extracted, $files files written ($bytes bytes) in $seconds s, into ./demo-output/."
 }
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

@@ -1,21 +1,45 @@
-# A Debian package of the installed files: kelsit, kelsit-cli, the icon and the
-# .desktop file. Library dependencies come from dpkg-shlibdeps; the Qt platform
-# plugins are loaded at run time, so they are named here.
+# A Debian package of the installed files: kelsit, kelsit-cli, the icon, the
+# .desktop file, AppStream metainfo, man pages and the documents Debian asks for
+# in /usr/share/doc/kelsit. Library dependencies come from dpkg-shlibdeps; the
+# Qt platform plugins are loaded at run time, so they are named here.
+set(KELSIT_PACKAGING ${CMAKE_SOURCE_DIR}/packaging)
+
+# Man pages and the changelog are installed compressed, as Debian policy wants.
+set(KELSIT_COMPRESSED)
+foreach(source kelsit.1 kelsit-cli.1 changelog)
+  set(compressed ${CMAKE_BINARY_DIR}/packaging/${source}.gz)
+  add_custom_command(OUTPUT ${compressed}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
+    COMMAND gzip -9 -n -c ${KELSIT_PACKAGING}/${source} > ${compressed}
+    DEPENDS ${KELSIT_PACKAGING}/${source}
+    COMMENT "Compressing ${source}")
+  list(APPEND KELSIT_COMPRESSED ${compressed})
+endforeach()
+add_custom_target(kelsit-package-documents ALL DEPENDS ${KELSIT_COMPRESSED})
+
+install(FILES ${CMAKE_BINARY_DIR}/packaging/kelsit.1.gz ${CMAKE_BINARY_DIR}/packaging/kelsit-cli.1.gz
+  DESTINATION share/man/man1)
+install(FILES ${KELSIT_PACKAGING}/copyright ${CMAKE_SOURCE_DIR}/README.md DESTINATION share/doc/kelsit)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz DESTINATION share/doc/kelsit RENAME changelog.Debian.gz)
+install(FILES ${KELSIT_PACKAGING}/kelsit.metainfo.xml DESTINATION share/metainfo)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kelsit)
 set(CPACK_PACKAGE_VENDOR "Drovane Data Ltd.")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "RKM1 data logger utility: extraction, CSV conversion, schedules, calibration")
+# One string, wrapped as a Debian description's lines are.
 set(CPACK_PACKAGE_DESCRIPTION
-    "Extracts the RKM1 logger's recordings from its USB drive and converts them into CSV files, "
-    "edits the logger's recording schedules and writes calibration requests. "
-    "Provides the desktop program kelsit, the recordings viewer kelsit-viewer (plots of the "
-    "potentials over time and along the line, waveforms and the GPS track) and the command-line "
-    "program kelsit-cli.")
+    "Extracts the RKM1 logger's recordings from its USB drive and converts them\n\
+into CSV files, edits the logger's recording schedules and writes calibration\n\
+requests. Provides the desktop program kelsit and the command-line program\n\
+kelsit-cli.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Drovane Data Ltd. <support@drovane.invalid>")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# The extraction's "open the folder afterwards" starts xdg-open.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

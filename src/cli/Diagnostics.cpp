@@ -11,11 +11,12 @@ void PrintDiagnostic(std::string_view message) {
 
 void PrintFileDiagnostic(std::string_view what, const std::string& path, int errnum) {
     if (errnum == 0) { // no reason known
-        std::fprintf(stderr, "kelsit-cli: %.*s '%s'\n", static_cast<int>(what.size()), what.data(), path.c_str());
+        std::fprintf(stderr, "kelsit-cli: %.*s '%s'\n", static_cast<int>(what.size()), what.data(),
+                     path.c_str());
         return;
     }
-    std::fprintf(stderr, "kelsit-cli: %.*s '%s': %s\n", static_cast<int>(what.size()), what.data(), path.c_str(),
-                 std::strerror(errnum));
+    std::fprintf(stderr, "kelsit-cli: %.*s '%s': %s\n", static_cast<int>(what.size()), what.data(),
+                 path.c_str(), std::strerror(errnum));
 }
 
 } // namespace kelsit::cli

@@ -2,6 +2,7 @@
 
 #include "Commands.h"
 #include "Diagnostics.h"
+#include "ExtractProgress.h"
 #include "ExtractionWorker.h"
 #include "LocalTimeSetting.h"
 #include "LoggerDrive.h"
@@ -9,9 +10,11 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <unistd.h>
 
 namespace kelsit::cli {
 
@@ -34,6 +37,7 @@ struct ExtractOptions {
     bool deleteSource = false;
     bool openDestination = false;
     bool utc = false;
+    bool quiet = false;
 };
 
 // A path's canonical form without a trailing separator; parts that do not exist
@@ -53,25 +57,66 @@ bool IsInside(const std::string& path, const std::string& folder) {
     return path == folder || folder == "/" || path.starts_with(folder + "/");
 }
 
-// Waits for the end of the run as the dialog's timer does, showing the file in
-// work and turning Ctrl-C into a stop request.
-void WatchRun(ExtractionWorker& worker) {
-    std::string shown;
+// Waits for the end of the run as the dialog's timer does, turning Ctrl-C into
+// a stop request. On a terminal one progress line is redrawn in place; else
+// each finished file gets its own line.
+void WatchRun(ExtractionWorker& worker, ExtractProgress& progress, bool quiet) {
+    const bool terminal = !quiet && ::isatty(STDOUT_FILENO);
     bool stopAsked = false;
     while (!(worker.m_idleEvent.IsSet() && worker.m_stopEvent.IsSet())) {
         if (g_interrupted && !stopAsked) {
             worker.m_stopEvent.Set();
             stopAsked = true;
+            if (terminal)
+                std::fputs("\n", stdout);
             PrintDiagnostic("stopping after the file in work");
         }
-        std::string current = worker.CurrentFile();
-        if (current != shown) {
-            std::printf("In work: %s\n", current.c_str());
-            std::fflush(stdout);
-            shown = current;
-        }
+        const std::string finished = progress.TakeFinishedLines();
+        if (terminal)
+            std::printf("\r%s\033[K", progress.ProgressLine(worker.CurrentFile()).c_str());
+        else if (!quiet)
+            std::fputs(finished.c_str(), stdout);
+        std::fflush(stdout);
         worker.m_idleEvent.Wait(std::chrono::milliseconds(100));
     }
+    if (terminal)
+        std::fputs("\r\033[K", stdout);
+    else if (!quiet)
+        std::fputs(progress.TakeFinishedLines().c_str(), stdout);
+    std::fflush(stdout);
+}
+
+// True when program is an executable file in one of the PATH folders.
+bool ProgramOnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= folders.size()) {
+        std::size_t end = folders.find(':', start);
+        if (end == std::string::npos)
+            end = folders.size();
+        std::string folder = folders.substr(start, end - start);
+        if (folder.empty())
+            folder = ".";
+        if (::access((folder + "/" + program).c_str(), X_OK) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// The file manager is a desktop extra: without xdg-open the run still counts,
+// but the user who asked for --open hears why nothing opened.
+bool OpenDestination(const std::string& folder) {
+    if (!ProgramOnPath("xdg-open")) {
+        PrintDiagnostic("warning: xdg-open not found (package xdg-utils): '" + folder + "' not opened");
+        return false;
+    }
+    if (!ExtractionWorker::OpenFolderInFileManager(folder)) {
+        PrintDiagnostic("warning: could not start xdg-open: '" + folder + "' not opened");
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -81,12 +126,19 @@ int RunExtract(const Arguments& arguments) {
     OptionParser parser("extract", "[--logger-root DIR] --to DEST [OPTION]...",
                         "Copies every data file off the RKM1 logger's drive into folder DEST.");
     AddLoggerRootOption(parser, options.loggerRoot);
-    parser.Value("--to", "DEST", options.destination, "destination folder, made when missing; not on the logger's drive")
+    parser
+        .Value("--to", "DEST", options.destination,
+               "destination folder, made when missing; not on the logger's drive")
         .Flag("--convert", options.convert, "also write the CSV files of each data file")
-        .Flag("--delete-source", options.deleteSource, "delete each data file from the logger once it is through")
+        .Flag("--delete-source", options.deleteSource,
+              "delete each data file from the logger once it is through")
         .Flag("--open", options.openDestination, "open DEST in the desktop's file manager afterwards")
         .Flag("--utc", options.utc, "date and time in the file names in UTC, not local time")
-        .Notes("Ctrl-C stops after the file in work. Exit status: 0 done, 1 failed, 2 usage, 130 stopped.");
+        .Flag("--quiet", options.quiet, "print no progress, file lines or summary; only problems")
+        .Notes("On a terminal a progress line shows the file in work, the bytes done and the rate;\n"
+               "otherwise each finished file gets a line (SOURCE -> STORED COPY). A summary line\n"
+               "ends the run. Standard error shows the debug console's lines and any problem.\n"
+               "Ctrl-C stops after the file in work. Exit status: 0 done, 1 failed, 2 usage, 130 stopped.");
     Arguments operands;
     if (auto status = parser.Parse(arguments, operands))
         return *status;
@@ -119,7 +171,15 @@ int RunExtract(const Arguments& arguments) {
     if (options.utc)
         SwitchLocalTimeToUtc();
 
-    auto worker = ExtractionWorker::Create();
+    auto progress =
+        std::make_shared<ExtractProgress>(MeasureExtractionScope(drive.m_rootPath), options.convert);
+    auto convert = [progress](const std::string& source, const std::string& folder, int toCsv) {
+        std::string storedCopy;
+        const ConversionResult result = ConvertDataFileReportingCopy(source, folder, toCsv, storedCopy);
+        progress->RecordAttempt(source, result, storedCopy);
+        return result;
+    };
+    auto worker = ExtractionWorker::Create(convert, OpenDestination);
     worker->m_convert = options.convert ? 1 : 0;
     worker->m_sourceRoot = drive.m_rootPath;
     worker->m_destination = destination == "/" ? destination : destination + "/";
@@ -147,8 +207,11 @@ int RunExtract(const Arguments& arguments) {
         PrintDiagnostic("could not start the extraction");
         return kExitFailed;
     }
-    WatchRun(*worker);
+    WatchRun(*worker, *progress, options.quiet);
     std::signal(SIGINT, SIG_DFL);
+    progress->Finish(worker->m_error != 0);
+    if (!options.quiet)
+        std::printf("%s\n", progress->Summary().c_str());
 
     if (worker->m_error) {
         PrintDiagnostic(worker->m_errorText);

@@ -11,7 +11,8 @@ namespace kelsit::cli {
 
 int RunLocate(const Arguments& arguments) {
     std::optional<std::string> loggerRoot;
-    OptionParser parser("locate", "[--logger-root DIR]", "Prints the root folder of the RKM1 logger's drive.");
+    OptionParser parser("locate", "[--logger-root DIR]",
+                        "Prints the root folder of the RKM1 logger's drive.");
     AddLoggerRootOption(parser, loggerRoot);
     parser.Notes("Exit status: 0 found, 1 not found, 2 usage error.");
     Arguments operands;

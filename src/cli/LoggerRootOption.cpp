@@ -5,7 +5,8 @@
 namespace kelsit::cli {
 
 void AddLoggerRootOption(OptionParser& parser, std::optional<std::string>& folder) {
-    parser.Value("--logger-root", "DIR", folder, "take folder DIR as the logger's drive, ahead of the real drives");
+    parser.Value("--logger-root", "DIR", folder,
+                 "take folder DIR as the logger's drive, ahead of the real drives");
 }
 
 bool LoggerRootIsUsable(const OptionParser& parser, const std::optional<std::string>& folder) {

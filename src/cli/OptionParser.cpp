@@ -9,10 +9,11 @@ OptionParser::OptionParser(std::string command, std::string synopsis, std::strin
     : m_command(std::move(command)), m_synopsis(std::move(synopsis)), m_about(std::move(about)) {}
 
 OptionParser& OptionParser::Flag(std::string_view name, bool& target, std::string_view help) {
-    m_options.push_back({std::string(name), {}, std::string(help), [&target](const std::string&, std::string&) {
-                             target = true;
-                             return true;
-                         }});
+    m_options.push_back(
+        {std::string(name), {}, std::string(help), [&target](const std::string&, std::string&) {
+             target = true;
+             return true;
+         }});
     return *this;
 }
 
@@ -38,18 +39,18 @@ OptionParser& OptionParser::Value(std::string_view name, std::string_view valueN
 
 OptionParser& OptionParser::Number(std::string_view name, std::string_view valueName, std::uint64_t& target,
                                    std::string_view help) {
-    m_options.push_back({std::string(name), std::string(valueName), std::string(help),
-                         [&target](const std::string& value, std::string& reason) {
-                             std::uint64_t number = 0;
-                             const auto [end, error] =
-                                 std::from_chars(value.data(), value.data() + value.size(), number);
-                             if (value.empty() || error != std::errc() || end != value.data() + value.size()) {
-                                 reason = "is not a whole number from 0 up";
-                                 return false;
-                             }
-                             target = number;
-                             return true;
-                         }});
+    m_options.push_back(
+        {std::string(name), std::string(valueName), std::string(help),
+         [&target](const std::string& value, std::string& reason) {
+             std::uint64_t number = 0;
+             const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+             if (value.empty() || error != std::errc() || end != value.data() + value.size()) {
+                 reason = "is not a whole number from 0 up";
+                 return false;
+             }
+             target = number;
+             return true;
+         }});
     return *this;
 }
 
@@ -98,8 +99,7 @@ std::optional<int> OptionParser::Parse(const std::vector<std::string>& arguments
                 return UsageError("option '" + name + "' takes no value");
         } else if (equals != std::string::npos) {
             value = word.substr(equals + 1);
-        } else if (i + 1 < arguments.size() &&
-                   (arguments[i + 1].size() < 2 || arguments[i + 1][0] != '-')) {
+        } else if (i + 1 < arguments.size() && (arguments[i + 1].size() < 2 || arguments[i + 1][0] != '-')) {
             value = arguments[++i];
         } else {
             // "--to --convert" is a forgotten value, not a folder named "--convert".
@@ -127,7 +127,8 @@ void OptionParser::PrintHelp(std::FILE* out) const {
     };
     std::vector<Row> rows;
     for (const Option& option : m_options)
-        rows.push_back({"    " + option.name + (option.valueName.empty() ? "" : " " + option.valueName), option.help});
+        rows.push_back(
+            {"    " + option.name + (option.valueName.empty() ? "" : " " + option.valueName), option.help});
     rows.push_back({"-h, --help", "show this help and exit"});
     rows.push_back({"    --version", "show the version and exit"});
     std::size_t width = 0;

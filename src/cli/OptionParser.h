@@ -39,7 +39,8 @@ class OptionParser {
     // in order, as operands. nullopt: go on. Otherwise the command returns this
     // status at once: 0 after --help or --version, kExitUsage after a usage
     // error (already reported).
-    std::optional<int> Parse(const std::vector<std::string>& arguments, std::vector<std::string>& operands) const;
+    std::optional<int> Parse(const std::vector<std::string>& arguments,
+                             std::vector<std::string>& operands) const;
 
     // Reports "kelsit-cli: COMMAND: message" and where to find help; returns kExitUsage.
     int UsageError(std::string_view message) const;

@@ -70,7 +70,8 @@ void PrintSchedule(const ScheduleSettings& s) {
 }
 
 int RunScheduleShow(const Arguments& arguments) {
-    OptionParser parser("schedule show", "FILE", "Prints every field of the schedule file FILE (sch0.bin to sch7.bin).");
+    OptionParser parser("schedule show", "FILE",
+                        "Prints every field of the schedule file FILE (sch0.bin to sch7.bin).");
     parser.Notes("Exit status: 0 shown, 1 the file cannot be read or is no schedule file, 2 usage error.");
     Arguments operands;
     if (auto status = parser.Parse(arguments, operands))

@@ -12,6 +12,7 @@
 #include "TimeConversions.h"
 
 #include <cstdio>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace kelsit {
@@ -55,8 +56,12 @@ class Conversion {
 };
 
 ConversionResult Conversion::Run(const std::string& sourcePath) {
-    if (!CopyWholeFile(sourcePath, m_temporaryPath)) {
+    CopyFailure failure;
+    if (!CopyWholeFile(sourcePath, m_temporaryPath, &failure)) {
         ConsolePrint("Couldn't copy source file to local.\r\n");
+        // The line above cannot tell a missing source from a missing destination.
+        ConsolePrintf("%s: %s\r\n", failure.path.c_str(),
+                      failure.errnum != 0 ? std::strerror(failure.errnum) : "is the source file itself");
         return kCopyToLocalFailed;
     }
     if (!m_reader.Open(m_temporaryPath)) {

@@ -52,33 +52,44 @@ ssize_t ReadFull(int fd, char* data, std::size_t size) {
 
 } // namespace
 
-bool CopyWholeFile(const std::string& from, const std::string& to) {
+bool CopyWholeFile(const std::string& from, const std::string& to, CopyFailure* failure) {
+    // Notes the file at fault and errno as the failing call left it.
+    auto fail = [failure](const std::string& path, int errnum) {
+        if (failure)
+            *failure = {path, errnum};
+        return false;
+    };
     Descriptor source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
     if (source.Get() < 0)
-        return false;
+        return fail(from, errno);
     // Emptying the target must never empty the source itself.
     struct stat sourceStat {};
     struct stat targetStat {};
     if (::fstat(source.Get(), &sourceStat) != 0)
-        return false;
+        return fail(from, errno);
     if (::stat(to.c_str(), &targetStat) == 0 && targetStat.st_dev == sourceStat.st_dev &&
         targetStat.st_ino == sourceStat.st_ino)
-        return false;
+        return fail(to, 0);
     Descriptor target(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (target.Get() < 0)
-        return false;
+        return fail(to, errno);
     std::unique_ptr<char[]> piece(new char[kPieceSize]);
     bool ok = true;
     for (;;) {
         const ssize_t got = ReadFull(source.Get(), piece.get(), kPieceSize);
-        if (got < 0 || !WriteAll(target.Get(), piece.get(), static_cast<std::size_t>(got))) {
-            ok = false;
+        if (got < 0) {
+            ok = fail(from, errno);
+            break;
+        }
+        if (!WriteAll(target.Get(), piece.get(), static_cast<std::size_t>(got))) {
+            ok = fail(to, errno);
             break;
         }
         if (static_cast<std::size_t>(got) < kPieceSize)
             break;
     }
-    ok = target.Close() && ok;
+    if (!target.Close() && ok)
+        ok = fail(to, errno);
     if (!ok)
         ::unlink(to.c_str());
     return ok;

@@ -6,9 +6,17 @@
 
 namespace kelsit {
 
+// Which file a failed copy could not read or write, and the system's reason
+// (errnum 0: both paths name the same file).
+struct CopyFailure {
+    std::string path;
+    int errnum = 0;
+};
+
 // Copies `from` to `to`, replacing `to`. False on any read, write or close
 // error, or when both name the same file; a partly written `to` is removed.
-bool CopyWholeFile(const std::string& from, const std::string& to);
+// On failure, failure (when given) says which file and why.
+bool CopyWholeFile(const std::string& from, const std::string& to, CopyFailure* failure = nullptr);
 
 // True when both files can be read whole and hold the same bytes.
 bool SameFileContents(const std::string& a, const std::string& b);

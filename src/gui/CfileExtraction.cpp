@@ -134,7 +134,7 @@ void CfileExtraction::StartExtraction(int convert) {
     // The chooser only picks a folder: the proposed file is never created.
     FileChooser chooser{QStringLiteral("save here.txt"), QStringLiteral("txt"),
                         QStringLiteral("Save Directory (*.txt)"), false};
-    std::optional<QString> chosen = prompts().ChooseSaveFile(nullptr, chooser);
+    std::optional<QString> chosen = prompts().ChooseSaveFile(this, chooser);
     if (!chosen)
         return;
     QString destination = QFileInfo(*chosen).absolutePath();

@@ -8,10 +8,23 @@
 #include "SettingsStore.h"
 
 #include <QPushButton>
+#include <QWindow>
 
 #include <new>
 
 namespace kelsit::gui {
+namespace {
+
+// Hides window and the windows it owns (the extraction tool's progress window).
+void HideWithOwnedWindows(QWidget* window) {
+    for (QWidget* child : window->findChildren<QWidget*>()) {
+        if (child->isWindow())
+            child->hide();
+    }
+    window->hide();
+}
+
+} // namespace
 
 CmainselectDlg::CmainselectDlg(const AppContext& context, QWidget* parent)
     : DialogBase(context, parent), m_hIcon(AppIcon()) {
@@ -33,6 +46,14 @@ CmainselectDlg::CmainselectDlg(const AppContext& context, QWidget* parent)
 }
 
 CmainselectDlg::~CmainselectDlg() {
+    // The extraction tool may wait up to 20 s for a running worker: every window
+    // leaves the screen first, so nothing stands there frozen meanwhile.
+    HideWithOwnedWindows(this);
+    for (QWidget* tool : {static_cast<QWidget*>(m_scheduleDlg), static_cast<QWidget*>(m_extractionDlg),
+                          static_cast<QWidget*>(m_calibrateDlg)}) {
+        if (tool)
+            HideWithOwnedWindows(tool);
+    }
     delete m_scheduleDlg;
     delete m_extractionDlg;
     delete m_calibrateDlg;
@@ -65,6 +86,11 @@ template <class Tool> void CmainselectDlg::ShowTool(Tool*& tool) {
         }
         if (!tool->Create())
             prompts().ShowFrameworkMessage(this, QStringLiteral("Error creating Dialog"));
+        // Owned by this window, but not a transient child of it: a box that is
+        // modal to one tool then blocks that tool alone, not this window and
+        // the other tools beside it.
+        tool->winId();
+        tool->windowHandle()->setTransientParent(nullptr);
     }
     tool->ShowWindow();
 }

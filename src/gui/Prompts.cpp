@@ -9,8 +9,15 @@
 namespace kelsit::gui {
 namespace {
 
+// A box or chooser blocks its owner only: the main window and the other tools
+// stay usable while one tool waits for an answer. Without an owner it blocks all.
+void BlockOwnerOnly(QWidget* box, QWidget* owner) {
+    box->setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
+}
+
 std::optional<QString> RunChooser(QWidget* owner, const FileChooser& chooser, QFileDialog::AcceptMode mode) {
     QFileDialog dialog(owner);
+    BlockOwnerOnly(&dialog, owner);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setNameFilter(chooser.filter);
@@ -52,6 +59,7 @@ void DesktopPrompts::ShowMessage(QWidget* owner, const QString& text, const QStr
     else if (icon == MessageIcon::Information)
         boxIcon = QMessageBox::Information;
     QMessageBox box(boxIcon, caption, text, QMessageBox::Ok, owner);
+    BlockOwnerOnly(&box, owner);
     box.exec();
 }
 

@@ -331,7 +331,16 @@ TEST_F(ConvertDataFileTest, CopyFailuresLeaveNothing) {
     ASSERT_TRUE(SmallRecording().WriteFile(m_sourceDir.Prefix() + "temp.bin"));
     EXPECT_EQ(ConvertDataFile(m_sourceDir.Prefix() + "temp.bin", m_sourceDir.Prefix(), 1), -1);
     EXPECT_EQ(ReadBytes(m_sourceDir.Path() / "temp.bin"), SmallRecording().Bytes());
-    EXPECT_EQ(console.Lines(), std::vector<std::string>(3, "Couldn't copy source file to local.\r\n"));
+    // Each failure names the file at fault and the system's reason.
+    const std::string copyFailed = "Couldn't copy source file to local.\r\n";
+    EXPECT_EQ(console.Lines(), (std::vector<std::string>{
+                                   copyFailed,
+                                   m_dest.Prefix() + "missing/temp.bin: No such file or directory\r\n",
+                                   copyFailed,
+                                   m_sourceDir.Prefix() + "gone.rkm: No such file or directory\r\n",
+                                   copyFailed,
+                                   m_sourceDir.Prefix() + "temp.bin: is the source file itself\r\n",
+                               }));
     EXPECT_TRUE(ListFolder(m_dest.Path()).empty());
 }
 

@@ -43,6 +43,21 @@ TEST(DirectorySearch, LoggerPatternsFollowTheDriveNameRules) {
         {"DRVX0001.rkm.bak", "DRVX????.rkm", false},
         {"DRV0001.rkm", "DRVX????.rkm", false},
         {"XDRVX001.rkm", "DRVX????.rkm", false},
+        // A question mark stands for one UTF-8 character, however many bytes it takes.
+        {"S\u00e9\u00e9\u00e9\u00e9", "S???????.", true},                          // 5 characters, 9 bytes
+        {"S\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9", "S???????.", true},        // 7 after the S
+        {"S\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9", "S???????.", false}, // 8 after the S
+        {"S\u20ac\u20ac\u20ac\u20ac\u20ac\u20ac\u20ac", "S???????.", true},        // three bytes each
+        {"S\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600", "S???????.", true},
+        {"DRVX\u00e9\u00e9\u00e9\u00e9.rkm", "DRVX????.rkm", true},
+        {"DRVX0001.\u00e9km", "DRVX????.rkm", false},
+        // Bytes that are no valid UTF-8 count one each.
+        {"S\xff\xfe\xff\xfe\xff\xfe\xff", "S???????.", true},
+        {"S\xff\xfe\xff\xfe\xff\xfe\xff\xfe", "S???????.", false},
+        {"S\xc3", "S???????.", true},                              // a sequence cut short
+        {"S\xc0\xaf\xc0\xaf\xc0\xaf\xc0\xaf", "S???????.", false}, // overlong forms: 8 bytes, 8 characters
+        {"S\xed\xa0\x80\xed\xa0\x80\xed\xa0", "S???????.", false}, // surrogates: 8 bytes, 8 characters
+        {"S\xe9\xe9\xe9\xe9\xe9\xe9\xe9", "S???????.", true},      // Latin-1 bytes
     };
     for (const Case& c : cases)
         EXPECT_EQ(MatchesSearchPattern(c.name, c.pattern), c.matches) << c.name << " vs " << c.pattern;

@@ -36,7 +36,8 @@ struct Folders {
     // One data folder holding three different recordings.
     bool WriteThreeDataFiles() const {
         for (int i = 1; i <= 3; ++i) {
-            if (!fixture::WriteFile(DriveFile(QString("S0000001/DRVX000%1.rkm").arg(i)), fixture::DataFile(i, i)))
+            if (!fixture::WriteFile(DriveFile(QString("S0000001/DRVX000%1.rkm").arg(i)),
+                                    fixture::DataFile(i, i)))
                 return false;
         }
         return true;
@@ -185,7 +186,7 @@ class ExtractionDialogTest : public QObject {
         QCOMPARE(chooser.request.defaultExtension, QString("txt"));
         QCOMPARE(chooser.request.filter, QString("Save Directory (*.txt)"));
         QVERIFY(!chooser.request.confirmOverwrite);
-        QVERIFY(chooser.owner == nullptr);
+        QVERIFY(chooser.owner == &dialog); // blocks this tool only
         QVERIFY(prompts.messages.empty());
         QVERIFY(dialog.m_progressDlg == nullptr);
         QVERIFY(dialog.m_worker->m_idleEvent.IsSet());

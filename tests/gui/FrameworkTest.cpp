@@ -7,6 +7,7 @@
 #include "DialogUnits.h"
 #include "GuiTestSupport.h"
 
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -120,7 +121,9 @@ class FrameworkTest : public QObject {
             QCOMPARE(console.windowTitle(), QString("Debug Console"));
             auto* view = console.findChild<QPlainTextEdit*>();
             QVERIFY(view->isReadOnly());
-            QVERIFY(QFontInfo(view->font()).fixedPitch());
+            // The desktop's own fixed font, whichever it is: Qt calls some true
+            // monospace fonts (Noto Sans Mono) not fixed-pitch.
+            QCOMPARE(view->font(), QFontDatabase::systemFont(QFontDatabase::FixedFont));
 
             constexpr int kLines = 200;
             auto print = [](char tag) {

@@ -3,13 +3,19 @@
 
 #include "CcalibrateDlg.h"
 #include "CfileExtraction.h"
+#include "CfileProgressDlg.h"
 #include "CmainselectDlg.h"
+#include "DataFileFixture.h"
 #include "GuiTestSupport.h"
+#include "ManualResetEvent.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+
+#include <chrono>
+#include <thread>
 
 using namespace kelsit;
 using namespace kelsit::gui;
@@ -211,6 +217,57 @@ class MainSelectTest : public QObject {
         QCOMPARE(deleted, (QStringList{"extraction", "calibration"}));
         for (QWidget* window : QApplication::topLevelWidgets())
             QVERIFY2(!window->isVisible(), qPrintable(window->windowTitle()));
+    }
+
+    void exitDuringARunHidesEveryWindowBeforeWaitingForTheWorker() {
+        TempSettings settings;
+        ScriptedPrompts prompts;
+        QTemporaryDir drive;
+        QTemporaryDir destination;
+        QVERIFY(fixture::WriteFile(drive.filePath("S0000001/DRVX0001.rkm"), fixture::DataFile(1, 1)));
+        prompts.answers.push_back(destination.filePath("save here.txt"));
+        const AppContext context = MakeContext(settings, prompts, LoggerAt(drive.path()));
+        auto* dialog = new CmainselectDlg(context);
+        dialog->Create();
+        dialog->ShowWindow();
+        // The extraction tool's worker holds its file until the test lets it go.
+        ManualResetEvent entered(false);
+        ManualResetEvent release(false);
+        std::shared_ptr<ExtractionWorker> worker = ExtractionWorker::Create(
+            [&](const std::string& source, const std::string& folder, int convert) {
+                entered.Set();
+                release.Wait(std::chrono::seconds(20));
+                return ConvertDataFile(source, folder, convert);
+            },
+            [](const std::string&) { return true; }, std::chrono::milliseconds(1));
+        dialog->m_extractionDlg = new CfileExtraction(context, dialog, worker);
+        dialog->m_extractionDlg->Create();
+        FindControl<QPushButton>(dialog, 1033)->click();
+        CfileExtraction* tool = dialog->m_extractionDlg;
+        QVERIFY(tool->isVisible());
+        FindControl<QPushButton>(tool, 1036)->click();
+        QVERIFY(entered.Wait(std::chrono::seconds(20)));
+        QVERIFY(tool->m_progressDlg != nullptr && tool->m_progressDlg->isVisible());
+
+        // Seen from another thread once Exit has asked the worker to stop: the
+        // main thread is then waiting and touches no window until the run ends.
+        const QList<QWidget*> windows = QApplication::topLevelWidgets();
+        QStringList visibleDuringWait;
+        std::thread releaser([&] {
+            if (worker->m_stopEvent.Wait(std::chrono::seconds(20))) {
+                for (QWidget* window : windows) {
+                    if (window->isVisible())
+                        visibleDuringWait << window->windowTitle();
+                }
+            }
+            release.Set();
+        });
+        FindControl<QPushButton>(dialog, 1)->click(); // Exit Application
+        delete dialog;
+        releaser.join();
+        QCOMPARE(visibleDuringWait, QStringList());
+        QVERIFY(worker->m_idleEvent.IsSet());
+        QCOMPARE(QDir(destination.path()).entryList(QDir::Files).size(), 1);
     }
 };
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# cmake --install puts the programs, the icon and the .desktop file in place, and
-# cpack -G DEB makes a package that declares its Qt dependencies.
+# cmake --install puts the programs, the icon, the .desktop file, the AppStream
+# metainfo, the man pages and the documents in place, and cpack -G DEB makes a
+# package that declares its dependencies and describes itself in prose.
 # Usage: PackageTest.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -9,7 +10,9 @@ trap 'rm -rf "$work"' EXIT
 
 cmake --install "$build" --prefix "$work/usr" >/dev/null
 for file in bin/kelsit bin/kelsit-cli share/applications/kelsit.desktop \
-    share/icons/hicolor/scalable/apps/kelsit.svg; do
+    share/icons/hicolor/scalable/apps/kelsit.svg share/metainfo/kelsit.metainfo.xml \
+    share/man/man1/kelsit.1.gz share/man/man1/kelsit-cli.1.gz \
+    share/doc/kelsit/copyright share/doc/kelsit/changelog.Debian.gz share/doc/kelsit/README.md; do
     test -f "$work/usr/$file" || { echo "not installed: $file"; exit 1; }
 done
 for size in 16 22 24 32 48 64 128 256; do
@@ -33,6 +36,31 @@ if [ -e "$build/bin/kelsit-viewer" ]; then
     grep -qx 'Exec=kelsit-viewer %F' "$viewer_desktop" && grep -qx 'Icon=kelsit-viewer' "$viewer_desktop"
     "$work/usr/bin/kelsit-viewer" --version | grep -qx 'kelsit-viewer 1.0.0.10'
 fi
+# Documents: compressed where Debian wants it, the changelog naming this version.
+for file in share/man/man1/kelsit.1.gz share/man/man1/kelsit-cli.1.gz share/doc/kelsit/changelog.Debian.gz; do
+    gzip -t "$work/usr/$file" || { echo "not a gzip file: $file"; exit 1; }
+done
+zcat "$work/usr/share/doc/kelsit/changelog.Debian.gz" | head -n 1 | grep -q '^kelsit (1.0.0.10) ' ||
+    { echo "the changelog does not start with this version"; exit 1; }
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+    "$work/usr/share/doc/kelsit/copyright" || { echo "copyright is not in Debian's format"; exit 1; }
+cmp -s "$work/usr/share/doc/kelsit/README.md" "$(dirname "$0")/../../README.md" || { echo "README differs"; exit 1; }
+# Each man page names its program; kelsit-cli's lists exactly the commands of its --help.
+zcat "$work/usr/share/man/man1/kelsit.1.gz" | grep -q '^\.TH KELSIT 1 ' || { echo "kelsit.1 has no title"; exit 1; }
+zcat "$work/usr/share/man/man1/kelsit-cli.1.gz" | grep -q '^\.TH KELSIT-CLI 1 ' || { echo "kelsit-cli.1 has no title"; exit 1; }
+help_commands=$("$work/usr/bin/kelsit-cli" --help | awk '/^Commands:/ { f = 1; next } /^$/ { f = 0 } f { print $1 }' | sort | xargs)
+man_commands=$(zcat "$work/usr/share/man/man1/kelsit-cli.1.gz" |
+    awk '/^\.SH/ { f = /COMMANDS/ } f && last == ".TP" && /^\.B / { print $2 } { last = $0 }' | sed 's/\\-/-/g' | sort | xargs)
+[ -n "$help_commands" ] && [ "$help_commands" = "$man_commands" ] ||
+    { echo "kelsit-cli.1 lists [$man_commands], --help lists [$help_commands]"; exit 1; }
+# AppStream metainfo: well-formed, launching the installed .desktop file.
+metainfo="$work/usr/share/metainfo/kelsit.metainfo.xml"
+if command -v xmllint >/dev/null; then
+    xmllint --noout "$metainfo" || { echo "metainfo is not well-formed XML"; exit 1; }
+fi
+grep -q '<component type="desktop-application">' "$metainfo" &&
+    grep -q '<launchable type="desktop-id">kelsit.desktop</launchable>' "$metainfo" &&
+    grep -q '<release version="1.0.0.10"' "$metainfo" || { echo "metainfo lacks its component, launchable or release"; exit 1; }
 
 if ! command -v dpkg-shlibdeps >/dev/null; then
     echo "dpkg-shlibdeps missing: the package itself is not checked"
@@ -45,10 +73,22 @@ echo "Depends: $depends"
 for package in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins; do
     grep -q "$package" <<<"$depends" || { echo "the package does not depend on $package"; exit 1; }
 done
+[ "$(dpkg-deb -f "$deb" Recommends)" = "xdg-utils" ] || { echo "the package does not recommend xdg-utils"; exit 1; }
+# The description: the summary, then prose (no CMake list separators).
+description=$(dpkg-deb -f "$deb" Description)
+head -n 1 <<<"$description" | grep -qx 'RKM1 data logger utility: extraction, CSV conversion, schedules, calibration' ||
+    { echo "description summary: $(head -n 1 <<<"$description")"; exit 1; }
+! grep -q ';' <<<"$description" || { echo "description holds list separators: $description"; exit 1; }
+grep -q 'Provides the desktop program kelsit and the command-line program kelsit-cli.' <<<"$(tr -s ' \n' ' ' <<<"$description")" ||
+    { echo "description is not the prose: $description"; exit 1; }
 dpkg-deb -c "$deb" >"$work/contents"
 grep -q './usr/bin/kelsit$' "$work/contents"
 if [ -e "$build/bin/kelsit-viewer" ]; then
     grep -q './usr/bin/kelsit-viewer$' "$work/contents"
     grep -q './usr/share/applications/kelsit-viewer.desktop$' "$work/contents"
 fi
+for file in usr/bin/kelsit usr/bin/kelsit-cli usr/share/metainfo/kelsit.metainfo.xml usr/share/man/man1/kelsit-cli.1.gz \
+    usr/share/doc/kelsit/copyright usr/share/doc/kelsit/changelog.Debian.gz usr/share/doc/kelsit/README.md; do
+    grep -q "\./$file\$" "$work/contents" || { echo "not in the package: $file"; exit 1; }
+done
 echo "package checked: $(basename "$deb")"
