@@ -108,7 +108,9 @@ int main(int argc, char** argv) {
         ->UseManualTime()
         ->Iterations(3)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("ReadSeriesInProcess", ReadSeriesInProcess)->Iterations(2)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("ReadSeriesInProcess", ReadSeriesInProcess)
+        ->Iterations(2)
+        ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&count, args.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

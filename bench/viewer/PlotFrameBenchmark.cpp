@@ -134,8 +134,8 @@ void ChartsEnvelopeFrame(benchmark::State& state) {
         ValueRange left, right;
         const std::size_t columns = static_cast<std::size_t>(charts.chart->plotArea().width());
         for (std::size_t s = 0; s < g_data->series.size(); ++s) {
-            const std::vector<ValueRange> ranges =
-                ColumnRanges(g_data->xs, *g_data->series[s].envelope, low, high, std::max<std::size_t>(columns, 1));
+            const std::vector<ValueRange> ranges = ColumnRanges(g_data->xs, *g_data->series[s].envelope, low,
+                                                                high, std::max<std::size_t>(columns, 1));
             QList<QPointF> points;
             points.reserve(static_cast<qsizetype>(2 * ranges.size()));
             const double width = (high - low) / static_cast<double>(ranges.size());
@@ -201,7 +201,9 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond);
     }
     if (g_rawCharts)
-        benchmark::RegisterBenchmark("ChartsRawPoints", ChartsRawPoints)->Iterations(1)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("ChartsRawPoints", ChartsRawPoints)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&count, args.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

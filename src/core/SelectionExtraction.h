@@ -52,8 +52,8 @@ struct SelectionProgress {
 
 class SelectionExtraction {
   public:
-    using Converter = std::function<ConversionResult(const std::string& source, const std::string& destination,
-                                                     int convert, std::string& storedCopy)>;
+    using Converter = std::function<ConversionResult(
+        const std::string& source, const std::string& destination, int convert, std::string& storedCopy)>;
 
     explicit SelectionExtraction(Converter converter = ConvertDataFileReportingCopy,
                                  std::chrono::milliseconds retryPause = std::chrono::milliseconds(5000));

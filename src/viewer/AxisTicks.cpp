@@ -57,9 +57,9 @@ AxisTicks TimeTicks(double low, double high, int maxTicks) {
     AxisTicks ticks;
     if (!(high > low))
         return ticks;
-    static constexpr std::array<double, 24> kSteps = {
-        0.001, 0.002, 0.005, 0.01, 0.02, 0.05, 0.1,   0.2,   0.5,   1,     2,     5,
-        10,    15,    30,    60,   120,  300,  600,   900,   1800,  3600,  10800, 21600};
+    static constexpr std::array<double, 24> kSteps = {0.001, 0.002, 0.005, 0.01, 0.02, 0.05, 0.1,   0.2,
+                                                      0.5,   1,     2,     5,    10,   15,   30,    60,
+                                                      120,   300,   600,   900,  1800, 3600, 10800, 21600};
     const double raw = (high - low) / std::max(maxTicks, 1);
     double step = 0;
     for (double candidate : kSteps) {
@@ -81,8 +81,8 @@ AxisTicks TimeTicks(double low, double high, int maxTicks) {
         ticks.positions.push_back(t);
         ticks.labels << Utc(t).toString(format);
     }
-    ticks.caption = Utc(ticks.positions.empty() ? low : ticks.positions.front())
-                        .toString(QStringLiteral("d MMM yyyy"));
+    ticks.caption =
+        Utc(ticks.positions.empty() ? low : ticks.positions.front()).toString(QStringLiteral("d MMM yyyy"));
     return ticks;
 }
 

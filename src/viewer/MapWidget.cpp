@@ -86,8 +86,8 @@ void MapWidget::Render(QPainter& painter, const QRect& rect) const {
                        area.bottom() - (lat - latLow) / latSpan * area.height());
     };
 
-    const AxisTicks lonTicks =
-        NumberTicks(lonLow, lonLow + lonSpan, std::max(2, static_cast<int>(area.width() / (labelWidth * 1.5))));
+    const AxisTicks lonTicks = NumberTicks(lonLow, lonLow + lonSpan,
+                                           std::max(2, static_cast<int>(area.width() / (labelWidth * 1.5))));
     const AxisTicks latTicks =
         NumberTicks(latLow, latLow + latSpan, std::max(2, static_cast<int>(area.height() / (line * 2.2))));
     for (std::size_t i = 0; i < lonTicks.positions.size(); ++i) {
@@ -103,8 +103,8 @@ void MapWidget::Render(QPainter& painter, const QRect& rect) const {
         painter.setPen(kGrid);
         painter.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
         painter.setPen(kFrame);
-        painter.drawText(QRectF(area.left() - 207, y - line / 2, 200, line), Qt::AlignRight | Qt::AlignVCenter,
-                         latTicks.labels[i]);
+        painter.drawText(QRectF(area.left() - 207, y - line / 2, 200, line),
+                         Qt::AlignRight | Qt::AlignVCenter, latTicks.labels[i]);
     }
     painter.drawText(QRectF(area.left(), area.bottom() + 6 + line, area.width(), line * 1.4),
                      Qt::AlignHCenter | Qt::AlignBottom, tr("Longitude (°)"));
@@ -124,7 +124,8 @@ void MapWidget::Render(QPainter& painter, const QRect& rect) const {
         painter.drawEllipse(QPointF(legendX + 6, legendY + line / 2), 4.5, 4.5);
         painter.setPen(kFrame);
         const double width = metrics.horizontalAdvance(name);
-        painter.drawText(QRectF(legendX + 16, legendY, width + 2, line), Qt::AlignLeft | Qt::AlignVCenter, name);
+        painter.drawText(QRectF(legendX + 16, legendY, width + 2, line), Qt::AlignLeft | Qt::AlignVCenter,
+                         name);
         legendX += 16 + width + 18;
     };
     legendEntry(tr("Off meets the criterion"), kMeets);

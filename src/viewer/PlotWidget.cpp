@@ -146,13 +146,15 @@ PlotWidget::Layout PlotWidget::LayoutFor(const QPainter& painter, const QRect& r
     const bool time = m_data && m_data->xKind == AxisKind::Time;
     const double xLabelWidth = metrics.horizontalAdvance(time ? QStringLiteral("00:00:00.000") : "-00000.0");
     const int leftMargin = static_cast<int>(widest(layout.leftTicks.labels) + line * 1.6 + 10);
-    const int rightMargin = layout.right ? static_cast<int>(widest(layout.rightTicks.labels) + line * 1.6 + 10)
-                                         : static_cast<int>(xLabelWidth / 2 + 8);
+    const int rightMargin = layout.right
+                                ? static_cast<int>(widest(layout.rightTicks.labels) + line * 1.6 + 10)
+                                : static_cast<int>(xLabelWidth / 2 + 8);
     const int top = static_cast<int>(line * 1.8);
     const int bottom = static_cast<int>(line * 2.6 + 8);
     layout.area = rect.adjusted(leftMargin, top, -rightMargin, -bottom);
     const int xTickCount = std::max(2, static_cast<int>(layout.area.width() / (xLabelWidth * 1.6)));
-    layout.xTicks = time ? TimeTicks(m_x.low, m_x.high, xTickCount) : NumberTicks(m_x.low, m_x.high, xTickCount);
+    layout.xTicks =
+        time ? TimeTicks(m_x.low, m_x.high, xTickCount) : NumberTicks(m_x.low, m_x.high, xTickCount);
     return layout;
 }
 
@@ -183,7 +185,8 @@ void PlotWidget::Render(QPainter& painter, const QRect& rect) const {
     for (double t : layout.xTicks.positions)
         painter.drawLine(QPointF(MapX(area, m_x, t), area.top()), QPointF(MapX(area, m_x, t), area.bottom()));
     for (double t : layout.leftTicks.positions)
-        painter.drawLine(QPointF(area.left(), MapY(area, m_left, t)), QPointF(area.right(), MapY(area, m_left, t)));
+        painter.drawLine(QPointF(area.left(), MapY(area, m_left, t)),
+                         QPointF(area.right(), MapY(area, m_left, t)));
     painter.setPen(kFrame);
     for (std::size_t i = 0; i < layout.xTicks.positions.size(); ++i) {
         const double x = MapX(area, m_x, layout.xTicks.positions[i]);
@@ -198,7 +201,8 @@ void PlotWidget::Render(QPainter& painter, const QRect& rect) const {
             painter.drawLine(QPointF(edge, py), QPointF(edge + (right ? 4 : -4), py));
             const QRectF box = right ? QRectF(edge + 7, py - line / 2, 200, line)
                                      : QRectF(edge - 207, py - line / 2, 200, line);
-            painter.drawText(box, (right ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, ticks.labels[i]);
+            painter.drawText(box, (right ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter,
+                             ticks.labels[i]);
         }
     };
     drawValueLabels(layout.leftTicks, m_left, false);
@@ -230,7 +234,8 @@ void PlotWidget::Render(QPainter& painter, const QRect& rect) const {
         painter.drawLine(QPointF(legendX, legendY + line / 2), QPointF(legendX + 22, legendY + line / 2));
         painter.setPen(kFrame);
         const double width = metrics.horizontalAdvance(name);
-        painter.drawText(QRectF(legendX + 27, legendY, width + 2, line), Qt::AlignLeft | Qt::AlignVCenter, name);
+        painter.drawText(QRectF(legendX + 27, legendY, width + 2, line), Qt::AlignLeft | Qt::AlignVCenter,
+                         name);
         legendX += 27 + width + 18;
     };
     for (const PlotSeries& series : m_data->series) {
@@ -327,9 +332,9 @@ void PlotWidget::DrawHover(QPainter& painter, const QRect& area) const {
     painter.setPen(QPen(QColor(0x80, 0x80, 0x80), 1, Qt::DotLine));
     painter.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom()));
     QStringList lines;
-    lines << (m_data->xKind == AxisKind::Time ? FormatUtcTime(m_data->xs[index]) + QStringLiteral(" UTC")
-                                              : m_data->xTitle + QStringLiteral(": ") +
-                                                    QString::number(m_data->xs[index], 'f', 1));
+    lines << (m_data->xKind == AxisKind::Time
+                  ? FormatUtcTime(m_data->xs[index]) + QStringLiteral(" UTC")
+                  : m_data->xTitle + QStringLiteral(": ") + QString::number(m_data->xs[index], 'f', 1));
     for (const PlotSeries& series : m_data->series) {
         if (!SeriesShown(series))
             continue;
@@ -379,7 +384,8 @@ QString PlotWidget::VisibleValuesAsText() const {
     text += header.join(QLatin1Char('\t')) + QLatin1Char('\n');
     auto [from, to] = VisibleIndices();
     for (std::size_t i = from; i < to; ++i) {
-        text += m_data->xKind == AxisKind::Time ? FormatUtcTime(m_data->xs[i]) : QString::number(m_data->xs[i], 'f', 3);
+        text += m_data->xKind == AxisKind::Time ? FormatUtcTime(m_data->xs[i])
+                                                : QString::number(m_data->xs[i], 'f', 3);
         for (const PlotSeries& series : m_data->series) {
             text += QLatin1Char('\t');
             const float v = series.envelope->Value(i);

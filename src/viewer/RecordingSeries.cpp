@@ -117,7 +117,8 @@ void RecordingSeriesBuilder::SetHeader(const HeaderRecord& header) {
     m_series.header = header;
 }
 
-void RecordingSeriesBuilder::AddCycle(std::uint64_t time, double onDc, double offDc, double onAc, double offAc) {
+void RecordingSeriesBuilder::AddCycle(std::uint64_t time, double onDc, double offDc, double onAc,
+                                      double offAc) {
     // Plots need ascending times; a logger clock that stepped back keeps the
     // cycle at the previous time rather than breaking the order.
     m_lastCycleTime = std::max(m_lastCycleTime, time);

@@ -46,7 +46,8 @@ QString RecordingTableModel::StateText(const RecordingEntry& entry) {
         return entry.problem.isEmpty() ? tr("Cannot be read") : entry.problem;
     switch (entry.source) {
     case RecordingSource::Logger:
-        return entry.storedInDestination ? tr("On the logger, stored in the destination") : tr("On the logger");
+        return entry.storedInDestination ? tr("On the logger, stored in the destination")
+                                         : tr("On the logger");
     case RecordingSource::StoredCopy:
         return tr("Stored in the destination");
     case RecordingSource::Opened:
@@ -67,19 +68,32 @@ QVariant RecordingTableModel::headerData(int section, Qt::Orientation orientatio
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
     switch (section) {
-    case File: return tr("File");
-    case StationSeries: return tr("Station series");
-    case Chainage: return tr("Chainage (m)");
-    case StartLocal: return tr("Start (local)");
-    case StartUtc: return tr("Start (UTC)");
-    case Duration: return tr("Duration");
-    case Cycles: return tr("Cycles");
-    case WaveBursts: return tr("Waveform bursts");
-    case GpsFixes: return tr("GPS fixes");
-    case Firmware: return tr("Firmware");
-    case Size: return tr("Size");
-    case State: return tr("State");
-    default: return {};
+    case File:
+        return tr("File");
+    case StationSeries:
+        return tr("Station series");
+    case Chainage:
+        return tr("Chainage (m)");
+    case StartLocal:
+        return tr("Start (local)");
+    case StartUtc:
+        return tr("Start (UTC)");
+    case Duration:
+        return tr("Duration");
+    case Cycles:
+        return tr("Cycles");
+    case WaveBursts:
+        return tr("Waveform bursts");
+    case GpsFixes:
+        return tr("GPS fixes");
+    case Firmware:
+        return tr("Firmware");
+    case Size:
+        return tr("Size");
+    case State:
+        return tr("State");
+    default:
+        return {};
     }
 }
 
@@ -95,37 +109,62 @@ QVariant RecordingTableModel::data(const QModelIndex& index, int role) const {
         return int(Qt::AlignRight | Qt::AlignVCenter);
     if (role == kSortRole) {
         switch (index.column()) {
-        case File: return e.path;
-        case StationSeries: return qulonglong(e.stationSeries);
-        case Chainage: return qulonglong(e.chainage);
+        case File:
+            return e.path;
+        case StationSeries:
+            return qulonglong(e.stationSeries);
+        case Chainage:
+            return qulonglong(e.chainage);
         case StartLocal:
-        case StartUtc: return qulonglong(e.start.value_or(0));
-        case Duration: return qulonglong(e.durationMs);
-        case Cycles: return qulonglong(e.cycles);
-        case WaveBursts: return qulonglong(e.waveBursts);
-        case GpsFixes: return qulonglong(e.gpsFixes);
-        case Firmware: return int(e.firmware);
-        case Size: return qulonglong(e.size);
-        case State: return StateText(e);
-        default: return {};
+        case StartUtc:
+            return qulonglong(e.start.value_or(0));
+        case Duration:
+            return qulonglong(e.durationMs);
+        case Cycles:
+            return qulonglong(e.cycles);
+        case WaveBursts:
+            return qulonglong(e.waveBursts);
+        case GpsFixes:
+            return qulonglong(e.gpsFixes);
+        case Firmware:
+            return int(e.firmware);
+        case Size:
+            return qulonglong(e.size);
+        case State:
+            return StateText(e);
+        default:
+            return {};
         }
     }
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {
-    case File: return e.path.section(QLatin1Char('/'), -1);
-    case StationSeries: return header ? QVariant(qulonglong(e.stationSeries)) : QVariant();
-    case Chainage: return header ? QVariant(qulonglong(e.chainage)) : QVariant();
-    case StartLocal: return StartText(e, false);
-    case StartUtc: return StartText(e, true);
-    case Duration: return header ? FormatDuration(e.durationMs) : QString();
-    case Cycles: return header ? QVariant(qulonglong(e.cycles)) : QVariant();
-    case WaveBursts: return header ? QVariant(qulonglong(e.waveBursts)) : QVariant();
-    case GpsFixes: return header ? QVariant(qulonglong(e.gpsFixes)) : QVariant();
-    case Firmware: return header ? QString::number(e.firmware / 100.0, 'f', 2) : QString();
-    case Size: return FormatSize(e.size);
-    case State: return StateText(e);
-    default: return {};
+    case File:
+        return e.path.section(QLatin1Char('/'), -1);
+    case StationSeries:
+        return header ? QVariant(qulonglong(e.stationSeries)) : QVariant();
+    case Chainage:
+        return header ? QVariant(qulonglong(e.chainage)) : QVariant();
+    case StartLocal:
+        return StartText(e, false);
+    case StartUtc:
+        return StartText(e, true);
+    case Duration:
+        return header ? FormatDuration(e.durationMs) : QString();
+    case Cycles:
+        return header ? QVariant(qulonglong(e.cycles)) : QVariant();
+    case WaveBursts:
+        return header ? QVariant(qulonglong(e.waveBursts)) : QVariant();
+    case GpsFixes:
+        return header ? QVariant(qulonglong(e.gpsFixes)) : QVariant();
+    case Firmware:
+        return header ? QString::number(e.firmware / 100.0, 'f', 2) : QString();
+    case Size:
+        return FormatSize(e.size);
+    case State:
+        return StateText(e);
+    default:
+        return {};
     }
 }
 

@@ -18,14 +18,14 @@ struct RecordingEntry {
     RecordingSource source = RecordingSource::Opened;
     bool readable = false; // a header was read
     std::uint32_t stationSeries = 0;
-    std::uint32_t chainage = 0;                  // metres
-    std::optional<std::uint64_t> start;          // the header's start, logger time
+    std::uint32_t chainage = 0;         // metres
+    std::optional<std::uint64_t> start; // the header's start, logger time
     std::uint64_t durationMs = 0;
     std::uint64_t cycles = 0;
     std::uint64_t waveBursts = 0;
     std::uint64_t gpsFixes = 0;
-    std::uint16_t firmware = 0; // hundredths
-    std::uint64_t size = 0;     // bytes
+    std::uint16_t firmware = 0;             // hundredths
+    std::uint64_t size = 0;                 // bytes
     std::optional<std::uint64_t> damagedAt; // byte offset where reading stopped
     QString problem;                        // why it stopped or could not be read
     bool storedInDestination = false;       // a logger file whose copy is in the destination

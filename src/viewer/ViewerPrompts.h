@@ -16,7 +16,8 @@ class ViewerPrompts {
     virtual ~ViewerPrompts() = default;
 
     // Nothing (or an empty list) when the user cancels.
-    virtual std::optional<QString> ChooseFolder(QWidget* owner, const QString& title, const QString& start) = 0;
+    virtual std::optional<QString> ChooseFolder(QWidget* owner, const QString& title,
+                                                const QString& start) = 0;
     virtual QStringList ChooseFiles(QWidget* owner, const QString& title, const QString& start) = 0;
     virtual std::optional<QString> ChooseSaveFile(QWidget* owner, const QString& title, const QString& start,
                                                   const QString& filter) = 0;

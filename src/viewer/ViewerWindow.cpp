@@ -141,7 +141,8 @@ void ViewerWindow::BuildActions() {
     tools->setObjectName(QStringLiteral("MainToolBar"));
     tools->setMovable(false);
 
-    auto add = [&](QMenu* menu, const QString& text, auto slot, QKeySequence key = {}, bool onToolBar = true) {
+    auto add = [&](QMenu* menu, const QString& text, auto slot, QKeySequence key = {},
+                   bool onToolBar = true) {
         QAction* action = menu->addAction(text, this, slot);
         action->setShortcut(key);
         if (onToolBar)
@@ -150,14 +151,17 @@ void ViewerWindow::BuildActions() {
     };
     add(file, tr("&Logger"), &ViewerWindow::RefreshLogger, QKeySequence::Refresh)
         ->setToolTip(tr("List the recordings on the attached logger"));
-    add(file, tr("&Open Files..."), [this] {
-        const QStringList files =
-            m_prompts.ChooseFiles(this, tr("Open Recordings"), m_settings.LastFolder(QStringLiteral("Open")));
-        if (!files.isEmpty()) {
-            m_settings.SetLastFolder(QStringLiteral("Open"), QFileInfo(files.front()).absolutePath());
-            OpenPaths(files);
-        }
-    }, QKeySequence::Open);
+    add(
+        file, tr("&Open Files..."),
+        [this] {
+            const QStringList files = m_prompts.ChooseFiles(this, tr("Open Recordings"),
+                                                            m_settings.LastFolder(QStringLiteral("Open")));
+            if (!files.isEmpty()) {
+                m_settings.SetLastFolder(QStringLiteral("Open"), QFileInfo(files.front()).absolutePath());
+                OpenPaths(files);
+            }
+        },
+        QKeySequence::Open);
     add(file, tr("Stored &Copies..."), [this] {
         if (auto folder = m_prompts.ChooseFolder(this, tr("Folder of Stored Copies"), m_destination))
             OpenStoredCopies(*folder);
@@ -236,7 +240,8 @@ void ViewerWindow::RefreshLogger() {
         m_status->setText(tr("No RKM1 logger is attached."));
         return;
     }
-    ListInBackground(RecordingSource::Logger, LoggerDataFiles(QFile::decodeName(QByteArray::fromStdString(*root))));
+    ListInBackground(RecordingSource::Logger,
+                     LoggerDataFiles(QFile::decodeName(QByteArray::fromStdString(*root))));
 }
 
 void ViewerWindow::OpenStoredCopies(const QString& folder) {
@@ -288,7 +293,8 @@ void ViewerWindow::OnListed() {
     }
     m_table->resizeColumnsToContents();
     if (!m_current)
-        m_status->setText(tr("%1 listed.").arg(Count(static_cast<std::uint64_t>(count), "recording", "recordings")));
+        m_status->setText(
+            tr("%1 listed.").arg(Count(static_cast<std::uint64_t>(count), "recording", "recordings")));
     if (!m_pendingListings.empty()) {
         auto [source, paths] = m_pendingListings.front();
         m_pendingListings.erase(m_pendingListings.begin());
@@ -311,7 +317,7 @@ bool ViewerWindow::SelectRecording(const QString& path) {
         return false;
     const QModelIndex index = m_sorted->mapFromSource(m_model->index(*row, 0));
     m_table->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
-                                                           QItemSelectionModel::Rows);
+                                                          QItemSelectionModel::Rows);
     return true;
 }
 
@@ -331,9 +337,8 @@ void ViewerWindow::OnCurrentRowChanged() {
     m_loadStop = std::make_shared<std::atomic<bool>>(false);
     m_status->setText(tr("Reading %1...").arg(QFileInfo(path).fileName()));
     std::shared_ptr<std::atomic<bool>> stop = m_loadStop;
-    m_loading->setFuture(QtConcurrent::run([path, stop] {
-        return std::make_shared<LoadedRecording>(LoadRecording(path, stop.get()));
-    }));
+    m_loading->setFuture(QtConcurrent::run(
+        [path, stop] { return std::make_shared<LoadedRecording>(LoadRecording(path, stop.get())); }));
 }
 
 void ViewerWindow::OnLoaded() {
@@ -353,8 +358,9 @@ void ViewerWindow::OnLoaded() {
 
 void ViewerWindow::ShowRecording() {
     const RecordingSeries& series = m_current->series;
-    m_overTime->SetPlaceholder(m_current->hasHeader ? tr("No on/off cycles in this recording.")
-                                                    : tr("Cannot read this recording: %1").arg(m_current->problem));
+    m_overTime->SetPlaceholder(m_current->hasHeader
+                                   ? tr("No on/off cycles in this recording.")
+                                   : tr("Cannot read this recording: %1").arg(m_current->problem));
     m_overTime->SetData(series.cycles > 0 ? series.overTime : nullptr);
     m_alongLine->SetData(series.alongLine);
     m_bursts->clear();
@@ -407,8 +413,9 @@ void ViewerWindow::UpdateMapAndStatus() {
     parts << Count(series.cycles, "cycle", "cycles");
     parts << Count(series.fixes.size(), "GPS fix", "GPS fixes");
     if (!series.overTime->xs.empty())
-        parts << tr("duration %1").arg(FormatDuration(static_cast<std::uint64_t>(
-                     (series.overTime->xs.back() - series.overTime->xs.front()) * 1000.0)));
+        parts << tr("duration %1")
+                     .arg(FormatDuration(static_cast<std::uint64_t>(
+                         (series.overTime->xs.back() - series.overTime->xs.front()) * 1000.0)));
     if (std::optional<double> share = series.ShareMeeting(criterion))
         parts << tr("Off at or below %1 V in %2 of cycles").arg(criterion, 0, 'f', 3).arg(Percent(*share));
     if (!m_current->problem.isEmpty())
@@ -427,10 +434,14 @@ bool ViewerWindow::Busy() const {
 
 PlotWidget* ViewerWindow::CurrentPlot() const {
     switch (m_tabs->currentIndex()) {
-    case kOverTime: return m_overTime;
-    case kAlongLine: return m_alongLine;
-    case kWaveforms: return m_waveform;
-    default: return nullptr;
+    case kOverTime:
+        return m_overTime;
+    case kAlongLine:
+        return m_alongLine;
+    case kWaveforms:
+        return m_waveform;
+    default:
+        return nullptr;
     }
 }
 
@@ -439,8 +450,9 @@ void ViewerWindow::SavePicture() {
     QString name = m_current ? QFileInfo(m_current->path).completeBaseName() : QStringLiteral("plot");
     name += m_tabs->currentIndex() == kMap ? QStringLiteral("-map.png") : QStringLiteral("-plot.png");
     const QString start = QDir(m_settings.LastFolder(QStringLiteral("Picture"))).filePath(name);
-    const std::optional<QString> path = m_prompts.ChooseSaveFile(
-        this, tr("Save Picture"), start, tr("PNG picture (*.png);;SVG drawing (*.svg);;PDF document (*.pdf)"));
+    const std::optional<QString> path =
+        m_prompts.ChooseSaveFile(this, tr("Save Picture"), start,
+                                 tr("PNG picture (*.png);;SVG drawing (*.svg);;PDF document (*.pdf)"));
     if (!path)
         return;
     m_settings.SetLastFolder(QStringLiteral("Picture"), QFileInfo(*path).absolutePath());
@@ -514,8 +526,9 @@ void ViewerWindow::ExtractSelected() {
         if (!kept.empty()) {
             // Two runs would be needed; keep it simple and safe: delete nothing.
             request.deleteSources = false;
-            m_prompts.Inform(this, tr("Extract Selected"),
-                             tr("The selection holds files that are not on the logger, so no file is deleted."));
+            m_prompts.Inform(
+                this, tr("Extract Selected"),
+                tr("The selection holds files that are not on the logger, so no file is deleted."));
         }
     }
     m_extraction = std::make_unique<SelectionExtraction>();
@@ -551,7 +564,8 @@ void ViewerWindow::ExportSelected(ExportFormat format) {
     m_exporting->setFuture(QtConcurrent::run([paths, prefix, options, folder = *folder] {
         Exports exports{folder, {}};
         for (const QString& path : paths)
-            exports.results.emplace_back(path, ExportRecording(QFile::encodeName(path).toStdString(), prefix, options));
+            exports.results.emplace_back(
+                path, ExportRecording(QFile::encodeName(path).toStdString(), prefix, options));
         return exports;
     }));
 }
@@ -565,13 +579,15 @@ void ViewerWindow::OnExported() {
         files += result.files.size();
         const QString name = QFileInfo(path).fileName();
         switch (result.outcome) {
-        case ExportOutcome::Written: break;
+        case ExportOutcome::Written:
+            break;
         case ExportOutcome::WrittenPartly:
             problems << tr("%1: %2; exported what was read before it")
                             .arg(name, QString::fromStdString(DescribeRead(result.read)));
             break;
         case ExportOutcome::SourceUnreadable:
-            problems << tr("%1: %2; nothing exported").arg(name, QString::fromStdString(DescribeRead(result.read)));
+            problems << tr("%1: %2; nothing exported")
+                            .arg(name, QString::fromStdString(DescribeRead(result.read)));
             break;
         case ExportOutcome::WriteFailed:
             problems << tr("%1: %2 could not be written")
@@ -585,7 +601,8 @@ void ViewerWindow::OnExported() {
         m_prompts.Inform(this, tr("Export Selected"), summary);
         return;
     }
-    m_prompts.Warn(this, tr("Export Selected"), summary + QStringLiteral("\n\n") + problems.join(QLatin1Char('\n')));
+    m_prompts.Warn(this, tr("Export Selected"),
+                   summary + QStringLiteral("\n\n") + problems.join(QLatin1Char('\n')));
 }
 
 void ViewerWindow::PollExtraction() {
@@ -596,9 +613,10 @@ void ViewerWindow::PollExtraction() {
         FinishExtraction();
         return;
     }
-    m_progress->setValue(progress.bytesTotal == 0 ? 0
-                                                  : static_cast<int>(1000.0 * static_cast<double>(progress.bytesDone) /
-                                                                     static_cast<double>(progress.bytesTotal)));
+    m_progress->setValue(progress.bytesTotal == 0
+                             ? 0
+                             : static_cast<int>(1000.0 * static_cast<double>(progress.bytesDone) /
+                                                static_cast<double>(progress.bytesTotal)));
     m_status->setText(tr("Extracting file %1 of %2 (%3 of %4): %5")
                           .arg(std::max<std::size_t>(progress.fileNumber, 1))
                           .arg(progress.fileCount)
@@ -617,17 +635,24 @@ void ViewerWindow::FinishExtraction() {
     for (const SelectionFileResult& r : results) {
         const QString name = QFile::decodeName(QByteArray::fromStdString(r.source));
         switch (r.outcome) {
-        case FileOutcome::StoredDeleted: ++deleted; [[fallthrough]];
-        case FileOutcome::Stored: ++stored; break;
+        case FileOutcome::StoredDeleted:
+            ++deleted;
+            [[fallthrough]];
+        case FileOutcome::Stored:
+            ++stored;
+            break;
         case FileOutcome::StoredKept:
             ++stored;
-            problems << tr("%1: stored, but it could not be deleted (%2)").arg(name, qt_error_string(r.deleteError));
+            problems << tr("%1: stored, but it could not be deleted (%2)")
+                            .arg(name, qt_error_string(r.deleteError));
             break;
         case FileOutcome::Failed:
             ++failed;
             problems << tr("%1: failed (%2), left where it was").arg(name).arg(r.lastResult);
             break;
-        case FileOutcome::NotTried: ++untried; break;
+        case FileOutcome::NotTried:
+            ++untried;
+            break;
         }
     }
     QString summary = tr("%1 of %2 stored, %3 deleted from the logger.")
@@ -635,7 +660,9 @@ void ViewerWindow::FinishExtraction() {
                           .arg(Count(results.size(), "recording", "recordings"))
                           .arg(deleted);
     if (untried > 0)
-        summary += QLatin1Char(' ') + tr("Stopped: %1 not tried.").arg(Count(static_cast<std::uint64_t>(untried), "recording", "recordings"));
+        summary += QLatin1Char(' ') +
+                   tr("Stopped: %1 not tried.")
+                       .arg(Count(static_cast<std::uint64_t>(untried), "recording", "recordings"));
     if (!problems.isEmpty())
         summary += QStringLiteral("\n\n") + problems.join(QLatin1Char('\n'));
     m_status->setText(summary.section(QLatin1Char('\n'), 0, 0));

@@ -39,7 +39,8 @@ bool AnswerHelpOrVersion(const ViewerCommandLine& options) {
 QIcon ViewerIcon() {
     QIcon icon;
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/kelsit-viewer/icons/kelsit-viewer-%1.png").arg(size), QSize(size, size));
+        icon.addFile(QStringLiteral(":/kelsit-viewer/icons/kelsit-viewer-%1.png").arg(size),
+                     QSize(size, size));
     return icon;
 }
 
@@ -51,8 +52,8 @@ int PlotToPicture(const ViewerCommandLine& options) {
         return 1;
     }
     if (!loaded.problem.isEmpty())
-        std::fprintf(stderr, "kelsit-viewer: %s: %s; plotting what was read before it\n", options.plotFile.c_str(),
-                     qPrintable(loaded.problem));
+        std::fprintf(stderr, "kelsit-viewer: %s: %s; plotting what was read before it\n",
+                     options.plotFile.c_str(), qPrintable(loaded.problem));
     ViewerSettings settings;
     PlotWidget plot;
     plot.resize(options.width, options.height);
@@ -60,9 +61,9 @@ int PlotToPicture(const ViewerCommandLine& options) {
     plot.SetCriterion(settings.Criterion());
     plot.SetRightAxisShown(settings.ShowAc());
     plot.SetData(loaded.series.cycles > 0 ? loaded.series.overTime : nullptr);
-    const QString error = SavePicture([&plot](QPainter& painter, const QRect& rect) { plot.Render(painter, rect); },
-                                      QString::fromLocal8Bit(options.plotOutput),
-                                      QSize(options.width, options.height));
+    const QString error =
+        SavePicture([&plot](QPainter& painter, const QRect& rect) { plot.Render(painter, rect); },
+                    QString::fromLocal8Bit(options.plotOutput), QSize(options.width, options.height));
     if (!error.isEmpty()) {
         std::fprintf(stderr, "kelsit-viewer: %s\n", qPrintable(error));
         return 1;
@@ -97,7 +98,8 @@ int main(int argc, char** argv) {
     if (!options.loggerRoot.empty()) {
         QFileInfo root(QString::fromLocal8Bit(options.loggerRoot));
         if (!root.isDir()) {
-            std::fprintf(stderr, "kelsit-viewer: --logger-root: '%s' is not a folder\n", options.loggerRoot.c_str());
+            std::fprintf(stderr, "kelsit-viewer: --logger-root: '%s' is not a folder\n",
+                         options.loggerRoot.c_str());
             return 2;
         }
         drives = MakeFolderFirstDriveTable(root.absoluteFilePath().toLocal8Bit().toStdString() + "/", drives);

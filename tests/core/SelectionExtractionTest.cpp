@@ -65,7 +65,8 @@ TEST(SelectionExtraction, StoresEachFileAndDeletesOnlyStoredSources) {
         for (int i : {0, 2}) {
             ASSERT_TRUE(fs::exists(results[i].storedCopy)) << results[i].storedCopy;
             EXPECT_EQ(fs::path(results[i].storedCopy).parent_path(), destination.Path());
-            EXPECT_TRUE(fs::exists(results[i].storedCopy.substr(0, results[i].storedCopy.size() - 4) + "_RKM.CSV"));
+            EXPECT_TRUE(
+                fs::exists(results[i].storedCopy.substr(0, results[i].storedCopy.size() - 4) + "_RKM.CSV"));
         }
     }
 }

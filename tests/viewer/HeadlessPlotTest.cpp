@@ -38,7 +38,8 @@ class HeadlessPlotTest : public QObject {
     void drawsEachFormat() {
         QTemporaryDir folder;
         const QString path = survey::Write(folder.filePath("survey.RKM"));
-        Run png = Viewer({"--plot", path, "--to", folder.filePath("a.png"), "--width", "640", "--height", "360"});
+        Run png =
+            Viewer({"--plot", path, "--to", folder.filePath("a.png"), "--width", "640", "--height", "360"});
         QCOMPARE(png.exitCode, 0);
         const QImage image(folder.filePath("a.png"));
         QCOMPARE(image.size(), QSize(640, 360));

@@ -2,8 +2,8 @@
 // band, panning, reset, the hover readout, the AC axis toggle, the criterion
 // line where its value says, and tick labels with units.
 
-#include "AxisTicks.h"
 #include "PlotWidget.h"
+#include "AxisTicks.h"
 
 #include <QImage>
 #include <QPainter>

@@ -136,7 +136,7 @@ inline kelsit::DataFileBuilder Build(const Options& o) {
         if (o.burst && i == 10) {
             for (int k = 0; k < 50; ++k)
                 builder.Add(kelsit::WavePointRecord{t + 600 + 2ULL * static_cast<std::uint64_t>(k), 5 * k,
-                                                     -1000 + 10 * (k % 10)});
+                                                    -1000 + 10 * (k % 10)});
         }
     }
     if (o.truncateBytes > 0)

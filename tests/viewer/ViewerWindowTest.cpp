@@ -15,9 +15,9 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QSvgRenderer>
-#include <QXmlStreamReader>
-#include <QTableView>
 #include <QTabWidget>
+#include <QTableView>
+#include <QXmlStreamReader>
 
 #include <cmath>
 
@@ -107,7 +107,8 @@ class ViewerWindowTest : public QObject {
         QCOMPARE(spike->size, kSurveySize);
         QCOMPARE(RecordingTableModel::StateText(*spike), QString("Stored in the destination"));
         const int row = *model.RowOf(spike->path);
-        QCOMPARE(model.index(row, RecordingTableModel::StartUtc).data().toString(), QString("2014-04-19 14:56:07"));
+        QCOMPARE(model.index(row, RecordingTableModel::StartUtc).data().toString(),
+                 QString("2014-04-19 14:56:07"));
         QCOMPARE(model.index(row, RecordingTableModel::Duration).data().toString(), QString("33 min 19 s"));
         QCOMPARE(model.index(row, RecordingTableModel::Firmware).data().toString(), QString("1.11"));
 
@@ -159,7 +160,8 @@ class ViewerWindowTest : public QObject {
 
         // Waveforms and the map.
         QCOMPARE(window.BurstList()->count(), 1);
-        QVERIFY(window.BurstList()->item(0)->text().startsWith("Burst 1: 2014-04-19 14:56:18 UTC, 50 points"));
+        QVERIFY(
+            window.BurstList()->item(0)->text().startsWith("Burst 1: 2014-04-19 14:56:18 UTC, 50 points"));
         QCOMPARE(window.WaveformPlot()->Data()->xs.size(), std::size_t(50));
         QCOMPARE(window.WaveformPlot()->Data()->xs.back(), 98.0);
         QCOMPARE(window.Map()->Points().size(), std::size_t(20));
@@ -231,7 +233,8 @@ class ViewerWindowTest : public QObject {
 
             // Both good recordings are in the destination with their bytes and CSV files.
             const QStringList copies = QDir(destination.path()).entryList({"*.RKM"}, QDir::Files, QDir::Name);
-            QCOMPARE(copies, QStringList({"0000007_001500_20140419_145607.RKM", "0000009_001500_20140419_145607.RKM"}));
+            QCOMPARE(copies, QStringList({"0000007_001500_20140419_145607.RKM",
+                                          "0000009_001500_20140419_145607.RKM"}));
             QCOMPARE(FileBytes(destination.filePath(copies[0])), bytesA);
             QCOMPARE(FileBytes(destination.filePath(copies[1])), bytesB);
             QVERIFY(QFile::exists(destination.filePath("0000007_001500_20140419_145607_COMPOSITE.CSV")));
@@ -247,10 +250,12 @@ class ViewerWindowTest : public QObject {
                 QVERIFY(EntryNamed(*window.Model(), "DRVX0003.rkm"));
                 QVERIFY(!EntryNamed(*window.Model(), "DRVX0001.rkm"));
             } else {
-                QCOMPARE(prompts.informed, QStringList({"2 of 2 recordings stored, 0 deleted from the logger."}));
+                QCOMPARE(prompts.informed,
+                         QStringList({"2 of 2 recordings stored, 0 deleted from the logger."}));
                 const RecordingEntry* onLogger = EntryNamed(*window.Model(), "DRVX0001.rkm");
                 QVERIFY(onLogger);
-                QCOMPARE(RecordingTableModel::StateText(*onLogger), QString("On the logger, stored in the destination"));
+                QCOMPARE(RecordingTableModel::StateText(*onLogger),
+                         QString("On the logger, stored in the destination"));
             }
             QVERIFY(EntryNamed(*window.Model(), copies[0]));
             QCOMPARE(window.Destination(), QDir(destination.path()).absolutePath());
@@ -327,7 +332,8 @@ class ViewerWindowTest : public QObject {
         WAIT_IDLE(window);
         SelectRows(window, {"0000007_001500_20140419_145607.RKM"});
         const QString stem = out.filePath("0000007_001500_20140419_145607");
-        for (ExportFormat format : {ExportFormat::Kml, ExportFormat::Gpx, ExportFormat::Xlsx, ExportFormat::Csv}) {
+        for (ExportFormat format :
+             {ExportFormat::Kml, ExportFormat::Gpx, ExportFormat::Xlsx, ExportFormat::Csv}) {
             prompts.folders.push_back(out.path());
             window.ExportSelected(format);
             WAIT_IDLE(window);
@@ -348,10 +354,11 @@ class ViewerWindowTest : public QObject {
 
         QProcess python;
         // Debian's python3, which has python3-openpyxl.
-        python.start("/usr/bin/python3", {"-c", "import openpyxl, sys\n"
-                                       "book = openpyxl.load_workbook(sys.argv[1], read_only=True)\n"
-                                       "print(book.sheetnames, book['Cycles'].max_row)\n",
-                                 stem + ".xlsx"});
+        python.start("/usr/bin/python3", {"-c",
+                                          "import openpyxl, sys\n"
+                                          "book = openpyxl.load_workbook(sys.argv[1], read_only=True)\n"
+                                          "print(book.sheetnames, book['Cycles'].max_row)\n",
+                                          stem + ".xlsx"});
         QVERIFY(python.waitForFinished(60000));
         QCOMPARE(QString::fromUtf8(python.readAllStandardError()), QString());
         QCOMPARE(QString::fromUtf8(python.readAllStandardOutput()).trimmed(),
