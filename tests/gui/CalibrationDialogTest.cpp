@@ -41,10 +41,9 @@ class CalibrationDialogTest : public QObject {
 
   private slots:
     void windowAndDefaults() {
-        TempSettings settings;
-        ScriptedPrompts prompts;
-        CcalibrateDlg dialog(MakeContext(settings, prompts, NoDrives()));
-        QVERIFY(dialog.Create());
+        DialogHarness<CcalibrateDlg> harness;
+        CcalibrateDlg& dialog = harness.dialog();
+        QVERIFY(dialog.IsCreated());
         DialogUnits units(dialog.font());
         QCOMPARE(dialog.windowTitle(), QString("Drovane TVX1/RKM1 Calibration File Utility"));
         QCOMPARE(dialog.size(), units.Size(251, 138));
@@ -121,8 +120,7 @@ class CalibrationDialogTest : public QObject {
         QFETCH(int, type);
         QFETCH(bool, ac);
         QFETCH(QString, voltage);
-        TempSettings settings;
-        ScriptedPrompts prompts;
+        DialogHarness<CcalibrateDlg> harness;
         Drive drive;
         // Whatever was there before is replaced whole.
         QFile old(drive.RequestFile());
@@ -130,8 +128,7 @@ class CalibrationDialogTest : public QObject {
         old.write(QByteArray(100, 'x'));
         old.close();
 
-        CcalibrateDlg dialog(MakeContext(settings, prompts, LoggerAt(drive.folder.path())));
-        dialog.Create();
+        CcalibrateDlg& dialog = harness.Make(LoggerAt(drive.folder.path()));
         dialog.ShowWindow();
         if (type < 0) {
             dialog.m_calibrationType = -1;
@@ -145,10 +142,7 @@ class CalibrationDialogTest : public QObject {
         Save(dialog);
 
         QTEST(FileBytes(drive.RequestFile()), "bytes");
-        QCOMPARE(prompts.messages.size(), size_t(1));
-        QCOMPARE(prompts.messages[0].text, kSaved);
-        QCOMPARE(prompts.messages[0].caption, QString("Status"));
-        QCOMPARE(prompts.messages[0].icon, MessageIcon::None);
+        QVERIFY(ShowedOneMessage(harness.prompts, kSaved, QString("Status"), MessageIcon::None));
         QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.m_calibrationType, type);
 
@@ -177,11 +171,9 @@ class CalibrationDialogTest : public QObject {
     void invalidVoltages() {
         QFETCH(QString, voltage);
         QFETCH(QString, message);
-        TempSettings settings;
-        ScriptedPrompts prompts;
+        DialogHarness<CcalibrateDlg> harness;
         Drive drive;
-        CcalibrateDlg dialog(MakeContext(settings, prompts, LoggerAt(drive.folder.path())));
-        dialog.Create();
+        CcalibrateDlg& dialog = harness.Make(LoggerAt(drive.folder.path()));
         dialog.ShowWindow();
         dialog.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
@@ -189,12 +181,9 @@ class CalibrationDialogTest : public QObject {
         Voltage(dialog)->setText(voltage);
 
         for (int button : {1028, 1}) { // Save, then Done
-            prompts.messages.clear();
+            harness.prompts.messages.clear();
             FindControl<QPushButton>(&dialog, button)->click();
-            QCOMPARE(prompts.messages.size(), size_t(1));
-            QCOMPARE(prompts.messages[0].text, message);
-            QCOMPARE(prompts.messages[0].caption, ApplicationName());
-            QCOMPARE(prompts.messages[0].icon, MessageIcon::Warning);
+            QVERIFY(ShowedOneMessage(harness.prompts, message, ApplicationName(), MessageIcon::Warning));
             QCOMPARE(QApplication::focusWidget(), Voltage(dialog));
             QCOMPARE(Voltage(dialog)->selectedText(), voltage);
             QVERIFY(dialog.isVisible());
@@ -218,8 +207,7 @@ class CalibrationDialogTest : public QObject {
     void fileFailures() {
         QFETCH(QString, drive);
         QFETCH(QString, message);
-        TempSettings settings;
-        ScriptedPrompts prompts;
+        DialogHarness<CcalibrateDlg> harness;
         QTemporaryDir folder;
         std::shared_ptr<const DriveTable> drives = LoggerAt(folder.path());
         if (drive == "none")
@@ -230,14 +218,10 @@ class CalibrationDialogTest : public QObject {
             QDir(folder.path()).mkpath("state");
             QVERIFY(QFile::link("/dev/full", folder.filePath("state/recal.bin")));
         }
-        CcalibrateDlg dialog(MakeContext(settings, prompts, drives));
-        dialog.Create();
+        CcalibrateDlg& dialog = harness.Make(drives);
         dialog.ShowWindow();
         Save(dialog);
-        QCOMPARE(prompts.messages.size(), size_t(1));
-        QCOMPARE(prompts.messages[0].text, message);
-        QCOMPARE(prompts.messages[0].caption, QString("Error"));
-        QCOMPARE(prompts.messages[0].icon, MessageIcon::Warning);
+        QVERIFY(ShowedOneMessage(harness.prompts, message, QString("Error"), MessageIcon::Warning));
         QVERIFY(dialog.isVisible());
         if (drive == "nostate")
             QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());

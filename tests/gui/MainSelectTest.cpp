@@ -46,30 +46,20 @@ class MainSelectTest : public QObject {
         ScriptedPrompts prompts;
         CmainselectDlg dialog(MakeContext(settings, prompts, NoDrives()));
         dialog.m_title = "Drovane TVX1/RKM1 Utilities v1.0.0.10";
-        QVERIFY(dialog.Create());
+        dialog.Create();
+        QVERIFY(dialog.IsCreated());
         DialogUnits units(dialog.font());
         QCOMPARE(dialog.size(), units.Size(223, 82));
         QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
         QCOMPARE(dialog.windowTitle(), dialog.m_title);
         QVERIFY(!dialog.windowIcon().isNull());
 
-        struct Expected {
-            int id;
-            const char* caption;
-            QRect rect;
-        };
-        const Expected buttons[] = {
-            {1, "Exit Application", units.Rect(7, 60, 209, 14)},
-            {1032, "Schedule Editor", units.Rect(7, 7, 209, 14)},
-            {1033, "File Extraction and Conversion", units.Rect(7, 24, 209, 14)},
-            {1034, "Calibrate Analog Inputs", units.Rect(7, 41, 209, 14)},
-        };
-        for (const Expected& expected : buttons) {
-            auto* button = FindControl<QPushButton>(&dialog, expected.id);
-            QVERIFY2(button != nullptr, qPrintable(ControlName(expected.id)));
-            QCOMPARE(button->text(), QString(expected.caption));
-            QCOMPARE(button->geometry(), expected.rect);
-        }
+        QVERIFY(LaidOut(&dialog, {
+                                     {1, "Exit Application", units.Rect(7, 60, 209, 14)},
+                                     {1032, "Schedule Editor", units.Rect(7, 7, 209, 14)},
+                                     {1033, "File Extraction and Conversion", units.Rect(7, 24, 209, 14)},
+                                     {1034, "Calibrate Analog Inputs", units.Rect(7, 41, 209, 14)},
+                                 }));
         QVERIFY(FindControl<QPushButton>(&dialog, 1)->isDefault());
         QCOMPARE(TabOrder(&dialog), (QStringList{"1", "1032", "1033", "1034"}));
         QCOMPARE(dialog.m_calibrateButton, FindControl<QPushButton>(&dialog, 1034));
@@ -87,16 +77,14 @@ class MainSelectTest : public QObject {
     }
     void enableCalSwitchesTheCalibrateButton() {
         QFETCH(QVariant, stored);
-        TempSettings settings;
+        DialogHarness<CmainselectDlg> harness;
         if (stored.isValid())
-            settings.store->WriteProfileInt("AccessControl", "EnableCal", stored.toInt());
-        ScriptedPrompts prompts;
-        CmainselectDlg dialog(MakeContext(settings, prompts, NoDrives()));
-        dialog.Create();
+            harness.settings.store->WriteProfileInt("AccessControl", "EnableCal", stored.toInt());
+        CmainselectDlg& dialog = harness.dialog();
         QTEST(dialog.m_calibrateButton->isEnabled(), "enabled");
-        QTEST(settings.Stored("AccessControl/EnableCal").toString(), "writtenBack");
+        QTEST(harness.settings.Stored("AccessControl/EnableCal").toString(), "writtenBack");
         // Read once: a later change of the store does not reach the open window.
-        settings.store->WriteProfileInt("AccessControl", "EnableCal", stored.toInt() == 0 ? 1 : 0);
+        harness.settings.store->WriteProfileInt("AccessControl", "EnableCal", stored.toInt() == 0 ? 1 : 0);
         dialog.ShowWindow();
         QTEST(dialog.m_calibrateButton->isEnabled(), "enabled");
     }
@@ -122,11 +110,9 @@ class MainSelectTest : public QObject {
     }
 
     void aToolOpenedTwiceIsOneWindow() {
-        TempSettings settings;
-        settings.store->WriteProfileInt("AccessControl", "EnableCal", 1);
-        ScriptedPrompts prompts;
-        CmainselectDlg dialog(MakeContext(settings, prompts, NoDrives()));
-        dialog.Create();
+        DialogHarness<CmainselectDlg> harness;
+        harness.settings.store->WriteProfileInt("AccessControl", "EnableCal", 1);
+        CmainselectDlg& dialog = harness.dialog();
         dialog.ShowWindow();
         QVERIFY(dialog.m_calibrateDlg == nullptr);
         FindControl<QPushButton>(&dialog, 1034)->click();
@@ -138,7 +124,7 @@ class MainSelectTest : public QObject {
         QCOMPARE(dialog.m_calibrateDlg, first);
         QCOMPARE(dialog.findChildren<CcalibrateDlg*>().size(), 1);
         QVERIFY(dialog.isVisible()); // the main window stays usable beside its tools
-        QVERIFY(prompts.messages.empty());
+        QVERIFY(harness.prompts.messages.empty());
     }
 
     void hidingAToolKeepsItsContents_data() {
@@ -149,11 +135,9 @@ class MainSelectTest : public QObject {
     }
     void hidingAToolKeepsItsContents() {
         QFETCH(QString, how);
-        TempSettings settings;
-        settings.store->WriteProfileInt("AccessControl", "EnableCal", 1);
-        ScriptedPrompts prompts;
-        CmainselectDlg dialog(MakeContext(settings, prompts, NoDrives()));
-        dialog.Create();
+        DialogHarness<CmainselectDlg> harness;
+        harness.settings.store->WriteProfileInt("AccessControl", "EnableCal", 1);
+        CmainselectDlg& dialog = harness.dialog();
         FindControl<QPushButton>(&dialog, 1034)->click();
         CcalibrateDlg* tool = dialog.m_calibrateDlg;
         FindControl<QLineEdit>(tool, 1034)->setText("1234");
@@ -176,25 +160,23 @@ class MainSelectTest : public QObject {
     }
 
     void theExtractionToolInitialisesOnce() {
-        TempSettings settings;
-        ScriptedPrompts prompts;
-        CmainselectDlg dialog(MakeContext(settings, prompts, NoDrives()));
-        dialog.Create();
+        DialogHarness<CmainselectDlg> harness;
+        CmainselectDlg& dialog = harness.dialog();
         FindControl<QPushButton>(&dialog, 1033)->click();
         CfileExtraction* tool = dialog.m_extractionDlg;
         QVERIFY(tool != nullptr && tool->isVisible());
-        QCOMPARE(settings.Stored("Options/DeleteSource").toString(), QString("0"));
+        QCOMPARE(harness.settings.Stored("Options/DeleteSource").toString(), QString("0"));
         FindControl<QCheckBox>(tool, 1043)->click();
         QTest::keyClick(tool, Qt::Key_Escape);
         QVERIFY(!tool->isVisible());
         // The store changes behind its back; the window keeps what the user left.
-        settings.store->WriteProfileInt("Options", "OpenDestination", 1);
+        harness.settings.store->WriteProfileInt("Options", "OpenDestination", 1);
         FindControl<QPushButton>(&dialog, 1033)->click();
         QCOMPARE(dialog.m_extractionDlg, tool);
         QCOMPARE(dialog.findChildren<CfileExtraction*>().size(), 1);
         QVERIFY(FindControl<QCheckBox>(tool, 1043)->isChecked());
         QVERIFY(!FindControl<QCheckBox>(tool, 1042)->isChecked());
-        QCOMPARE(settings.Stored("Options/DeleteSource").toString(), QString("0"));
+        QCOMPARE(harness.settings.Stored("Options/DeleteSource").toString(), QString("0"));
     }
 
     void allToolsOpenAtOnceAndGoWithTheMainWindow() {

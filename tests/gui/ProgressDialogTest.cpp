@@ -16,10 +16,9 @@ class ProgressDialogTest : public QObject {
 
   private slots:
     void windowAndControls() {
-        TempSettings settings;
-        ScriptedPrompts prompts;
-        CfileProgressDlg dialog(MakeContext(settings, prompts, NoDrives()));
-        QVERIFY(dialog.Create());
+        DialogHarness<CfileProgressDlg> harness;
+        CfileProgressDlg& dialog = harness.dialog();
+        QVERIFY(dialog.IsCreated());
         DialogUnits units(dialog.font());
         QCOMPARE(dialog.windowTitle(), QString("File Copy Progress"));
         QVERIFY(dialog.windowFlags() & Qt::WindowStaysOnTopHint);
@@ -48,17 +47,15 @@ class ProgressDialogTest : public QObject {
     }
 
     void stopOnlyRaisesTheFlag() {
-        TempSettings settings;
-        ScriptedPrompts prompts;
-        CfileProgressDlg dialog(MakeContext(settings, prompts, NoDrives()));
-        dialog.Create();
+        DialogHarness<CfileProgressDlg> harness;
+        CfileProgressDlg& dialog = harness.dialog();
         dialog.ShowWindow();
-        QCOMPARE(dialog.m_stopRequested, 0);
+        QVERIFY(!dialog.m_stopRequested);
         auto* stop = FindControl<QPushButton>(&dialog, 1039);
         stop->click();
-        QCOMPARE(dialog.m_stopRequested, 1);
+        QVERIFY(dialog.m_stopRequested);
         stop->click();
-        QCOMPARE(dialog.m_stopRequested, 1);
+        QVERIFY(dialog.m_stopRequested);
         QVERIFY(dialog.isVisible());
         QVERIFY(stop->isEnabled());
     }
@@ -70,10 +67,8 @@ class ProgressDialogTest : public QObject {
     }
     void escAndCloseBoxOnlyHide() {
         QFETCH(bool, closeBox);
-        TempSettings settings;
-        ScriptedPrompts prompts;
-        CfileProgressDlg dialog(MakeContext(settings, prompts, NoDrives()));
-        dialog.Create();
+        DialogHarness<CfileProgressDlg> harness;
+        CfileProgressDlg& dialog = harness.dialog();
         dialog.ShowWindow();
         dialog.SetFileText("/media/RKM1/S0000001/DRVX0002.rkm");
         if (closeBox)
@@ -81,7 +76,7 @@ class ProgressDialogTest : public QObject {
         else
             QTest::keyClick(&dialog, Qt::Key_Escape);
         QVERIFY(!dialog.isVisible());
-        QCOMPARE(dialog.m_stopRequested, 0);
+        QVERIFY(!dialog.m_stopRequested);
         dialog.ShowWindow();
         QCOMPARE(FindControl<QLineEdit>(&dialog, 1041)->text(), QString("/media/RKM1/S0000001/DRVX0002.rkm"));
     }

@@ -173,15 +173,11 @@ const QStringList kGoodFileFields = {
     "1012=7654321", "1013=12345", "1014=250", "1015=150", "1017=Pipeline north",
     "1016=15",      "range=2",    "1028=1",   "1045=1",   "1046=1"};
 
-// A window on a fresh settings store with scripted prompts.
-struct Editor {
+// The editor made on a fresh settings store with scripted prompts.
+struct Editor : DialogHarness<CkelsitDlg> {
     explicit Editor(std::shared_ptr<const DriveTable> drives = NoDrives())
-        : dialog(MakeContext(settings, prompts, std::move(drives))) {
-        dialog.Create();
-    }
-    TempSettings settings;
-    ScriptedPrompts prompts;
-    CkelsitDlg dialog;
+        : dialog(Make(std::move(drives))) {}
+    CkelsitDlg& dialog;
 };
 
 } // namespace
@@ -601,10 +597,7 @@ class ScheduleEditorTest : public QObject {
         editor.prompts.answers = {folder.path() + "/sch0.bin"};
         Press(&dialog, 1001);
 
-        QCOMPARE(editor.prompts.messages.size(), size_t(1));
-        QCOMPARE(editor.prompts.messages[0].text, message);
-        QCOMPARE(editor.prompts.messages[0].caption, ApplicationName());
-        QCOMPARE(editor.prompts.messages[0].icon, MessageIcon::Warning);
+        QVERIFY(ShowedOneMessage(editor.prompts, message, ApplicationName(), MessageIcon::Warning));
         QVERIFY(editor.prompts.choosers.empty());
         QVERIFY(QDir(folder.path()).isEmpty());
 
@@ -727,10 +720,7 @@ class ScheduleEditorTest : public QObject {
         if (message.isEmpty()) {
             QVERIFY(editor.prompts.messages.empty());
         } else {
-            QCOMPARE(editor.prompts.messages.size(), size_t(1));
-            QCOMPARE(editor.prompts.messages[0].text, message);
-            QCOMPARE(editor.prompts.messages[0].caption, QString("Error"));
-            QCOMPARE(editor.prompts.messages[0].icon, MessageIcon::Warning);
+            QVERIFY(ShowedOneMessage(editor.prompts, message, QString("Error"), MessageIcon::Warning));
             QCOMPARE(editor.prompts.messages[0].owner, &dialog);
         }
         QCOMPARE(MemberFields(dialog), kDefaults);
@@ -774,10 +764,7 @@ class ScheduleEditorTest : public QObject {
         editor.prompts.answers = {chosen};
         Press(&dialog, 1001);
 
-        QCOMPARE(editor.prompts.messages.size(), size_t(1));
-        QCOMPARE(editor.prompts.messages[0].text, message);
-        QCOMPARE(editor.prompts.messages[0].caption, QString("Error"));
-        QCOMPARE(editor.prompts.messages[0].icon, MessageIcon::Warning);
+        QVERIFY(ShowedOneMessage(editor.prompts, message, QString("Error"), MessageIcon::Warning));
         // The normalised values stay and are shown whatever the outcome.
         QCOMPARE(ShownEnd(&dialog), kFixedStart);
         QCOMPARE(dialog.m_endDate, kFixedStart);
@@ -873,10 +860,8 @@ class ScheduleEditorTest : public QObject {
     }
 
     void mainWindowOpensOneEditor() {
-        TempSettings settings;
-        ScriptedPrompts prompts;
-        CmainselectDlg main(MakeContext(settings, prompts, NoDrives()));
-        main.Create();
+        DialogHarness<CmainselectDlg> harness;
+        CmainselectDlg& main = harness.dialog();
         main.ShowWindow();
         Press(&main, 1032);
         auto* editor = main.findChild<CkelsitDlg*>();
@@ -892,7 +877,7 @@ class ScheduleEditorTest : public QObject {
         QVERIFY(editor->isVisible());
         QCOMPARE(FindControl<QLineEdit>(editor, 1012)->text(), QString("31"));
         QCOMPARE(editor->m_settings.stationSeriesNumber, 31u);
-        QVERIFY(prompts.messages.empty());
+        QVERIFY(harness.prompts.messages.empty());
     }
 };
 
