@@ -407,11 +407,10 @@ class ExtractionDialogTest : public QObject {
     }
 
     void destructionDuringARunStopsTheWorker() {
-        TempSettings settings;
-        ScriptedPrompts prompts;
+        DialogHarness<CfileExtraction> harness;
         Folders folders;
         QVERIFY(folders.WriteThreeDataFiles());
-        prompts.answers.push_back(folders.Chosen());
+        harness.prompts.answers.push_back(folders.Chosen());
         ManualResetEvent entered(false);
         ManualResetEvent release(false);
         std::atomic<int> calls{0};
@@ -423,8 +422,7 @@ class ExtractionDialogTest : public QObject {
             return ConvertDataFile(source, destination, convert);
         };
         std::shared_ptr<ExtractionWorker> worker = QuickWorker(converter);
-        auto* dialog = new CfileExtraction(MakeContext(settings, prompts, LoggerAt(folders.drive.path())),
-                                           nullptr, worker);
+        auto* dialog = new CfileExtraction(harness.Context(LoggerAt(folders.drive.path())), nullptr, worker);
         dialog->Create();
         FindControl<QPushButton>(dialog, 1036)->click();
         QVERIFY(entered.Wait(20s));

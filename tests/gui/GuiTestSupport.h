@@ -87,14 +87,23 @@ inline bool Placed(const QWidget* control, const QRect& rect) {
 
 // A dialog on a fresh settings store with scripted prompts. The dialog is made
 // and created on first use, so a test may fill the store before; Make takes the
-// drive table and any arguments after the context and the (absent) parent.
+// drive table and any arguments after the context and the (absent) parent. A
+// test that owns its windows itself takes only the context.
 template <class Dialog> class DialogHarness {
   public:
-    template <class... Args> Dialog& Make(std::shared_ptr<const kelsit::DriveTable> drives, Args&&... args) {
-        m_dialog = std::make_unique<Dialog>(MakeContext(settings, prompts, std::move(drives)), nullptr,
-                                            std::forward<Args>(args)...);
-        m_dialog->Create();
+    kelsit::gui::AppContext Context(std::shared_ptr<const kelsit::DriveTable> drives = NoDrives()) {
+        return MakeContext(settings, prompts, std::move(drives));
+    }
+    // Made only, for a test that sets it up before it is created.
+    template <class... Args>
+    Dialog& MakeUncreated(std::shared_ptr<const kelsit::DriveTable> drives, Args&&... args) {
+        m_dialog = std::make_unique<Dialog>(Context(std::move(drives)), nullptr, std::forward<Args>(args)...);
         return *m_dialog;
+    }
+    template <class... Args> Dialog& Make(std::shared_ptr<const kelsit::DriveTable> drives, Args&&... args) {
+        Dialog& made = MakeUncreated(std::move(drives), std::forward<Args>(args)...);
+        made.Create();
+        return made;
     }
     Dialog& dialog() { return m_dialog ? *m_dialog : Make(NoDrives()); }
 

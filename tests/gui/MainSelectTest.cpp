@@ -42,9 +42,8 @@ class MainSelectTest : public QObject {
 
   private slots:
     void layoutInDialogUnits() {
-        TempSettings settings;
-        ScriptedPrompts prompts;
-        CmainselectDlg dialog(MakeContext(settings, prompts, NoDrives()));
+        DialogHarness<CmainselectDlg> harness;
+        CmainselectDlg& dialog = harness.MakeUncreated(NoDrives());
         dialog.m_title = "Drovane TVX1/RKM1 Utilities v1.0.0.10";
         dialog.Create();
         QVERIFY(dialog.IsCreated());
@@ -97,9 +96,8 @@ class MainSelectTest : public QObject {
     }
     void okAndCancelEndTheModalRun() {
         QFETCH(int, key);
-        TempSettings settings;
-        ScriptedPrompts prompts;
-        CmainselectDlg dialog(MakeContext(settings, prompts, NoDrives()));
+        DialogHarness<CmainselectDlg> harness;
+        CmainselectDlg& dialog = harness.MakeUncreated(NoDrives());
         QTimer::singleShot(0, [&] {
             dialog.activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(&dialog));
@@ -180,10 +178,9 @@ class MainSelectTest : public QObject {
     }
 
     void allToolsOpenAtOnceAndGoWithTheMainWindow() {
-        TempSettings settings;
-        settings.store->WriteProfileInt("AccessControl", "EnableCal", 1);
-        ScriptedPrompts prompts;
-        auto* dialog = new CmainselectDlg(MakeContext(settings, prompts, NoDrives()));
+        DialogHarness<CmainselectDlg> harness;
+        harness.settings.store->WriteProfileInt("AccessControl", "EnableCal", 1);
+        auto* dialog = new CmainselectDlg(harness.Context(NoDrives()));
         dialog->Create();
         dialog->ShowWindow();
         FindControl<QPushButton>(dialog, 1034)->click();
@@ -202,13 +199,12 @@ class MainSelectTest : public QObject {
     }
 
     void exitDuringARunHidesEveryWindowBeforeWaitingForTheWorker() {
-        TempSettings settings;
-        ScriptedPrompts prompts;
+        DialogHarness<CmainselectDlg> harness;
         QTemporaryDir drive;
         QTemporaryDir destination;
         QVERIFY(fixture::WriteFile(drive.filePath("S0000001/DRVX0001.rkm"), fixture::DataFile(1, 1)));
-        prompts.answers.push_back(destination.filePath("save here.txt"));
-        const AppContext context = MakeContext(settings, prompts, LoggerAt(drive.path()));
+        harness.prompts.answers.push_back(destination.filePath("save here.txt"));
+        const AppContext context = harness.Context(LoggerAt(drive.path()));
         auto* dialog = new CmainselectDlg(context);
         dialog->Create();
         dialog->ShowWindow();
