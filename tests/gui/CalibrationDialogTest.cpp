@@ -27,11 +27,11 @@ struct Drive {
 };
 
 QLineEdit* Voltage(CcalibrateDlg& dialog) {
-    return FindControl<QLineEdit>(&dialog, 1034);
+    return FindControl<QLineEdit>(&dialog, CcalibrateDlg::kVoltage);
 }
 
 void Save(CcalibrateDlg& dialog) {
-    FindControl<QPushButton>(&dialog, 1028)->click();
+    FindControl<QPushButton>(&dialog, CcalibrateDlg::kSave)->click();
 }
 
 } // namespace
@@ -52,15 +52,15 @@ class CalibrationDialogTest : public QObject {
 
         QCOMPARE(Voltage(dialog)->geometry(), units.Rect(7, 7, 41, 14));
         QCOMPARE(Voltage(dialog)->text(), QString("4000"));
-        auto* ac = FindControl<QCheckBox>(&dialog, 1031);
+        auto* ac = FindControl<QCheckBox>(&dialog, CcalibrateDlg::kAcCalibration);
         QCOMPARE(ac->text(), QString("Perform AC Calibration"));
         QVERIFY(Placed(ac, units.Rect(140, 121, 89, 10)));
         QVERIFY(!ac->isChecked());
-        auto* done = FindControl<QPushButton>(&dialog, 1);
+        auto* done = FindControl<QPushButton>(&dialog, CcalibrateDlg::kDone);
         QCOMPARE(done->text(), QString("Done"));
         QCOMPARE(done->geometry(), units.Rect(172, 25, 72, 14));
         QVERIFY(done->isDefault());
-        auto* save = FindControl<QPushButton>(&dialog, 1028);
+        auto* save = FindControl<QPushButton>(&dialog, CcalibrateDlg::kSave);
         QCOMPARE(save->text(), QString("Save Calibration File"));
         QCOMPARE(save->geometry(), units.Rect(172, 7, 72, 14));
         auto labels = dialog.findChildren<QLabel*>();
@@ -73,15 +73,17 @@ class CalibrationDialogTest : public QObject {
             "20V Range DC Calibration",  "60V Range AC Calibration",  "60V Range DC Calibration",
             "150V Range AC Calibration", "150V Range DC Calibration", "All Ranges (Internal DC Cal Source)"};
         for (int i = 0; i < 9; ++i) {
-            auto* radio = FindControl<QRadioButton>(&dialog, 1044 + i);
+            auto* radio = FindControl<QRadioButton>(&dialog, CcalibrateDlg::kRange6VAc + i);
             QVERIFY(radio != nullptr);
             QCOMPARE(radio->text(), QString(captions[i]));
             QCOMPARE(radio->isChecked(), i == 0);
             QVERIFY(!(radio->focusPolicy() & Qt::TabFocus));
         }
-        QVERIFY(Placed(FindControl<QRadioButton>(&dialog, 1052), units.Rect(7, 121, 129, 10)));
+        QVERIFY(Placed(FindControl<QRadioButton>(&dialog, CcalibrateDlg::kAllRanges),
+                       units.Rect(7, 121, 129, 10)));
         // Its text may not run into the check box beside it.
-        QVERIFY(FindControl<QRadioButton>(&dialog, 1052)->geometry().right() < ac->geometry().left());
+        QVERIFY(FindControl<QRadioButton>(&dialog, CcalibrateDlg::kAllRanges)->geometry().right() <
+                ac->geometry().left());
 
         // Tab stops in template order.
         QStringList order;
@@ -134,10 +136,10 @@ class CalibrationDialogTest : public QObject {
             dialog.m_calibrationType = -1;
             dialog.UpdateData(false);
         } else {
-            FindControl<QRadioButton>(&dialog, 1044 + type)->click();
+            FindControl<QRadioButton>(&dialog, CcalibrateDlg::kRange6VAc + type)->click();
         }
         if (ac)
-            FindControl<QCheckBox>(&dialog, 1031)->click();
+            FindControl<QCheckBox>(&dialog, CcalibrateDlg::kAcCalibration)->click();
         Voltage(dialog)->setText(voltage);
         Save(dialog);
 
@@ -149,7 +151,7 @@ class CalibrationDialogTest : public QObject {
         // Shown again, it holds the values of the save.
         dialog.ShowWindow();
         QCOMPARE(Voltage(dialog)->text(), voltage);
-        QCOMPARE(FindControl<QCheckBox>(&dialog, 1031)->isChecked(), ac);
+        QCOMPARE(FindControl<QCheckBox>(&dialog, CcalibrateDlg::kAcCalibration)->isChecked(), ac);
     }
 
     void invalidVoltages_data() {
@@ -177,7 +179,7 @@ class CalibrationDialogTest : public QObject {
         dialog.ShowWindow();
         dialog.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
-        FindControl<QPushButton>(&dialog, 1028)->setFocus();
+        FindControl<QPushButton>(&dialog, CcalibrateDlg::kSave)->setFocus();
         Voltage(dialog)->setText(voltage);
 
         for (int button : {1028, 1}) { // Save, then Done

@@ -91,9 +91,9 @@ class ExtractionDialogTest : public QObject {
                 {1, "Done", units.Rect(7, 65, 205, 14)},
             },
             true));
-        QVERIFY(FindControl<QPushButton>(&dialog, 1)->isDefault());
-        QVERIFY(!FindControl<QCheckBox>(&dialog, 1042)->isChecked());
-        QVERIFY(!FindControl<QCheckBox>(&dialog, 1043)->isChecked());
+        QVERIFY(FindControl<QPushButton>(&dialog, CfileExtraction::kDone)->isDefault());
+        QVERIFY(!FindControl<QCheckBox>(&dialog, CfileExtraction::kOpenDestinationBox)->isChecked());
+        QVERIFY(!FindControl<QCheckBox>(&dialog, CfileExtraction::kDeleteSourceBox)->isChecked());
         QCOMPARE(harness.settings.Stored("Options/DeleteSource").toString(), QString("0"));
         QCOMPARE(harness.settings.Stored("Options/OpenDestination").toString(), QString("0"));
     }
@@ -116,8 +116,8 @@ class ExtractionDialogTest : public QObject {
         harness.settings.store->WriteProfileInt("Options", "OpenDestination", storedOpen);
         CfileExtraction& dialog = harness.Make(NoDrives(), QuickWorker());
         dialog.ShowWindow();
-        auto* open = FindControl<QCheckBox>(&dialog, 1042);
-        auto* remove = FindControl<QCheckBox>(&dialog, 1043);
+        auto* open = FindControl<QCheckBox>(&dialog, CfileExtraction::kOpenDestinationBox);
+        auto* remove = FindControl<QCheckBox>(&dialog, CfileExtraction::kDeleteSourceBox);
         QCOMPARE(remove->isChecked(), storedDelete != 0);
         QCOMPARE(open->isChecked(), storedOpen != 0);
         // Read back unchanged, not normalised.
@@ -126,7 +126,7 @@ class ExtractionDialogTest : public QObject {
         remove->click();
         open->click();
         if (done)
-            FindControl<QPushButton>(&dialog, 1)->click();
+            FindControl<QPushButton>(&dialog, CfileExtraction::kDone)->click();
         else
             dialog.close();
         QVERIFY(!dialog.isVisible());
@@ -145,7 +145,7 @@ class ExtractionDialogTest : public QObject {
     void noLoggerAttached() {
         DialogHarness<CfileExtraction> harness;
         CfileExtraction& dialog = harness.Make(NoDrives(), QuickWorker());
-        FindControl<QPushButton>(&dialog, 1036)->click();
+        FindControl<QPushButton>(&dialog, CfileExtraction::kExtractOnly)->click();
         QVERIFY(ShowedOneMessage(harness.prompts, kNoLogger, QString("Error"), MessageIcon::Warning));
         QVERIFY(harness.prompts.choosers.empty());
         QVERIFY(dialog.m_progressDlg == nullptr);
@@ -155,7 +155,7 @@ class ExtractionDialogTest : public QObject {
         Folders folders;
         DialogHarness<CfileExtraction> harness;
         CfileExtraction& dialog = harness.Make(LoggerAt(folders.drive.path()), QuickWorker());
-        FindControl<QPushButton>(&dialog, 1037)->click();
+        FindControl<QPushButton>(&dialog, CfileExtraction::kExtractAndConvert)->click();
         QCOMPARE(harness.prompts.choosers.size(), size_t(1));
         const ScriptedPrompts::Chooser& chooser = harness.prompts.choosers[0];
         QVERIFY(chooser.save);
@@ -193,7 +193,7 @@ class ExtractionDialogTest : public QObject {
         harness.prompts.answers.push_back(path);
 
         CfileExtraction& dialog = harness.Make(LoggerAt(drive), QuickWorker());
-        FindControl<QPushButton>(&dialog, 1036)->click();
+        FindControl<QPushButton>(&dialog, CfileExtraction::kExtractOnly)->click();
         QVERIFY(ShowedOneMessage(harness.prompts, kBackToLogger, QString("Error"), MessageIcon::Warning));
         QVERIFY(dialog.m_progressDlg == nullptr);
         QVERIFY(dialog.m_worker->m_idleEvent.IsSet());
@@ -249,10 +249,12 @@ class ExtractionDialogTest : public QObject {
             harness.Make(LoggerAt(folders.drive.path()), QuickWorker(ConvertDataFile, &opened));
         dialog.ShowWindow();
         if (deleteSource)
-            FindControl<QCheckBox>(&dialog, 1043)->click();
+            FindControl<QCheckBox>(&dialog, CfileExtraction::kDeleteSourceBox)->click();
         if (openDestination)
-            FindControl<QCheckBox>(&dialog, 1042)->click();
-        FindControl<QPushButton>(&dialog, convert ? 1037 : 1036)->click();
+            FindControl<QCheckBox>(&dialog, CfileExtraction::kOpenDestinationBox)->click();
+        FindControl<QPushButton>(&dialog, convert ? CfileExtraction::kExtractAndConvert
+                                                  : CfileExtraction::kExtractOnly)
+            ->click();
 
         QVERIFY(dialog.m_progressDlg != nullptr);
         QVERIFY(dialog.m_progressDlg->isVisible());
@@ -322,7 +324,7 @@ class ExtractionDialogTest : public QObject {
             progressVisibleAtMessage = dialog.m_progressDlg->isVisible();
         };
         // Whichever order the folder lists them in, the failing file ends the run.
-        FindControl<QPushButton>(&dialog, 1036)->click();
+        FindControl<QPushButton>(&dialog, CfileExtraction::kExtractOnly)->click();
         QVERIFY(RunEnded(dialog));
         dialog.OnTimer();
         QCoreApplication::processEvents();
@@ -354,9 +356,9 @@ class ExtractionDialogTest : public QObject {
         harness.prompts.answers.push_back(folders.Chosen());
         CfileExtraction& dialog = harness.Make(LoggerAt(folders.drive.path()), QuickWorker(converter));
         dialog.ShowWindow();
-        FindControl<QPushButton>(&dialog, 1036)->click();
+        FindControl<QPushButton>(&dialog, CfileExtraction::kExtractOnly)->click();
         CfileProgressDlg* progress = dialog.m_progressDlg;
-        auto* fileText = FindControl<QLineEdit>(progress, 1041);
+        auto* fileText = FindControl<QLineEdit>(progress, CfileProgressDlg::kFile);
         QCOMPARE(progress->m_progress->value(), 0);
         QCOMPARE(fileText->text(), QString());
         QVERIFY(entered.Wait(20s));
@@ -369,14 +371,14 @@ class ExtractionDialogTest : public QObject {
         QCOMPARE(fileText->text(), QString::fromStdString(firstFile));
 
         // A second start while the run is active does nothing but take the check boxes.
-        FindControl<QCheckBox>(&dialog, 1043)->click();
-        FindControl<QPushButton>(&dialog, 1037)->click();
+        FindControl<QCheckBox>(&dialog, CfileExtraction::kDeleteSourceBox)->click();
+        FindControl<QPushButton>(&dialog, CfileExtraction::kExtractAndConvert)->click();
         QCOMPARE(harness.prompts.choosers.size(), size_t(1));
         QVERIFY(harness.prompts.messages.empty());
         QCOMPARE(dialog.m_worker->m_deleteSource.load(), 1);
         QCOMPARE(dialog.m_worker->m_convert, 0);
 
-        FindControl<QPushButton>(progress, 1039)->click();
+        FindControl<QPushButton>(progress, CfileProgressDlg::kStop)->click();
         QVERIFY(!dialog.m_worker->m_stopEvent.IsSet()); // the timer relays it
         dialog.OnTimer();
         QVERIFY(dialog.m_worker->m_stopEvent.IsSet());
@@ -394,8 +396,8 @@ class ExtractionDialogTest : public QObject {
 
         // The next start shows the window again, cleared.
         harness.prompts.answers.push_back(folders.Chosen());
-        FindControl<QCheckBox>(&dialog, 1043)->click();
-        FindControl<QPushButton>(&dialog, 1036)->click();
+        FindControl<QCheckBox>(&dialog, CfileExtraction::kDeleteSourceBox)->click();
+        FindControl<QPushButton>(&dialog, CfileExtraction::kExtractOnly)->click();
         QCOMPARE(dialog.m_progressDlg, progress);
         QVERIFY(progress->isVisible());
         QVERIFY(!progress->m_stopRequested);
@@ -424,7 +426,7 @@ class ExtractionDialogTest : public QObject {
         std::shared_ptr<ExtractionWorker> worker = QuickWorker(converter);
         auto* dialog = new CfileExtraction(harness.Context(LoggerAt(folders.drive.path())), nullptr, worker);
         dialog->Create();
-        FindControl<QPushButton>(dialog, 1036)->click();
+        FindControl<QPushButton>(dialog, CfileExtraction::kExtractOnly)->click();
         QVERIFY(entered.Wait(20s));
         // Let the file in work finish once the destructor has asked the worker to stop.
         std::thread releaser([&] {

@@ -25,7 +25,7 @@ namespace {
 // The ids of the dialog's push buttons in focus-chain order, from the first.
 QStringList TabOrder(QWidget* dialog) {
     QStringList ids;
-    QWidget* first = FindControl<QPushButton>(dialog, 1);
+    QWidget* first = FindControl<QPushButton>(dialog, CmainselectDlg::kExit);
     QWidget* widget = first;
     do {
         if (qobject_cast<QPushButton*>(widget) && widget->focusPolicy() & Qt::TabFocus)
@@ -59,9 +59,9 @@ class MainSelectTest : public QObject {
                                      {1033, "File Extraction and Conversion", units.Rect(7, 24, 209, 14)},
                                      {1034, "Calibrate Analog Inputs", units.Rect(7, 41, 209, 14)},
                                  }));
-        QVERIFY(FindControl<QPushButton>(&dialog, 1)->isDefault());
+        QVERIFY(FindControl<QPushButton>(&dialog, CmainselectDlg::kExit)->isDefault());
         QCOMPARE(TabOrder(&dialog), (QStringList{"1", "1032", "1033", "1034"}));
-        QCOMPARE(dialog.m_calibrateButton, FindControl<QPushButton>(&dialog, 1034));
+        QCOMPARE(dialog.m_calibrateButton, FindControl<QPushButton>(&dialog, CmainselectDlg::kCalibrate));
     }
 
     void enableCalSwitchesTheCalibrateButton_data() {
@@ -113,12 +113,12 @@ class MainSelectTest : public QObject {
         CmainselectDlg& dialog = harness.dialog();
         dialog.ShowWindow();
         QVERIFY(dialog.m_calibrateDlg == nullptr);
-        FindControl<QPushButton>(&dialog, 1034)->click();
+        FindControl<QPushButton>(&dialog, CmainselectDlg::kCalibrate)->click();
         CcalibrateDlg* first = dialog.m_calibrateDlg;
         QVERIFY(first != nullptr);
         QVERIFY(first->isVisible());
         QCOMPARE(first->parentWidget(), &dialog); // owned: it closes with the main window
-        FindControl<QPushButton>(&dialog, 1034)->click();
+        FindControl<QPushButton>(&dialog, CmainselectDlg::kCalibrate)->click();
         QCOMPARE(dialog.m_calibrateDlg, first);
         QCOMPARE(dialog.findChildren<CcalibrateDlg*>().size(), 1);
         QVERIFY(dialog.isVisible()); // the main window stays usable beside its tools
@@ -136,44 +136,44 @@ class MainSelectTest : public QObject {
         DialogHarness<CmainselectDlg> harness;
         harness.settings.store->WriteProfileInt("AccessControl", "EnableCal", 1);
         CmainselectDlg& dialog = harness.dialog();
-        FindControl<QPushButton>(&dialog, 1034)->click();
+        FindControl<QPushButton>(&dialog, CmainselectDlg::kCalibrate)->click();
         CcalibrateDlg* tool = dialog.m_calibrateDlg;
-        FindControl<QLineEdit>(tool, 1034)->setText("1234");
-        FindControl<QCheckBox>(tool, 1031)->click();
+        FindControl<QLineEdit>(tool, CcalibrateDlg::kVoltage)->setText("1234");
+        FindControl<QCheckBox>(tool, CcalibrateDlg::kAcCalibration)->click();
         if (how == "esc")
             QTest::keyClick(tool, Qt::Key_Escape);
         else if (how == "close")
             tool->close();
         else
-            FindControl<QPushButton>(tool, 1)->click();
+            FindControl<QPushButton>(tool, CcalibrateDlg::kDone)->click();
         QVERIFY(!tool->isVisible());
 
-        FindControl<QPushButton>(&dialog, 1034)->click();
+        FindControl<QPushButton>(&dialog, CmainselectDlg::kCalibrate)->click();
         QCOMPARE(dialog.m_calibrateDlg, tool);
         QVERIFY(tool->isVisible());
         // Not initialised again: what the user left is still there.
-        QCOMPARE(FindControl<QLineEdit>(tool, 1034)->text(), QString("1234"));
-        QVERIFY(FindControl<QCheckBox>(tool, 1031)->isChecked());
+        QCOMPARE(FindControl<QLineEdit>(tool, CcalibrateDlg::kVoltage)->text(), QString("1234"));
+        QVERIFY(FindControl<QCheckBox>(tool, CcalibrateDlg::kAcCalibration)->isChecked());
         QCOMPARE(tool->m_voltage, how == "done" ? 1234 : 4000);
     }
 
     void theExtractionToolInitialisesOnce() {
         DialogHarness<CmainselectDlg> harness;
         CmainselectDlg& dialog = harness.dialog();
-        FindControl<QPushButton>(&dialog, 1033)->click();
+        FindControl<QPushButton>(&dialog, CmainselectDlg::kFileExtraction)->click();
         CfileExtraction* tool = dialog.m_extractionDlg;
         QVERIFY(tool != nullptr && tool->isVisible());
         QCOMPARE(harness.settings.Stored("Options/DeleteSource").toString(), QString("0"));
-        FindControl<QCheckBox>(tool, 1043)->click();
+        FindControl<QCheckBox>(tool, CfileExtraction::kDeleteSourceBox)->click();
         QTest::keyClick(tool, Qt::Key_Escape);
         QVERIFY(!tool->isVisible());
         // The store changes behind its back; the window keeps what the user left.
         harness.settings.store->WriteProfileInt("Options", "OpenDestination", 1);
-        FindControl<QPushButton>(&dialog, 1033)->click();
+        FindControl<QPushButton>(&dialog, CmainselectDlg::kFileExtraction)->click();
         QCOMPARE(dialog.m_extractionDlg, tool);
         QCOMPARE(dialog.findChildren<CfileExtraction*>().size(), 1);
-        QVERIFY(FindControl<QCheckBox>(tool, 1043)->isChecked());
-        QVERIFY(!FindControl<QCheckBox>(tool, 1042)->isChecked());
+        QVERIFY(FindControl<QCheckBox>(tool, CfileExtraction::kDeleteSourceBox)->isChecked());
+        QVERIFY(!FindControl<QCheckBox>(tool, CfileExtraction::kOpenDestinationBox)->isChecked());
         QCOMPARE(harness.settings.Stored("Options/DeleteSource").toString(), QString("0"));
     }
 
@@ -183,8 +183,8 @@ class MainSelectTest : public QObject {
         auto* dialog = new CmainselectDlg(harness.Context(NoDrives()));
         dialog->Create();
         dialog->ShowWindow();
-        FindControl<QPushButton>(dialog, 1034)->click();
-        FindControl<QPushButton>(dialog, 1033)->click();
+        FindControl<QPushButton>(dialog, CmainselectDlg::kCalibrate)->click();
+        FindControl<QPushButton>(dialog, CmainselectDlg::kFileExtraction)->click();
         QVERIFY(dialog->isVisible());
         QVERIFY(dialog->m_extractionDlg->isVisible());
         QVERIFY(dialog->m_calibrateDlg->isVisible());
@@ -220,10 +220,10 @@ class MainSelectTest : public QObject {
             [](const std::string&) { return true; }, std::chrono::milliseconds(1));
         dialog->m_extractionDlg = new CfileExtraction(context, dialog, worker);
         dialog->m_extractionDlg->Create();
-        FindControl<QPushButton>(dialog, 1033)->click();
+        FindControl<QPushButton>(dialog, CmainselectDlg::kFileExtraction)->click();
         CfileExtraction* tool = dialog->m_extractionDlg;
         QVERIFY(tool->isVisible());
-        FindControl<QPushButton>(tool, 1036)->click();
+        FindControl<QPushButton>(tool, CfileExtraction::kExtractOnly)->click();
         QVERIFY(entered.Wait(std::chrono::seconds(20)));
         QVERIFY(tool->m_progressDlg != nullptr && tool->m_progressDlg->isVisible());
 
@@ -240,7 +240,7 @@ class MainSelectTest : public QObject {
             }
             release.Set();
         });
-        FindControl<QPushButton>(dialog, 1)->click(); // Exit Application
+        FindControl<QPushButton>(dialog, CmainselectDlg::kExit)->click(); // Exit Application
         delete dialog;
         releaser.join();
         QCOMPARE(visibleDuringWait, QStringList());

@@ -26,18 +26,18 @@ class ProgressDialogTest : public QObject {
         QCOMPARE(dialog.size(), units.Size(186, 63));
         QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
 
-        auto* bar = FindControl<QProgressBar>(&dialog, 1038);
+        auto* bar = FindControl<QProgressBar>(&dialog, CfileProgressDlg::kProgress);
         QCOMPARE(bar, dialog.m_progress);
         QCOMPARE(bar->geometry(), units.Rect(7, 7, 172, 14));
         QCOMPARE(bar->minimum(), 0);
         QCOMPARE(bar->maximum(), 100);
         QCOMPARE(bar->value(), 0);
-        auto* file = FindControl<QLineEdit>(&dialog, 1041);
+        auto* file = FindControl<QLineEdit>(&dialog, CfileProgressDlg::kFile);
         QCOMPARE(file->geometry(), units.Rect(7, 26, 172, 12));
         QVERIFY(file->isReadOnly());
         QCOMPARE(file->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
         QVERIFY(file->text().isEmpty());
-        auto* stop = FindControl<QPushButton>(&dialog, 1039);
+        auto* stop = FindControl<QPushButton>(&dialog, CfileProgressDlg::kStop);
         QCOMPARE(stop->text(), QString("Stop"));
         QCOMPARE(stop->geometry(), units.Rect(68, 42, 50, 14));
 
@@ -51,7 +51,7 @@ class ProgressDialogTest : public QObject {
         CfileProgressDlg& dialog = harness.dialog();
         dialog.ShowWindow();
         QVERIFY(!dialog.m_stopRequested);
-        auto* stop = FindControl<QPushButton>(&dialog, 1039);
+        auto* stop = FindControl<QPushButton>(&dialog, CfileProgressDlg::kStop);
         stop->click();
         QVERIFY(dialog.m_stopRequested);
         stop->click();
@@ -78,7 +78,8 @@ class ProgressDialogTest : public QObject {
         QVERIFY(!dialog.isVisible());
         QVERIFY(!dialog.m_stopRequested);
         dialog.ShowWindow();
-        QCOMPARE(FindControl<QLineEdit>(&dialog, 1041)->text(), QString("/media/RKM1/S0000001/DRVX0002.rkm"));
+        QCOMPARE(FindControl<QLineEdit>(&dialog, CfileProgressDlg::kFile)->text(),
+                 QString("/media/RKM1/S0000001/DRVX0002.rkm"));
     }
 };
 
