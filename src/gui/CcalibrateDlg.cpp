@@ -23,22 +23,22 @@ constexpr std::int32_t kMinVoltage = 0;
 constexpr std::int32_t kMaxVoltage = 250000;
 
 struct TypeButton {
-    int id;
+    CcalibrateDlg::Control id;
     const char* caption;
     int x, y, width, height;
 };
 
 // In group order: the index of the checked one is the calibration type.
 constexpr TypeButton kTypeButtons[] = {
-    {1044, "6V Range AC Calibration", 7, 27, 94, 10},
-    {1045, "6V Range DC Calibration", 7, 36, 94, 10},
-    {1046, "20V Range AC Calibration", 7, 50, 98, 10},
-    {1047, "20V Range DC Calibration", 7, 59, 98, 10},
-    {1048, "60V Range AC Calibration", 7, 72, 98, 10},
-    {1049, "60V Range DC Calibration", 7, 81, 98, 10},
-    {1050, "150V Range AC Calibration", 7, 94, 102, 10},
-    {1051, "150V Range DC Calibration", 7, 103, 102, 10},
-    {1052, "All Ranges (Internal DC Cal Source)", 7, 121, 129, 10},
+    {CcalibrateDlg::kRange6VAc, "6V Range AC Calibration", 7, 27, 94, 10},
+    {CcalibrateDlg::kRange6VDc, "6V Range DC Calibration", 7, 36, 94, 10},
+    {CcalibrateDlg::kRange20VAc, "20V Range AC Calibration", 7, 50, 98, 10},
+    {CcalibrateDlg::kRange20VDc, "20V Range DC Calibration", 7, 59, 98, 10},
+    {CcalibrateDlg::kRange60VAc, "60V Range AC Calibration", 7, 72, 98, 10},
+    {CcalibrateDlg::kRange60VDc, "60V Range DC Calibration", 7, 81, 98, 10},
+    {CcalibrateDlg::kRange150VAc, "150V Range AC Calibration", 7, 94, 102, 10},
+    {CcalibrateDlg::kRange150VDc, "150V Range DC Calibration", 7, 103, 102, 10},
+    {CcalibrateDlg::kAllRanges, "All Ranges (Internal DC Cal Source)", 7, 121, 129, 10},
 };
 
 // A decimal integer at the start of text: leading blanks and a sign accepted,
@@ -77,14 +77,15 @@ CcalibrateDlg::CcalibrateDlg(const AppContext& context, QWidget* parent)
     setWindowTitle(QStringLiteral("Drovane TVX1/RKM1 Calibration File Utility"));
     SetTemplateSize(251, 138);
 
-    AddControl<QLineEdit>(1034, 7, 7, 41, 14);
+    m_voltageEdit = AddControl<QLineEdit>(kVoltage, 7, 7, 41, 14);
     AddControl<QLabel>(0, 51, 10, 104, 8, QStringLiteral("External Calibration Voltage(mV)"));
-    AddControl<QCheckBox>(1031, 140, 121, 89, 10, QStringLiteral("Perform AC Calibration"));
-    auto* done = AddControl<QPushButton>(1, 172, 25, 72, 14, QStringLiteral("Done"));
+    m_acCheck =
+        AddControl<QCheckBox>(kAcCalibration, 140, 121, 89, 10, QStringLiteral("Perform AC Calibration"));
+    auto* done = AddControl<QPushButton>(kDone, 172, 25, 72, 14, QStringLiteral("Done"));
     done->setDefault(true);
     connect(done, &QPushButton::clicked, this, &CcalibrateDlg::accept);
-    auto* save = AddControl<QPushButton>(1028, 172, 7, 72, 14, QStringLiteral("Save Calibration File"));
-    connect(save, &QPushButton::clicked, this, &CcalibrateDlg::OnSaveCalibrationFile);
+    m_saveButton = AddControl<QPushButton>(kSave, 172, 7, 72, 14, QStringLiteral("Save Calibration File"));
+    connect(m_saveButton, &QPushButton::clicked, this, &CcalibrateDlg::OnSaveCalibrationFile);
 
     int index = 0;
     for (const TypeButton& button : kTypeButtons) {
@@ -94,20 +95,17 @@ CcalibrateDlg::CcalibrateDlg(const AppContext& context, QWidget* parent)
         radio->setFocusPolicy(Qt::ClickFocus);
         m_types->addButton(radio, index++);
     }
+    m_firstType = qobject_cast<QRadioButton*>(m_types->button(0));
 }
 
-bool CcalibrateDlg::OnInitDialog() {
+void CcalibrateDlg::OnInitDialog() {
     DialogBase::OnInitDialog();
     setWindowIcon(m_hIcon);
-    return true;
 }
 
 bool CcalibrateDlg::DoDataExchange(bool save) {
-    auto* edit = FindControl<QLineEdit>(this, 1034);
-    auto* check = FindControl<QCheckBox>(this, 1031);
-
     if (save) {
-        std::optional<std::int32_t> voltage = LeadingInteger(edit->text());
+        std::optional<std::int32_t> voltage = LeadingInteger(m_voltageEdit->text());
         if (!voltage) {
             FailVoltage(QStringLiteral("Enter an integer."));
             return false;
@@ -118,22 +116,11 @@ bool CcalibrateDlg::DoDataExchange(bool save) {
                 QStringLiteral("Enter an integer between %1 and %2.").arg(kMinVoltage).arg(kMaxVoltage));
             return false;
         }
-        m_acCalibration = check->isChecked() ? 1 : 0;
-    } else {
-        edit->setText(QString::number(m_voltage));
-        if (m_acCalibration < 0 || m_acCalibration > 2)
-            m_acCalibration = 0;
-        check->setChecked(m_acCalibration != 0);
-    }
-
-    m_acCheck = check;
-    m_voltageEdit = edit;
-    m_firstType = FindControl<QRadioButton>(this, 1044);
-    m_saveButton = FindControl<QPushButton>(this, 1028);
-
-    if (save) {
+        m_acCalibration = m_acCheck->isChecked();
         m_calibrationType = m_types->checkedId(); // -1 when none is checked
     } else {
+        m_voltageEdit->setText(QString::number(m_voltage));
+        m_acCheck->setChecked(m_acCalibration);
         // An exclusive group cannot clear its checked button.
         m_types->setExclusive(false);
         for (QAbstractButton* button : m_types->buttons())
@@ -145,9 +132,8 @@ bool CcalibrateDlg::DoDataExchange(bool save) {
 
 void CcalibrateDlg::FailVoltage(const QString& message) {
     prompts().ShowFrameworkMessage(this, message);
-    auto* edit = FindControl<QLineEdit>(this, 1034);
-    edit->setFocus();
-    edit->selectAll();
+    m_voltageEdit->setFocus();
+    m_voltageEdit->selectAll();
 }
 
 void CcalibrateDlg::OnSaveCalibrationFile() {

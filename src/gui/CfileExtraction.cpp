@@ -34,20 +34,22 @@ CfileExtraction::CfileExtraction(const AppContext& context, QWidget* parent,
     setWindowTitle(QStringLiteral("TVX1/RKM1 Data File Extraction Utility"));
     SetTemplateSize(219, 86);
 
-    auto* extractOnly = AddControl<QPushButton>(1036, 7, 7, 205, 14, QStringLiteral("Extract Only"));
+    auto* extractOnly = AddControl<QPushButton>(kExtractOnly, 7, 7, 205, 14, QStringLiteral("Extract Only"));
     connect(extractOnly, &QPushButton::clicked, this, &CfileExtraction::OnExtractOnly);
     auto* extractAndConvert =
-        AddControl<QPushButton>(1037, 7, 23, 205, 14, QStringLiteral("Extract and Convert"));
+        AddControl<QPushButton>(kExtractAndConvert, 7, 23, 205, 14, QStringLiteral("Extract and Convert"));
     connect(extractAndConvert, &QPushButton::clicked, this, &CfileExtraction::OnExtractAndConvert);
-    AddControl<QCheckBox>(1042, 7, 42, 205, 10,
-                          QStringLiteral("Open Destination Folder In Explorer After Extraction"));
-    AddControl<QCheckBox>(1043, 7, 53, 142, 10, QStringLiteral("Delete Files From RKM1 After Extraction"));
-    auto* done = AddControl<QPushButton>(1, 7, 65, 205, 14, QStringLiteral("Done"));
+    m_openCheck =
+        AddControl<QCheckBox>(kOpenDestinationBox, 7, 42, 205, 10,
+                              QStringLiteral("Open Destination Folder In Explorer After Extraction"));
+    m_deleteCheck = AddControl<QCheckBox>(kDeleteSourceBox, 7, 53, 142, 10,
+                                          QStringLiteral("Delete Files From RKM1 After Extraction"));
+    auto* done = AddControl<QPushButton>(kDone, 7, 65, 205, 14, QStringLiteral("Done"));
     done->setDefault(true);
     connect(done, &QPushButton::clicked, this, &CfileExtraction::OnDone);
 
     m_timer.setInterval(kTimerPeriodMs);
-    connect(&m_timer, &QTimer::timeout, this, [this] { OnTimer(kTimerId); });
+    connect(&m_timer, &QTimer::timeout, this, [this] { OnTimer(); });
 }
 
 CfileExtraction::~CfileExtraction() {
@@ -60,27 +62,24 @@ CfileExtraction::~CfileExtraction() {
     // A worker still running after the wait keeps its own share of the state.
 }
 
-bool CfileExtraction::OnInitDialog() {
+void CfileExtraction::OnInitDialog() {
     DialogBase::OnInitDialog();
     setWindowIcon(m_hIcon);
     m_deleteSource = Settings().ReadAndWriteBack(kOptions, kDeleteSource) != 0 ? 1 : 0;
     m_openDestination = Settings().ReadAndWriteBack(kOptions, kOpenDestination) != 0 ? 1 : 0;
     UpdateData(false);
-    return true;
 }
 
 bool CfileExtraction::DoDataExchange(bool save) {
-    auto* open = FindControl<QCheckBox>(this, 1042);
-    auto* remove = FindControl<QCheckBox>(this, 1043);
     if (save) {
-        m_openDestination = open->isChecked() ? 1 : 0;
-        m_deleteSource = remove->isChecked() ? 1 : 0;
+        m_openDestination = m_openCheck->isChecked() ? 1 : 0;
+        m_deleteSource = m_deleteCheck->isChecked() ? 1 : 0;
         // A running worker reads the options when it needs them.
         m_worker->SetOpenDestination(m_openDestination != 0);
         m_worker->SetDeleteSource(m_deleteSource != 0);
     } else {
-        open->setChecked(m_openDestination != 0);
-        remove->setChecked(m_deleteSource != 0);
+        m_openCheck->setChecked(m_openDestination != 0);
+        m_deleteCheck->setChecked(m_deleteSource != 0);
     }
     return true;
 }
@@ -140,9 +139,7 @@ void CfileExtraction::StartExtraction(int convert) {
     m_timer.start();
 }
 
-void CfileExtraction::OnTimer(int timerId) {
-    if (timerId != kTimerId)
-        return;
+void CfileExtraction::OnTimer() {
     if (m_progressDlg != nullptr) {
         // Activity, not the share of work done: 0, 10, ..., 90 and round again.
         m_progressDlg->m_progress->setValue((m_progressDlg->m_progress->value() + 10) % 100);

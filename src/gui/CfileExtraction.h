@@ -1,7 +1,7 @@
 #pragma once
 // "TVX1/RKM1 Data File Extraction Utility": picks a destination folder, runs
 // the extraction worker on the logger's data files (copy only, or copy and
-// convert), feeds the copy progress window from timer 100 and reports the end
+// convert), feeds the copy progress window from a timer and reports the end
 // of the run. The worker never touches a widget; the timer reads its state.
 
 #include "DialogBase.h"
@@ -14,6 +14,8 @@
 
 #include <memory>
 
+class QCheckBox;
+
 namespace kelsit::gui {
 
 class CfileProgressDlg;
@@ -22,6 +24,15 @@ class CfileExtraction : public DialogBase {
     Q_OBJECT
 
   public:
+    // The controls' ids, which are also their object names.
+    enum Control : int {
+        kDone = 1,
+        kExtractOnly = 1036,
+        kExtractAndConvert = 1037,
+        kOpenDestinationBox = 1042,
+        kDeleteSourceBox = 1043,
+    };
+
     // worker: the run's shared state and thread; tests hand in one with their
     // own converter and pause.
     explicit CfileExtraction(const AppContext& context, QWidget* parent = nullptr,
@@ -32,10 +43,9 @@ class CfileExtraction : public DialogBase {
     void OnExtractOnly();
     void OnExtractAndConvert();
     void StartExtraction(int convert);
-    void OnTimer(int timerId);
+    void OnTimer();
     void OnDone();
 
-    static constexpr int kTimerId = 100;
     static constexpr int kTimerPeriodMs = 250;
 
     LoggerDrive m_loggerDrive;
@@ -45,11 +55,15 @@ class CfileExtraction : public DialogBase {
     CfileProgressDlg* m_progressDlg = nullptr;
     // The run on its own thread; started with one request and polled by the timer.
     std::shared_ptr<ExtractionWorker> m_worker;
-    QTimer m_timer; // timer 100
+    QTimer m_timer;
 
   protected:
-    bool OnInitDialog() override;
+    void OnInitDialog() override;
     bool DoDataExchange(bool save) override;
+
+  private:
+    QCheckBox* m_openCheck = nullptr;
+    QCheckBox* m_deleteCheck = nullptr;
 };
 
 } // namespace kelsit::gui

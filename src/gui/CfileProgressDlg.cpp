@@ -15,38 +15,35 @@ CfileProgressDlg::CfileProgressDlg(const AppContext& context, QWidget* parent) :
     setWindowIcon(AppIcon());
     SetTemplateSize(186, 63);
 
-    auto* bar = AddControl<QProgressBar>(1038, 7, 7, 172, 14);
-    bar->setTextVisible(false);
-    auto* file = AddControl<QLineEdit>(1041, 7, 26, 172, 12);
-    file->setReadOnly(true);
-    file->setAlignment(Qt::AlignCenter);
-    auto* stop = AddControl<QPushButton>(1039, 68, 42, 50, 14, QStringLiteral("Stop"));
+    m_progress = AddControl<QProgressBar>(kProgress, 7, 7, 172, 14);
+    m_progress->setTextVisible(false);
+    m_file = AddControl<QLineEdit>(kFile, 7, 26, 172, 12);
+    m_file->setReadOnly(true);
+    m_file->setAlignment(Qt::AlignCenter);
+    auto* stop = AddControl<QPushButton>(kStop, 68, 42, 50, 14, QStringLiteral("Stop"));
     connect(stop, &QPushButton::clicked, this, &CfileProgressDlg::OnStop);
 }
 
-bool CfileProgressDlg::OnInitDialog() {
+void CfileProgressDlg::OnInitDialog() {
     DialogBase::OnInitDialog();
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
     UpdateData(false);
-    return true;
 }
 
 bool CfileProgressDlg::DoDataExchange(bool save) {
-    m_progress = FindControl<QProgressBar>(this, 1038);
-    auto* file = FindControl<QLineEdit>(this, 1041);
     if (save) {
-        m_fileText = file->text();
+        m_fileText = m_file->text();
     } else {
-        file->setText(m_fileText);
+        m_file->setText(m_fileText);
         // Long paths show their start, where the folder names are.
-        file->setCursorPosition(0);
+        m_file->setCursorPosition(0);
     }
     return true;
 }
 
 void CfileProgressDlg::OnStop() {
-    m_stopRequested = 1;
+    m_stopRequested = true;
 }
 
 void CfileProgressDlg::SetFileText(const QString& text) {

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+class QLineEdit;
 class QProgressBar;
 
 namespace kelsit::gui {
@@ -15,19 +16,25 @@ class CfileProgressDlg : public DialogBase {
     Q_OBJECT
 
   public:
+    // The controls' ids, which are also their object names.
+    enum Control : int { kProgress = 1038, kStop = 1039, kFile = 1041 };
+
     explicit CfileProgressDlg(const AppContext& context, QWidget* parent = nullptr);
 
     void OnStop();
     // Shows text in the file field.
     void SetFileText(const QString& text);
 
-    int m_stopRequested = 0;
+    bool m_stopRequested = false;
     QProgressBar* m_progress = nullptr;
     QString m_fileText;
 
   protected:
-    bool OnInitDialog() override;
+    void OnInitDialog() override;
     bool DoDataExchange(bool save) override;
+
+  private:
+    QLineEdit* m_file = nullptr;
 };
 
 } // namespace kelsit::gui

@@ -19,7 +19,6 @@
 #include <QTimeEdit>
 
 #include <algorithm>
-#include <climits>
 #include <limits>
 #include <optional>
 #include <string>
@@ -76,8 +75,7 @@ std::optional<std::uint64_t> ParseUnsigned(const QString& text) {
     return value;
 }
 
-void ExchangeDate(const QWidget* window, bool save, int id, std::int64_t& value) {
-    auto* calendar = FindControl<QCalendarWidget>(window, id);
+void ExchangeDate(QCalendarWidget* calendar, bool save, std::int64_t& value) {
     if (save) {
         // The calendar carries only a date; the member keeps its time of day.
         value = JoinDateAndTime(CountOfDate(calendar->selectedDate()), value);
@@ -86,24 +84,21 @@ void ExchangeDate(const QWidget* window, bool save, int id, std::int64_t& value)
     }
 }
 
-void ExchangeTimeOfDay(const QWidget* window, bool save, int id, std::int64_t& value) {
-    auto* picker = FindControl<QTimeEdit>(window, id);
+void ExchangeTimeOfDay(QTimeEdit* picker, bool save, std::int64_t& value) {
     if (save)
         value = JoinDateAndTime(value, CountOfTimeOfDay(picker->time()));
     else
         picker->setTime(TimeOfDayOfCount(value));
 }
 
-void ExchangeCheck(const QWidget* window, bool save, int id, bool& value) {
-    auto* box = FindControl<QCheckBox>(window, id);
+void ExchangeCheck(QCheckBox* box, bool save, bool& value) {
     if (save)
         value = box->isChecked();
     else
         box->setChecked(value);
 }
 
-void ExchangeText(const QWidget* window, bool save, int id, std::string& value) {
-    auto* field = FindControl<QLineEdit>(window, id);
+void ExchangeText(QLineEdit* field, bool save, std::string& value) {
     const QString shown = QString::fromLocal8Bit(QByteArray::fromStdString(value));
     if (save) {
         // A note from a file may hold bytes the locale cannot show; while the
@@ -151,165 +146,98 @@ CkelsitDlg::CkelsitDlg(const AppContext& context, QWidget* parent)
     setWindowTitle(QStringLiteral("Drovane TVX1/RKM1 Schedule Editor"));
     SetTemplateSize(439, 289);
     BuildControls();
-    FitCaptions();
 }
 
 void CkelsitDlg::BuildControls() {
     auto group = [this](int x, int y, int width, int height, const char* title) {
         AddControl<QGroupBox>(0, x, y, width, height)->setTitle(QString::fromLatin1(title));
     };
-    auto calendar = [this](int id, int x, int y) {
+    auto calendar = [this](Control id, int x, int y) {
         auto* control = AddControl<QCalendarWidget>(id, x, y, 140, 100);
         control->setDateRange(FirstDate(), LastDate());
         control->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
         control->setHorizontalHeaderFormat(QCalendarWidget::ShortDayNames);
+        return control;
     };
-    auto timePicker = [this](int id, int x, int y) {
+    auto timePicker = [this](Control id, int x, int y) {
         auto* control = AddControl<QTimeEdit>(id, x, y, 140, 15);
         control->setTimeSpec(Qt::UTC);
         control->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+        return control;
     };
     // An edit field with its caption as a label to its right.
-    auto field = [this](int id, int y, const char* label) {
-        AddControl<QLineEdit>(id, 171, y, 40, 14);
+    auto field = [this](Control id, int y, const char* label) {
+        auto* control = AddControl<QLineEdit>(id, 171, y, 40, 14);
         AddControl<QLabel>(0, 215, y + 3, 128, 8, QString::fromLatin1(label));
+        return control;
     };
-    auto check = [this](int id, int x, int y, int width, const char* caption) {
-        AddControl<QCheckBox>(id, x, y, width, 10, QString::fromLatin1(caption));
+    auto check = [this](Control id, int x, int y, int width, const char* caption) {
+        return AddControl<QCheckBox>(id, x, y, width, 10, QString::fromLatin1(caption));
     };
-    auto button = [this](int id, int y, int height, const char* caption) {
+    auto button = [this](Control id, int y, int height, const char* caption) {
         return AddControl<QPushButton>(id, 356, y, 72, height, QString::fromLatin1(caption));
     };
 
     group(7, 7, 154, 136, "Schedule Start");
-    calendar(1003, 14, 17);
-    timePicker(1002, 14, 121);
+    m_startCalendar = calendar(kStartDate, 14, 17);
+    m_startTimePicker = timePicker(kStartTime, 14, 121);
     group(7, 145, 154, 136, "Schedule End");
-    calendar(1010, 14, 156);
-    timePicker(1009, 14, 260);
+    m_endCalendar = calendar(kEndDate, 14, 156);
+    m_endTimePicker = timePicker(kEndTime, 14, 260);
     group(165, 7, 181, 68, "Schedule Details");
-    field(1008, 18, "Cycle Time(ms)");
-    field(1011, 33, "Off Time(ms)");
-    check(1004, 171, 48, 71, "Daily");
-    check(1005, 171, 59, 72, "Schedule Enabled");
+    m_cycleTime = field(kCycleTime, 18, "Cycle Time(ms)");
+    m_offTime = field(kOffTime, 33, "Off Time(ms)");
+    m_daily = check(kDaily, 171, 48, 71, "Daily");
+    m_scheduleEnabled = check(kScheduleEnabled, 171, 59, 72, "Schedule Enabled");
     group(166, 79, 181, 202, "Datalogger");
-    check(1006, 171, 91, 79, "Datalogger Enabled");
-    field(1012, 102, "Station Series Number");
-    field(1013, 117, "Chainage(meters)");
-    field(1014, 132, "On Offset(ms)");
-    field(1015, 147, "Off Offset(ms)");
-    field(1016, 162, "Fast Acquisition Inteval(minutes)");
+    m_dataloggerEnabled = check(kDataloggerEnabled, 171, 91, 79, "Datalogger Enabled");
+    m_stationSeries = field(kStationSeries, 102, "Station Series Number");
+    m_chainage = field(kChainage, 117, "Chainage(meters)");
+    m_onOffset = field(kOnOffset, 132, "On Offset(ms)");
+    m_offOffset = field(kOffOffset, 147, "Off Offset(ms)");
+    m_fastAcquisition = field(kFastAcquisition, 162, "Fast Acquisition Inteval(minutes)");
     group(172, 178, 168, 54, "Meter Range");
     m_meterRangeGroup = new QButtonGroup(this);
     const struct {
-        int id, y, width;
+        Control id;
+        int y, width;
         const char* caption;
-    } ranges[] = {{1018, 189, 99, "+/-6V peak (+/-12V peak)"},
-                  {1019, 199, 56, "+/-20V peak"},
-                  {1020, 209, 56, "+/-60V peak"},
-                  {1029, 220, 60, "+/-150V peak"}};
+    } ranges[] = {{kRange6V, 189, 99, "+/-6V peak (+/-12V peak)"},
+                  {kRange20V, 199, 56, "+/-20V peak"},
+                  {kRange60V, 209, 56, "+/-60V peak"},
+                  {kRange150V, 220, 60, "+/-150V peak"}};
     for (int position = 0; position < 4; ++position) {
         const auto& range = ranges[position];
         m_meterRangeGroup->addButton(AddControl<QRadioButton>(range.id, 177, range.y, range.width, 10,
                                                               QString::fromLatin1(range.caption)),
                                      position);
     }
-    check(1028, 174, 235, 81, "Digital Filter Enabled");
+    m_digitalFilter = check(kDigitalFilter, 174, 235, 81, "Digital Filter Enabled");
     AddControl<QLabel>(0, 171, 250, 20, 8, QStringLiteral("Notes"));
-    AddControl<QLineEdit>(1017, 171, 260, 169, 14);
+    m_notes = AddControl<QLineEdit>(kNotes, 171, 260, 169, 14);
 
-    QPushButton* done = button(1, 14, 16, "Done");
+    QPushButton* done = button(kDone, 14, 16, "Done");
     done->setDefault(true);
     connect(done, &QPushButton::clicked, this, &CkelsitDlg::accept);
-    connect(button(1027, 94, 14, "Defaults"), &QPushButton::clicked, this, &CkelsitDlg::OnDefaults);
-    connect(button(1000, 111, 14, "Open File"), &QPushButton::clicked, this, &CkelsitDlg::OnOpenFile);
+    connect(button(kDefaults, 94, 14, "Defaults"), &QPushButton::clicked, this, &CkelsitDlg::OnDefaults);
+    connect(button(kOpenFile, 111, 14, "Open File"), &QPushButton::clicked, this, &CkelsitDlg::OnOpenFile);
     const struct {
-        int id, y;
+        Control id;
+        int y;
         const char* caption;
-    } saves[] = {{1001, 131, "Save Schedule MAN"}, {1007, 150, "Save Schedule 1"},
-                 {1021, 169, "Save Schedule 2"},   {1022, 188, "Save Schedule 3"},
-                 {1023, 207, "Save Schedule 4"},   {1024, 226, "Save Schedule 5"},
-                 {1025, 245, "Save Schedule 6"},   {1026, 264, "Save Schedule 7"}};
+    } saves[] = {{kSaveManual, 131, "Save Schedule MAN"}, {kSave1, 150, "Save Schedule 1"},
+                 {kSave2, 169, "Save Schedule 2"},        {kSave3, 188, "Save Schedule 3"},
+                 {kSave4, 207, "Save Schedule 4"},        {kSave5, 226, "Save Schedule 5"},
+                 {kSave6, 245, "Save Schedule 6"},        {kSave7, 264, "Save Schedule 7"}};
     for (std::uint8_t number = 0; number < 8; ++number) {
         connect(button(saves[number].id, saves[number].y, 14, saves[number].caption), &QPushButton::clicked,
                 this, [this, number] { SaveSchedule(number); });
     }
-    check(1045, 257, 235, 74, "Bluetooth Enabled");
-    check(1046, 243, 48, 99, "Cycle Starts With On Time");
+    m_bluetooth = check(kBluetooth, 257, 235, 74, "Bluetooth Enabled");
+    m_cycleStartsWithOn = check(kCycleStartsWithOn, 243, 48, 99, "Cycle Starts With On Time");
 }
 
-void CkelsitDlg::FitCaptions() {
-    const QList<QWidget*> controls = findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-    auto isCaption = [](const QWidget* control) {
-        return qobject_cast<const QLabel*>(control) != nullptr ||
-               qobject_cast<const QCheckBox*>(control) != nullptr ||
-               qobject_cast<const QRadioButton*>(control) != nullptr;
-    };
-    auto sameRow = [](const QRect& a, const QRect& b) {
-        return a.top() <= b.bottom() && b.top() <= a.bottom();
-    };
-    // The inner right edge of the innermost group box around a control, or the window's margin.
-    auto rightEdge = [&](const QWidget* control) {
-        int edge = width() - Units().X(4);
-        for (const QWidget* box : controls) {
-            if (qobject_cast<const QGroupBox*>(box) &&
-                box->geometry().contains(control->geometry().topLeft()))
-                edge = std::min(edge, box->geometry().right() - Units().X(3));
-        }
-        return edge;
-    };
-    // The nearest control on the same row to the right of (or to the left of) control.
-    auto neighbour = [&](const QWidget* control, bool right) -> QWidget* {
-        QWidget* nearest = nullptr;
-        const QRect place = control->geometry();
-        for (QWidget* other : controls) {
-            const QRect at = other->geometry();
-            if (other == control || qobject_cast<QGroupBox*>(other) || !sameRow(place, at))
-                continue;
-            if (right && at.left() > place.left() && (!nearest || at.left() < nearest->x()))
-                nearest = other;
-            if (!right && at.left() < place.left() && (!nearest || at.left() > nearest->x()))
-                nearest = other;
-        }
-        return nearest;
-    };
-    const int gap = Units().X(2);
-    for (QWidget* control : controls) {
-        QRect place = control->geometry();
-        const int needed = control->sizeHint().width();
-        if (!isCaption(control) || needed <= place.width())
-            continue;
-        // Widen to the right, short of the neighbour and inside the group box.
-        QWidget* next = neighbour(control, true);
-        const int limit = std::min(rightEdge(control), next ? next->x() - gap : INT_MAX);
-        place.setWidth(std::max(place.width(), std::min(needed, limit - place.left())));
-        int missing = needed - place.width();
-        // A caption neighbour with room to spare on its right moves over.
-        if (missing > 0 && next && isCaption(next)) {
-            const int nextEnd = next->x() + std::max(next->width(), next->sizeHint().width());
-            const int shift = std::min(missing, rightEdge(next) - nextEnd);
-            if (shift > 0) {
-                next->move(next->x() + shift, next->y());
-                place.setWidth(place.width() + shift);
-                missing -= shift;
-            }
-        }
-        // A control with free space to its left starts earlier.
-        QWidget* previous = neighbour(control, false);
-        if (missing > 0 && previous && isCaption(previous)) {
-            const int previousEnd = previous->x() + previous->sizeHint().width();
-            const int shift = std::min(missing, place.left() - gap - previousEnd);
-            if (shift > 0) {
-                place.setLeft(place.left() - shift);
-                previous->resize(std::min(previous->width(), place.left() - gap - previous->x()),
-                                 previous->height());
-            }
-        }
-        control->setGeometry(place);
-    }
-}
-
-bool CkelsitDlg::OnInitDialog() {
+void CkelsitDlg::OnInitDialog() {
     DialogBase::OnInitDialog();
     setWindowIcon(m_hIcon);
     m_clockOffset = ComputeClockOffset();
@@ -321,41 +249,37 @@ bool CkelsitDlg::OnInitDialog() {
     UpdateData(false);
     if (QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
-    return true;
 }
 
 bool CkelsitDlg::DoDataExchange(bool save) {
     ScheduleSettings& s = m_settings;
-    ExchangeTimeOfDay(this, save, 1002, m_startTime);
-    ExchangeDate(this, save, 1003, m_startDate);
-    ExchangeDate(this, save, 1010, m_endDate);
-    ExchangeTimeOfDay(this, save, 1009, m_endTime);
-    if (!ExchangeNumber(save, 1008, s.cycleTimeMs, 0, 60000) ||
-        !ExchangeNumber(save, 1011, s.offTimeMs, 0, 60000))
+    ExchangeTimeOfDay(m_startTimePicker, save, m_startTime);
+    ExchangeDate(m_startCalendar, save, m_startDate);
+    ExchangeDate(m_endCalendar, save, m_endDate);
+    ExchangeTimeOfDay(m_endTimePicker, save, m_endTime);
+    if (!ExchangeNumber(save, m_cycleTime, s.cycleTimeMs, 0, 60000) ||
+        !ExchangeNumber(save, m_offTime, s.offTimeMs, 0, 60000))
         return false;
-    ExchangeCheck(this, save, 1004, s.daily);
-    ExchangeCheck(this, save, 1005, s.scheduleEnabled);
-    ExchangeCheck(this, save, 1006, s.dataloggerEnabled);
-    if (!ExchangeNumber(save, 1012, s.stationSeriesNumber, 0, 9999999) ||
-        !ExchangeNumber(save, 1013, s.chainageMeters, 0, 999999) ||
-        !ExchangeNumber(save, 1014, s.onOffsetMs, 0, 60000) ||
-        !ExchangeNumber(save, 1015, s.offOffsetMs, 0, 60000))
+    ExchangeCheck(m_daily, save, s.daily);
+    ExchangeCheck(m_scheduleEnabled, save, s.scheduleEnabled);
+    ExchangeCheck(m_dataloggerEnabled, save, s.dataloggerEnabled);
+    if (!ExchangeNumber(save, m_stationSeries, s.stationSeriesNumber, 0, 9999999) ||
+        !ExchangeNumber(save, m_chainage, s.chainageMeters, 0, 999999) ||
+        !ExchangeNumber(save, m_onOffset, s.onOffsetMs, 0, 60000) ||
+        !ExchangeNumber(save, m_offOffset, s.offOffsetMs, 0, 60000))
         return false;
-    ExchangeText(this, save, 1017, s.notes);
-    if (!ExchangeNumber(save, 1016, s.fastAcquisitionMinutes, 0, 65535))
+    ExchangeText(m_notes, save, s.notes);
+    if (!ExchangeNumber(save, m_fastAcquisition, s.fastAcquisitionMinutes, 0, 65535))
         return false;
     ExchangeRadio(m_meterRangeGroup, save, s.meterRange);
-    m_startCalendar = FindControl<QCalendarWidget>(this, 1003);
-    m_endCalendar = FindControl<QCalendarWidget>(this, 1010);
-    ExchangeCheck(this, save, 1028, s.digitalFilterEnabled);
-    ExchangeCheck(this, save, 1045, s.bluetoothEnabled);
-    ExchangeCheck(this, save, 1046, s.cycleStartsWithOnTime);
+    ExchangeCheck(m_digitalFilter, save, s.digitalFilterEnabled);
+    ExchangeCheck(m_bluetooth, save, s.bluetoothEnabled);
+    ExchangeCheck(m_cycleStartsWithOn, save, s.cycleStartsWithOnTime);
     return true;
 }
 
-bool CkelsitDlg::ExchangeNumber(bool save, int id, std::uint32_t& value, std::uint32_t low,
+bool CkelsitDlg::ExchangeNumber(bool save, QLineEdit* field, std::uint32_t& value, std::uint32_t low,
                                 std::uint32_t high) {
-    auto* field = FindControl<QLineEdit>(this, id);
     if (!save) {
         field->setText(QString::number(value));
         return true;
@@ -381,7 +305,7 @@ void CkelsitDlg::OnDefaults() {
     m_endDate = m_endTime = m_startDate + kDefaultLength;
     // The digital filter is a property of the installation, not of one schedule:
     // it stays as the box shows it.
-    const bool digitalFilter = FindControl<QCheckBox>(this, 1028)->isChecked();
+    const bool digitalFilter = m_digitalFilter->isChecked();
     m_settings = ScheduleSettings{};
     m_settings.digitalFilterEnabled = digitalFilter;
     UpdateData(false);

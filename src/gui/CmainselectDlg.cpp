@@ -32,17 +32,18 @@ CmainselectDlg::CmainselectDlg(const AppContext& context, QWidget* parent)
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     SetTemplateSize(223, 82);
 
-    auto* exit = AddControl<QPushButton>(1, 7, 60, 209, 14, QStringLiteral("Exit Application"));
+    auto* exit = AddControl<QPushButton>(kExit, 7, 60, 209, 14, QStringLiteral("Exit Application"));
     exit->setDefault(true);
     connect(exit, &QPushButton::clicked, this, &CmainselectDlg::accept);
-    auto* schedule = AddControl<QPushButton>(1032, 7, 7, 209, 14, QStringLiteral("Schedule Editor"));
+    auto* schedule =
+        AddControl<QPushButton>(kScheduleEditor, 7, 7, 209, 14, QStringLiteral("Schedule Editor"));
     connect(schedule, &QPushButton::clicked, this, &CmainselectDlg::OnScheduleEditor);
-    auto* extraction =
-        AddControl<QPushButton>(1033, 7, 24, 209, 14, QStringLiteral("File Extraction and Conversion"));
+    auto* extraction = AddControl<QPushButton>(kFileExtraction, 7, 24, 209, 14,
+                                               QStringLiteral("File Extraction and Conversion"));
     connect(extraction, &QPushButton::clicked, this, &CmainselectDlg::OnFileExtraction);
-    auto* calibrate =
-        AddControl<QPushButton>(1034, 7, 41, 209, 14, QStringLiteral("Calibrate Analog Inputs"));
-    connect(calibrate, &QPushButton::clicked, this, &CmainselectDlg::OnCalibrate);
+    m_calibrateButton =
+        AddControl<QPushButton>(kCalibrate, 7, 41, 209, 14, QStringLiteral("Calibrate Analog Inputs"));
+    connect(m_calibrateButton, &QPushButton::clicked, this, &CmainselectDlg::OnCalibrate);
 }
 
 CmainselectDlg::~CmainselectDlg() {
@@ -59,21 +60,14 @@ CmainselectDlg::~CmainselectDlg() {
     delete m_calibrateDlg;
 }
 
-bool CmainselectDlg::DoDataExchange(bool) {
-    m_calibrateButton = FindControl<QPushButton>(this, 1034);
-    return true;
-}
-
-bool CmainselectDlg::OnInitDialog() {
+void CmainselectDlg::OnInitDialog() {
     DialogBase::OnInitDialog();
     setWindowTitle(m_title);
     setWindowIcon(m_hIcon);
-    m_calibrateButton->setEnabled(false);
-    int enableCal = Settings().GetProfileInt(QStringLiteral("AccessControl"), QStringLiteral("EnableCal"), 0);
+    const int enableCal =
+        Settings().GetProfileInt(QStringLiteral("AccessControl"), QStringLiteral("EnableCal"), 0);
     Settings().WriteProfileInt(QStringLiteral("AccessControl"), QStringLiteral("EnableCal"), enableCal);
-    if (enableCal != 0)
-        m_calibrateButton->setEnabled(true);
-    return true;
+    m_calibrateButton->setEnabled(enableCal != 0);
 }
 
 template <class Tool> void CmainselectDlg::ShowTool(Tool*& tool) {
@@ -84,8 +78,7 @@ template <class Tool> void CmainselectDlg::ShowTool(Tool*& tool) {
             prompts().ShowFrameworkMessage(this, QStringLiteral("Error Creating Dialog Object"));
             return;
         }
-        if (!tool->Create())
-            prompts().ShowFrameworkMessage(this, QStringLiteral("Error creating Dialog"));
+        tool->Create();
         // Owned by this window, but not a transient child of it: a box that is
         // modal to one tool then blocks that tool alone, not this window and
         // the other tools beside it.

@@ -19,6 +19,9 @@ class CmainselectDlg : public DialogBase {
     Q_OBJECT
 
   public:
+    // The controls' ids, which are also their object names.
+    enum Control : int { kExit = 1, kScheduleEditor = 1032, kFileExtraction = 1033, kCalibrate = 1034 };
+
     explicit CmainselectDlg(const AppContext& context, QWidget* parent = nullptr);
     // Deletes the tools in the order schedule editor, extraction, calibration.
     ~CmainselectDlg() override;
@@ -35,8 +38,7 @@ class CmainselectDlg : public DialogBase {
     QPushButton* m_calibrateButton = nullptr;
 
   protected:
-    bool OnInitDialog() override;
-    bool DoDataExchange(bool save) override;
+    void OnInitDialog() override;
 
   private:
     template <class Tool> void ShowTool(Tool*& tool);

@@ -5,8 +5,12 @@
 
 #include <QCheckBox>
 #include <QEventLoop>
+#include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
+
+#include <algorithm>
+#include <climits>
 
 namespace kelsit::gui {
 
@@ -17,15 +21,12 @@ QString ControlName(int id) {
 DialogBase::DialogBase(const AppContext& context, QWidget* parent)
     : QDialog(parent), m_context(context), m_units(font()) {}
 
-bool DialogBase::Create() {
+void DialogBase::Create() {
     if (m_created)
-        return true;
-    FitTexts();
-    // OnInitDialog's result only says whether the first control takes the focus,
-    // which Qt gives it on activation anyway.
+        return;
+    FitCaptions();
     OnInitDialog();
     m_created = true;
-    return true;
 }
 
 void DialogBase::ShowWindow() {
@@ -37,8 +38,7 @@ void DialogBase::ShowWindow() {
 }
 
 int DialogBase::DoModal() {
-    if (!Create())
-        return QDialog::Rejected;
+    Create();
     QEventLoop loop;
     connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
     show();
@@ -55,9 +55,8 @@ void DialogBase::accept() {
         QDialog::accept();
 }
 
-bool DialogBase::OnInitDialog() {
+void DialogBase::OnInitDialog() {
     UpdateData(false);
-    return true;
 }
 
 bool DialogBase::DoDataExchange(bool) {
@@ -74,25 +73,91 @@ void DialogBase::PlaceControl(QWidget* control, int id, int x, int y, int width,
     control->setGeometry(m_units.Rect(x, y, width, height));
 }
 
-void DialogBase::FitTexts() {
+namespace {
+
+bool IsCaption(const QWidget* control) {
+    return qobject_cast<const QLabel*>(control) != nullptr ||
+           qobject_cast<const QCheckBox*>(control) != nullptr ||
+           qobject_cast<const QRadioButton*>(control) != nullptr;
+}
+
+bool IsGroupBox(const QWidget* control) {
+    return qobject_cast<const QGroupBox*>(control) != nullptr;
+}
+
+bool SameRow(const QRect& a, const QRect& b) {
+    return a.top() <= b.bottom() && b.top() <= a.bottom();
+}
+
+} // namespace
+
+void DialogBase::FitCaptions() {
     const QList<QWidget*> controls = findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-    for (QWidget* control : controls) {
-        bool textControl = qobject_cast<QLabel*>(control) != nullptr ||
-                           qobject_cast<QCheckBox*>(control) != nullptr ||
-                           qobject_cast<QRadioButton*>(control) != nullptr;
-        QRect place = control->geometry();
-        int needed = control->sizeHint().width();
-        if (!textControl || needed <= place.width())
-            continue;
-        // Up to the nearest control beside it on its row, or the window's margin.
-        int limit = width() - m_units.X(4);
-        for (QWidget* other : controls) {
-            QRect next = other->geometry();
-            if (other != control && next.left() >= place.right() && next.top() <= place.bottom() &&
-                next.bottom() >= place.top())
-                limit = std::min(limit, next.left() - m_units.X(1));
+    // The innermost group box around a control, if any.
+    auto groupOf = [&](const QWidget* control) -> const QWidget* {
+        const QWidget* group = nullptr;
+        for (const QWidget* box : controls) {
+            if (IsGroupBox(box) && box->geometry().contains(control->geometry().topLeft()) &&
+                (!group || group->geometry().contains(box->geometry())))
+                group = box;
         }
+        return group;
+    };
+    // The inner right edge of that group box, or the window's margin.
+    auto rightEdge = [&](const QWidget* control) {
+        const QWidget* group = groupOf(control);
+        return group ? group->geometry().right() - m_units.X(3) : width() - m_units.X(4);
+    };
+    // The nearest control on the same row to the right of (or to the left of) control.
+    auto neighbour = [&](const QWidget* control, bool right) -> QWidget* {
+        QWidget* nearest = nullptr;
+        const QRect place = control->geometry();
+        for (QWidget* other : controls) {
+            const QRect at = other->geometry();
+            if (other == control || IsGroupBox(other) || !SameRow(place, at))
+                continue;
+            if (right && at.left() > place.left() && (!nearest || at.left() < nearest->x()))
+                nearest = other;
+            if (!right && at.left() < place.left() && (!nearest || at.left() > nearest->x()))
+                nearest = other;
+        }
+        return nearest;
+    };
+    const int gap = m_units.X(2);
+    for (QWidget* control : controls) {
+        QRect place = control->geometry();
+        const int needed = control->sizeHint().width();
+        if (!IsCaption(control) || needed <= place.width())
+            continue;
+        // Widen to the right, short of the neighbour and inside the group box.
+        QWidget* next = neighbour(control, true);
+        const int limit = std::min(rightEdge(control), next ? next->x() - gap : INT_MAX);
         place.setWidth(std::max(place.width(), std::min(needed, limit - place.left())));
+        int missing = needed - place.width();
+        // Within a group box its captions may also shift along the row; outside
+        // one nothing moves.
+        const bool grouped = groupOf(control) != nullptr;
+        // A caption neighbour with room to spare on its right moves over.
+        if (missing > 0 && grouped && next && IsCaption(next)) {
+            const int nextEnd = next->x() + std::max(next->width(), next->sizeHint().width());
+            const int shift = std::min(missing, rightEdge(next) - nextEnd);
+            if (shift > 0) {
+                next->move(next->x() + shift, next->y());
+                place.setWidth(place.width() + shift);
+                missing -= shift;
+            }
+        }
+        // A control with free space to its left starts earlier.
+        QWidget* previous = neighbour(control, false);
+        if (missing > 0 && grouped && previous && IsCaption(previous)) {
+            const int previousEnd = previous->x() + previous->sizeHint().width();
+            const int shift = std::min(missing, place.left() - gap - previousEnd);
+            if (shift > 0) {
+                place.setLeft(place.left() - shift);
+                previous->resize(std::min(previous->width(), place.left() - gap - previous->x()),
+                                 previous->height());
+            }
+        }
         control->setGeometry(place);
     }
 }

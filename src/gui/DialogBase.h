@@ -30,8 +30,9 @@ class DialogBase : public QDialog {
   public:
     DialogBase(const AppContext& context, QWidget* parent);
 
-    // Makes the window ready to show: runs OnInitDialog the first time only.
-    bool Create();
+    // Makes the window ready to show: fits the captions and runs OnInitDialog,
+    // the first time only.
+    void Create();
     bool IsCreated() const { return m_created; }
 
     // Shows the window, raised and active. A window never created shows nothing.
@@ -52,7 +53,7 @@ class DialogBase : public QDialog {
     void accept() override;
 
   protected:
-    virtual bool OnInitDialog();
+    virtual void OnInitDialog();
     virtual bool DoDataExchange(bool save);
 
     // The window's fixed client size, in dialog units.
@@ -71,10 +72,12 @@ class DialogBase : public QDialog {
     }
     void PlaceControl(QWidget* control, int id, int x, int y, int width, int height);
 
-    // Widens labels, check boxes and radio buttons whose text the desktop's font
-    // makes wider than their place, into free space to their right only, so no
-    // text is cut and nothing moves.
-    void FitTexts();
+    // Makes room for the captions of labels, check boxes and radio buttons that
+    // the desktop's font draws wider than laid out, so no text is cut: each
+    // widens to the right, short of its neighbour on the row and inside the
+    // group box around it; inside a group box, a caption neighbour with room
+    // to spare moves right and a caption with room on its left starts earlier.
+    void FitCaptions();
 
     const DialogUnits& Units() const { return m_units; }
     const AppContext& Context() const { return m_context; }

@@ -49,7 +49,7 @@ class AppStartTest : public QObject {
         bool result = RunApp(app, [&](CmainselectDlg& dialog) {
             title = dialog.windowTitle();
             visible = dialog.isVisible();
-            calibrateEnabled = FindControl<QPushButton>(&dialog, 1034)->isEnabled();
+            calibrateEnabled = FindControl<QPushButton>(&dialog, CmainselectDlg::kCalibrate)->isEnabled();
             dialog.reject();
         });
         QCOMPARE(result, false);
@@ -96,7 +96,7 @@ class AppStartTest : public QObject {
             QVERIFY(QTest::qWaitForWindowActive(&dialog));
             focus = QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
             if (how == "exit")
-                FindControl<QPushButton>(&dialog, 1)->click();
+                FindControl<QPushButton>(&dialog, CmainselectDlg::kExit)->click();
             else if (how == "enter")
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             else if (how == "esc")

@@ -27,11 +27,11 @@ struct Drive {
 };
 
 QLineEdit* Voltage(CcalibrateDlg& dialog) {
-    return FindControl<QLineEdit>(&dialog, 1034);
+    return FindControl<QLineEdit>(&dialog, CcalibrateDlg::kVoltage);
 }
 
 void Save(CcalibrateDlg& dialog) {
-    FindControl<QPushButton>(&dialog, 1028)->click();
+    FindControl<QPushButton>(&dialog, CcalibrateDlg::kSave)->click();
 }
 
 } // namespace
@@ -41,10 +41,9 @@ class CalibrationDialogTest : public QObject {
 
   private slots:
     void windowAndDefaults() {
-        TempSettings settings;
-        ScriptedPrompts prompts;
-        CcalibrateDlg dialog(MakeContext(settings, prompts, NoDrives()));
-        QVERIFY(dialog.Create());
+        DialogHarness<CcalibrateDlg> harness;
+        CcalibrateDlg& dialog = harness.dialog();
+        QVERIFY(dialog.IsCreated());
         DialogUnits units(dialog.font());
         QCOMPARE(dialog.windowTitle(), QString("Drovane TVX1/RKM1 Calibration File Utility"));
         QCOMPARE(dialog.size(), units.Size(251, 138));
@@ -53,15 +52,15 @@ class CalibrationDialogTest : public QObject {
 
         QCOMPARE(Voltage(dialog)->geometry(), units.Rect(7, 7, 41, 14));
         QCOMPARE(Voltage(dialog)->text(), QString("4000"));
-        auto* ac = FindControl<QCheckBox>(&dialog, 1031);
+        auto* ac = FindControl<QCheckBox>(&dialog, CcalibrateDlg::kAcCalibration);
         QCOMPARE(ac->text(), QString("Perform AC Calibration"));
         QVERIFY(Placed(ac, units.Rect(140, 121, 89, 10)));
         QVERIFY(!ac->isChecked());
-        auto* done = FindControl<QPushButton>(&dialog, 1);
+        auto* done = FindControl<QPushButton>(&dialog, CcalibrateDlg::kDone);
         QCOMPARE(done->text(), QString("Done"));
         QCOMPARE(done->geometry(), units.Rect(172, 25, 72, 14));
         QVERIFY(done->isDefault());
-        auto* save = FindControl<QPushButton>(&dialog, 1028);
+        auto* save = FindControl<QPushButton>(&dialog, CcalibrateDlg::kSave);
         QCOMPARE(save->text(), QString("Save Calibration File"));
         QCOMPARE(save->geometry(), units.Rect(172, 7, 72, 14));
         auto labels = dialog.findChildren<QLabel*>();
@@ -74,15 +73,17 @@ class CalibrationDialogTest : public QObject {
             "20V Range DC Calibration",  "60V Range AC Calibration",  "60V Range DC Calibration",
             "150V Range AC Calibration", "150V Range DC Calibration", "All Ranges (Internal DC Cal Source)"};
         for (int i = 0; i < 9; ++i) {
-            auto* radio = FindControl<QRadioButton>(&dialog, 1044 + i);
+            auto* radio = FindControl<QRadioButton>(&dialog, CcalibrateDlg::kRange6VAc + i);
             QVERIFY(radio != nullptr);
             QCOMPARE(radio->text(), QString(captions[i]));
             QCOMPARE(radio->isChecked(), i == 0);
             QVERIFY(!(radio->focusPolicy() & Qt::TabFocus));
         }
-        QVERIFY(Placed(FindControl<QRadioButton>(&dialog, 1052), units.Rect(7, 121, 129, 10)));
+        QVERIFY(Placed(FindControl<QRadioButton>(&dialog, CcalibrateDlg::kAllRanges),
+                       units.Rect(7, 121, 129, 10)));
         // Its text may not run into the check box beside it.
-        QVERIFY(FindControl<QRadioButton>(&dialog, 1052)->geometry().right() < ac->geometry().left());
+        QVERIFY(FindControl<QRadioButton>(&dialog, CcalibrateDlg::kAllRanges)->geometry().right() <
+                ac->geometry().left());
 
         // Tab stops in template order.
         QStringList order;
@@ -121,8 +122,7 @@ class CalibrationDialogTest : public QObject {
         QFETCH(int, type);
         QFETCH(bool, ac);
         QFETCH(QString, voltage);
-        TempSettings settings;
-        ScriptedPrompts prompts;
+        DialogHarness<CcalibrateDlg> harness;
         Drive drive;
         // Whatever was there before is replaced whole.
         QFile old(drive.RequestFile());
@@ -130,32 +130,28 @@ class CalibrationDialogTest : public QObject {
         old.write(QByteArray(100, 'x'));
         old.close();
 
-        CcalibrateDlg dialog(MakeContext(settings, prompts, LoggerAt(drive.folder.path())));
-        dialog.Create();
+        CcalibrateDlg& dialog = harness.Make(LoggerAt(drive.folder.path()));
         dialog.ShowWindow();
         if (type < 0) {
             dialog.m_calibrationType = -1;
             dialog.UpdateData(false);
         } else {
-            FindControl<QRadioButton>(&dialog, 1044 + type)->click();
+            FindControl<QRadioButton>(&dialog, CcalibrateDlg::kRange6VAc + type)->click();
         }
         if (ac)
-            FindControl<QCheckBox>(&dialog, 1031)->click();
+            FindControl<QCheckBox>(&dialog, CcalibrateDlg::kAcCalibration)->click();
         Voltage(dialog)->setText(voltage);
         Save(dialog);
 
         QTEST(FileBytes(drive.RequestFile()), "bytes");
-        QCOMPARE(prompts.messages.size(), size_t(1));
-        QCOMPARE(prompts.messages[0].text, kSaved);
-        QCOMPARE(prompts.messages[0].caption, QString("Status"));
-        QCOMPARE(prompts.messages[0].icon, MessageIcon::None);
+        QVERIFY(ShowedOneMessage(harness.prompts, kSaved, QString("Status"), MessageIcon::None));
         QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.m_calibrationType, type);
 
         // Shown again, it holds the values of the save.
         dialog.ShowWindow();
         QCOMPARE(Voltage(dialog)->text(), voltage);
-        QCOMPARE(FindControl<QCheckBox>(&dialog, 1031)->isChecked(), ac);
+        QCOMPARE(FindControl<QCheckBox>(&dialog, CcalibrateDlg::kAcCalibration)->isChecked(), ac);
     }
 
     void invalidVoltages_data() {
@@ -177,24 +173,19 @@ class CalibrationDialogTest : public QObject {
     void invalidVoltages() {
         QFETCH(QString, voltage);
         QFETCH(QString, message);
-        TempSettings settings;
-        ScriptedPrompts prompts;
+        DialogHarness<CcalibrateDlg> harness;
         Drive drive;
-        CcalibrateDlg dialog(MakeContext(settings, prompts, LoggerAt(drive.folder.path())));
-        dialog.Create();
+        CcalibrateDlg& dialog = harness.Make(LoggerAt(drive.folder.path()));
         dialog.ShowWindow();
         dialog.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
-        FindControl<QPushButton>(&dialog, 1028)->setFocus();
+        FindControl<QPushButton>(&dialog, CcalibrateDlg::kSave)->setFocus();
         Voltage(dialog)->setText(voltage);
 
         for (int button : {1028, 1}) { // Save, then Done
-            prompts.messages.clear();
+            harness.prompts.messages.clear();
             FindControl<QPushButton>(&dialog, button)->click();
-            QCOMPARE(prompts.messages.size(), size_t(1));
-            QCOMPARE(prompts.messages[0].text, message);
-            QCOMPARE(prompts.messages[0].caption, ApplicationName());
-            QCOMPARE(prompts.messages[0].icon, MessageIcon::Warning);
+            QVERIFY(ShowedOneMessage(harness.prompts, message, ApplicationName(), MessageIcon::Warning));
             QCOMPARE(QApplication::focusWidget(), Voltage(dialog));
             QCOMPARE(Voltage(dialog)->selectedText(), voltage);
             QVERIFY(dialog.isVisible());
@@ -218,8 +209,7 @@ class CalibrationDialogTest : public QObject {
     void fileFailures() {
         QFETCH(QString, drive);
         QFETCH(QString, message);
-        TempSettings settings;
-        ScriptedPrompts prompts;
+        DialogHarness<CcalibrateDlg> harness;
         QTemporaryDir folder;
         std::shared_ptr<const DriveTable> drives = LoggerAt(folder.path());
         if (drive == "none")
@@ -230,14 +220,10 @@ class CalibrationDialogTest : public QObject {
             QDir(folder.path()).mkpath("state");
             QVERIFY(QFile::link("/dev/full", folder.filePath("state/recal.bin")));
         }
-        CcalibrateDlg dialog(MakeContext(settings, prompts, drives));
-        dialog.Create();
+        CcalibrateDlg& dialog = harness.Make(drives);
         dialog.ShowWindow();
         Save(dialog);
-        QCOMPARE(prompts.messages.size(), size_t(1));
-        QCOMPARE(prompts.messages[0].text, message);
-        QCOMPARE(prompts.messages[0].caption, QString("Error"));
-        QCOMPARE(prompts.messages[0].icon, MessageIcon::Warning);
+        QVERIFY(ShowedOneMessage(harness.prompts, message, QString("Error"), MessageIcon::Warning));
         QVERIFY(dialog.isVisible());
         if (drive == "nostate")
             QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());

@@ -75,41 +75,28 @@ class ExtractionDialogTest : public QObject {
 
   private slots:
     void firstOpeningWithAnEmptyStore() {
-        TempSettings settings;
-        ScriptedPrompts prompts;
-        CfileExtraction dialog(MakeContext(settings, prompts, NoDrives()), nullptr, QuickWorker());
-        QVERIFY(dialog.Create());
+        DialogHarness<CfileExtraction> harness;
+        CfileExtraction& dialog = harness.Make(NoDrives(), QuickWorker());
+        QVERIFY(dialog.IsCreated());
         DialogUnits units(dialog.font());
         QCOMPARE(dialog.windowTitle(), QString("TVX1/RKM1 Data File Extraction Utility"));
         QCOMPARE(dialog.size(), units.Size(219, 86));
         QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
-        struct Expected {
-            int id;
-            const char* text;
-            QRect rect;
-        };
-        const Expected controls[] = {
-            {1036, "Extract Only", units.Rect(7, 7, 205, 14)},
-            {1037, "Extract and Convert", units.Rect(7, 23, 205, 14)},
-            {1042, "Open Destination Folder In Explorer After Extraction", units.Rect(7, 42, 205, 10)},
-            {1043, "Delete Files From RKM1 After Extraction", units.Rect(7, 53, 142, 10)},
-            {1, "Done", units.Rect(7, 65, 205, 14)},
-        };
-        QWidget* previous = nullptr;
-        for (const Expected& expected : controls) {
-            auto* control = FindControl<QAbstractButton>(&dialog, expected.id);
-            QVERIFY2(control != nullptr, qPrintable(ControlName(expected.id)));
-            QCOMPARE(control->text(), QString(expected.text));
-            QVERIFY(Placed(control, expected.rect));
-            if (previous != nullptr)
-                QCOMPARE(previous->nextInFocusChain(), control);
-            previous = control;
-        }
-        QVERIFY(FindControl<QPushButton>(&dialog, 1)->isDefault());
-        QVERIFY(!FindControl<QCheckBox>(&dialog, 1042)->isChecked());
-        QVERIFY(!FindControl<QCheckBox>(&dialog, 1043)->isChecked());
-        QCOMPARE(settings.Stored("Options/DeleteSource").toString(), QString("0"));
-        QCOMPARE(settings.Stored("Options/OpenDestination").toString(), QString("0"));
+        QVERIFY(LaidOut(
+            &dialog,
+            {
+                {1036, "Extract Only", units.Rect(7, 7, 205, 14)},
+                {1037, "Extract and Convert", units.Rect(7, 23, 205, 14)},
+                {1042, "Open Destination Folder In Explorer After Extraction", units.Rect(7, 42, 205, 10)},
+                {1043, "Delete Files From RKM1 After Extraction", units.Rect(7, 53, 142, 10)},
+                {1, "Done", units.Rect(7, 65, 205, 14)},
+            },
+            true));
+        QVERIFY(FindControl<QPushButton>(&dialog, CfileExtraction::kDone)->isDefault());
+        QVERIFY(!FindControl<QCheckBox>(&dialog, CfileExtraction::kOpenDestinationBox)->isChecked());
+        QVERIFY(!FindControl<QCheckBox>(&dialog, CfileExtraction::kDeleteSourceBox)->isChecked());
+        QCOMPARE(harness.settings.Stored("Options/DeleteSource").toString(), QString("0"));
+        QCOMPARE(harness.settings.Stored("Options/OpenDestination").toString(), QString("0"));
     }
 
     void optionsComeFromTheStoreAndOnlyDoneSavesThem_data() {
@@ -125,70 +112,60 @@ class ExtractionDialogTest : public QObject {
         QFETCH(int, storedDelete);
         QFETCH(int, storedOpen);
         QFETCH(bool, done);
-        TempSettings settings;
-        settings.store->WriteProfileInt("Options", "DeleteSource", storedDelete);
-        settings.store->WriteProfileInt("Options", "OpenDestination", storedOpen);
-        ScriptedPrompts prompts;
-        CfileExtraction dialog(MakeContext(settings, prompts, NoDrives()), nullptr, QuickWorker());
-        dialog.Create();
+        DialogHarness<CfileExtraction> harness;
+        harness.settings.store->WriteProfileInt("Options", "DeleteSource", storedDelete);
+        harness.settings.store->WriteProfileInt("Options", "OpenDestination", storedOpen);
+        CfileExtraction& dialog = harness.Make(NoDrives(), QuickWorker());
         dialog.ShowWindow();
-        auto* open = FindControl<QCheckBox>(&dialog, 1042);
-        auto* remove = FindControl<QCheckBox>(&dialog, 1043);
+        auto* open = FindControl<QCheckBox>(&dialog, CfileExtraction::kOpenDestinationBox);
+        auto* remove = FindControl<QCheckBox>(&dialog, CfileExtraction::kDeleteSourceBox);
         QCOMPARE(remove->isChecked(), storedDelete != 0);
         QCOMPARE(open->isChecked(), storedOpen != 0);
         // Read back unchanged, not normalised.
-        QCOMPARE(settings.Stored("Options/DeleteSource").toInt(), storedDelete);
+        QCOMPARE(harness.settings.Stored("Options/DeleteSource").toInt(), storedDelete);
 
         remove->click();
         open->click();
         if (done)
-            FindControl<QPushButton>(&dialog, 1)->click();
+            FindControl<QPushButton>(&dialog, CfileExtraction::kDone)->click();
         else
             dialog.close();
         QVERIFY(!dialog.isVisible());
-        QVERIFY(prompts.messages.empty());
+        QVERIFY(harness.prompts.messages.empty());
         if (done) {
-            QCOMPARE(settings.Stored("Options/DeleteSource").toInt(), storedDelete != 0 ? 0 : 1);
-            QCOMPARE(settings.Stored("Options/OpenDestination").toInt(), storedOpen != 0 ? 0 : 1);
+            QCOMPARE(harness.settings.Stored("Options/DeleteSource").toInt(), storedDelete != 0 ? 0 : 1);
+            QCOMPARE(harness.settings.Stored("Options/OpenDestination").toInt(), storedOpen != 0 ? 0 : 1);
             QVERIFY(dialog.m_worker->StopRequested()); // Done always asks a worker to stop
         } else {
-            QCOMPARE(settings.Stored("Options/DeleteSource").toInt(), storedDelete);
-            QCOMPARE(settings.Stored("Options/OpenDestination").toInt(), storedOpen);
+            QCOMPARE(harness.settings.Stored("Options/DeleteSource").toInt(), storedDelete);
+            QCOMPARE(harness.settings.Stored("Options/OpenDestination").toInt(), storedOpen);
             QVERIFY(!dialog.m_worker->StopRequested());
         }
     }
 
     void noLoggerAttached() {
-        TempSettings settings;
-        ScriptedPrompts prompts;
-        CfileExtraction dialog(MakeContext(settings, prompts, NoDrives()), nullptr, QuickWorker());
-        dialog.Create();
-        FindControl<QPushButton>(&dialog, 1036)->click();
-        QCOMPARE(prompts.messages.size(), size_t(1));
-        QCOMPARE(prompts.messages[0].text, kNoLogger);
-        QCOMPARE(prompts.messages[0].caption, QString("Error"));
-        QCOMPARE(prompts.messages[0].icon, MessageIcon::Warning);
-        QVERIFY(prompts.choosers.empty());
+        DialogHarness<CfileExtraction> harness;
+        CfileExtraction& dialog = harness.Make(NoDrives(), QuickWorker());
+        FindControl<QPushButton>(&dialog, CfileExtraction::kExtractOnly)->click();
+        QVERIFY(ShowedOneMessage(harness.prompts, kNoLogger, QString("Error"), MessageIcon::Warning));
+        QVERIFY(harness.prompts.choosers.empty());
         QVERIFY(dialog.m_progressDlg == nullptr);
     }
 
     void theChooserPicksAFolderAndCancelDoesNothing() {
-        TempSettings settings;
-        ScriptedPrompts prompts;
         Folders folders;
-        CfileExtraction dialog(MakeContext(settings, prompts, LoggerAt(folders.drive.path())), nullptr,
-                               QuickWorker());
-        dialog.Create();
-        FindControl<QPushButton>(&dialog, 1037)->click();
-        QCOMPARE(prompts.choosers.size(), size_t(1));
-        const ScriptedPrompts::Chooser& chooser = prompts.choosers[0];
+        DialogHarness<CfileExtraction> harness;
+        CfileExtraction& dialog = harness.Make(LoggerAt(folders.drive.path()), QuickWorker());
+        FindControl<QPushButton>(&dialog, CfileExtraction::kExtractAndConvert)->click();
+        QCOMPARE(harness.prompts.choosers.size(), size_t(1));
+        const ScriptedPrompts::Chooser& chooser = harness.prompts.choosers[0];
         QVERIFY(chooser.save);
         QCOMPARE(chooser.request.initialPath, QString("save here.txt"));
         QCOMPARE(chooser.request.defaultExtension, QString("txt"));
         QCOMPARE(chooser.request.filter, QString("Save Directory (*.txt)"));
         QVERIFY(!chooser.request.confirmOverwrite);
         QVERIFY(chooser.owner == &dialog); // blocks this tool only
-        QVERIFY(prompts.messages.empty());
+        QVERIFY(harness.prompts.messages.empty());
         QVERIFY(dialog.m_progressDlg == nullptr);
         QVERIFY(!dialog.m_worker->IsRunning());
         QVERIFY(!dialog.m_timer.isActive());
@@ -203,8 +180,7 @@ class ExtractionDialogTest : public QObject {
     }
     void aDestinationOnTheLoggerIsRefused() {
         QFETCH(QString, chosen);
-        TempSettings settings;
-        ScriptedPrompts prompts;
+        DialogHarness<CfileExtraction> harness;
         QTemporaryDir base;
         QString drive = base.filePath("drive");
         QVERIFY(fixture::WriteFile(drive + "/S0000001/DRVX0001.rkm", fixture::DataFile(1, 1)));
@@ -215,15 +191,11 @@ class ExtractionDialogTest : public QObject {
             path = base.filePath("link/") + chosen.mid(5);
         else if (chosen.startsWith("outside:"))
             path = base.filePath("outside/") + chosen.mid(8);
-        prompts.answers.push_back(path);
+        harness.prompts.answers.push_back(path);
 
-        CfileExtraction dialog(MakeContext(settings, prompts, LoggerAt(drive)), nullptr, QuickWorker());
-        dialog.Create();
-        FindControl<QPushButton>(&dialog, 1036)->click();
-        QCOMPARE(prompts.messages.size(), size_t(1));
-        QCOMPARE(prompts.messages[0].text, kBackToLogger);
-        QCOMPARE(prompts.messages[0].caption, QString("Error"));
-        QCOMPARE(prompts.messages[0].icon, MessageIcon::Warning);
+        CfileExtraction& dialog = harness.Make(LoggerAt(drive), QuickWorker());
+        FindControl<QPushButton>(&dialog, CfileExtraction::kExtractOnly)->click();
+        QVERIFY(ShowedOneMessage(harness.prompts, kBackToLogger, QString("Error"), MessageIcon::Warning));
         QVERIFY(dialog.m_progressDlg == nullptr);
         QVERIFY(!dialog.m_worker->IsRunning());
         QVERIFY(QFile::exists(drive + "/S0000001/DRVX0001.rkm"));
@@ -241,15 +213,12 @@ class ExtractionDialogTest : public QObject {
         QFETCH(int, convert);
         QFETCH(bool, deleteSource);
         QFETCH(bool, openDestination);
-        TempSettings settings;
-        ScriptedPrompts prompts;
         Folders folders;
         QVERIFY(fixture::WriteFile(folders.DriveFile("S0000001/DRVX0001.rkm"), fixture::DataFile(1, 100)));
         QVERIFY(fixture::WriteFile(folders.DriveFile("S0000001/DRVX0002.rkm"), fixture::DataFile(2, 200)));
         QVERIFY(fixture::WriteFile(folders.DriveFile("S0000002/DRVX0001.rkm"), fixture::DataFile(3, 300)));
         // "schedule" matches the data folder pattern too; its files keep it on the drive.
         QVERIFY(fixture::WriteFile(folders.DriveFile("schedule/sch0.bin"), QByteArray(105, '\0')));
-        prompts.answers.push_back(folders.Chosen());
         std::vector<std::string> opened;
         std::set<std::string> destinations;
         auto converter = [&](const std::string& source, const std::string& destination, int toCsv) {
@@ -257,25 +226,28 @@ class ExtractionDialogTest : public QObject {
             return ConvertDataFile(source, destination, toCsv);
         };
 
-        CfileExtraction dialog(MakeContext(settings, prompts, LoggerAt(folders.drive.path())), nullptr,
-                               QuickWorker(converter, &opened));
-        dialog.Create();
+        DialogHarness<CfileExtraction> harness;
+        harness.prompts.answers.push_back(folders.Chosen());
+        CfileExtraction& dialog =
+            harness.Make(LoggerAt(folders.drive.path()), QuickWorker(converter, &opened));
         dialog.ShowWindow();
         if (deleteSource)
-            FindControl<QCheckBox>(&dialog, 1043)->click();
+            FindControl<QCheckBox>(&dialog, CfileExtraction::kDeleteSourceBox)->click();
         if (openDestination)
-            FindControl<QCheckBox>(&dialog, 1042)->click();
-        FindControl<QPushButton>(&dialog, convert ? 1037 : 1036)->click();
+            FindControl<QCheckBox>(&dialog, CfileExtraction::kOpenDestinationBox)->click();
+        FindControl<QPushButton>(&dialog, convert ? CfileExtraction::kExtractAndConvert
+                                                  : CfileExtraction::kExtractOnly)
+            ->click();
 
         QVERIFY(dialog.m_progressDlg != nullptr);
         QVERIFY(dialog.m_progressDlg->isVisible());
         QVERIFY(dialog.m_timer.isActive());
         QCOMPARE(dialog.m_timer.interval(), 250);
         QVERIFY(RunEnded(dialog));
-        dialog.OnTimer(CfileExtraction::kTimerId);
+        dialog.OnTimer();
         QVERIFY(!dialog.m_progressDlg->isVisible());
         QVERIFY(!dialog.m_timer.isActive());
-        QVERIFY(prompts.messages.empty());
+        QVERIFY(harness.prompts.messages.empty());
         QCOMPARE(destinations, std::set<std::string>{folders.destination.path().toStdString() + "/"});
 
         QStringList outputs = Names(folders.destination.path());
@@ -315,13 +287,10 @@ class ExtractionDialogTest : public QObject {
     }
 
     void aFailedFileShowsOneMessageAfterTheWindowIsHidden() {
-        TempSettings settings;
-        ScriptedPrompts prompts;
         Folders folders;
         QString failing = folders.DriveFile("S0000001/DRVX0002.rkm");
         QVERIFY(fixture::WriteFile(folders.DriveFile("S0000001/DRVX0001.rkm"), fixture::DataFile(1, 1)));
         QVERIFY(fixture::WriteFile(failing, fixture::DataFile(2, 2)));
-        prompts.answers.push_back(folders.Chosen());
         std::atomic<int> attempts{0};
         auto converter = [&](const std::string& source, const std::string& destination, int convert) {
             if (source == failing.toStdString()) {
@@ -330,23 +299,21 @@ class ExtractionDialogTest : public QObject {
             }
             return ConvertDataFile(source, destination, convert);
         };
-        CfileExtraction dialog(MakeContext(settings, prompts, LoggerAt(folders.drive.path())), nullptr,
-                               QuickWorker(converter));
-        dialog.Create();
+        DialogHarness<CfileExtraction> harness;
+        harness.prompts.answers.push_back(folders.Chosen());
+        CfileExtraction& dialog = harness.Make(LoggerAt(folders.drive.path()), QuickWorker(converter));
         bool progressVisibleAtMessage = true;
-        prompts.onMessage = [&](const ScriptedPrompts::Message&) {
+        harness.prompts.onMessage = [&](const ScriptedPrompts::Message&) {
             progressVisibleAtMessage = dialog.m_progressDlg->isVisible();
         };
         // Whichever order the folder lists them in, the failing file ends the run.
-        FindControl<QPushButton>(&dialog, 1036)->click();
+        FindControl<QPushButton>(&dialog, CfileExtraction::kExtractOnly)->click();
         QVERIFY(RunEnded(dialog));
-        dialog.OnTimer(CfileExtraction::kTimerId);
+        dialog.OnTimer();
         QCoreApplication::processEvents();
 
-        QCOMPARE(prompts.messages.size(), size_t(1));
-        QCOMPARE(prompts.messages[0].text, "Failed to copy file " + failing + "(-7)!");
-        QCOMPARE(prompts.messages[0].caption, QString("Error"));
-        QCOMPARE(prompts.messages[0].icon, MessageIcon::Warning);
+        QVERIFY(ShowedOneMessage(harness.prompts, "Failed to copy file " + failing + "(-7)!",
+                                 QString("Error"), MessageIcon::Warning));
         QVERIFY(!progressVisibleAtMessage);
         QVERIFY(!dialog.m_timer.isActive());
         QCOMPARE(attempts.load(), 3);
@@ -354,11 +321,8 @@ class ExtractionDialogTest : public QObject {
     }
 
     void stopEndsTheRunAfterTheFileInWork() {
-        TempSettings settings;
-        ScriptedPrompts prompts;
         Folders folders;
         QVERIFY(folders.WriteThreeDataFiles());
-        prompts.answers.push_back(folders.Chosen());
         ManualResetEvent entered(false);
         ManualResetEvent release(false);
         std::atomic<int> calls{0};
@@ -371,40 +335,40 @@ class ExtractionDialogTest : public QObject {
             }
             return ConvertDataFile(source, destination, convert);
         };
-        CfileExtraction dialog(MakeContext(settings, prompts, LoggerAt(folders.drive.path())), nullptr,
-                               QuickWorker(converter));
-        dialog.Create();
+        DialogHarness<CfileExtraction> harness;
+        harness.prompts.answers.push_back(folders.Chosen());
+        CfileExtraction& dialog = harness.Make(LoggerAt(folders.drive.path()), QuickWorker(converter));
         dialog.ShowWindow();
-        FindControl<QPushButton>(&dialog, 1036)->click();
+        FindControl<QPushButton>(&dialog, CfileExtraction::kExtractOnly)->click();
         CfileProgressDlg* progress = dialog.m_progressDlg;
-        auto* fileText = FindControl<QLineEdit>(progress, 1041);
+        auto* fileText = FindControl<QLineEdit>(progress, CfileProgressDlg::kFile);
         QCOMPARE(progress->m_progress->value(), 0);
         QCOMPARE(fileText->text(), QString());
         QVERIFY(entered.Wait(20s));
 
         // The bar shows activity: 10, 20, ..., 90 and round to 0; the text the file in work.
         for (int tick = 1; tick <= 10; ++tick) {
-            dialog.OnTimer(CfileExtraction::kTimerId);
+            dialog.OnTimer();
             QCOMPARE(progress->m_progress->value(), tick * 10 % 100);
         }
         QCOMPARE(fileText->text(), QString::fromStdString(firstFile));
 
         // A second start while the run is active does nothing but take the check boxes.
-        FindControl<QCheckBox>(&dialog, 1043)->click();
-        FindControl<QPushButton>(&dialog, 1037)->click();
-        QCOMPARE(prompts.choosers.size(), size_t(1));
-        QVERIFY(prompts.messages.empty());
+        FindControl<QCheckBox>(&dialog, CfileExtraction::kDeleteSourceBox)->click();
+        FindControl<QPushButton>(&dialog, CfileExtraction::kExtractAndConvert)->click();
+        QCOMPARE(harness.prompts.choosers.size(), size_t(1));
+        QVERIFY(harness.prompts.messages.empty());
 
-        FindControl<QPushButton>(progress, 1039)->click();
+        FindControl<QPushButton>(progress, CfileProgressDlg::kStop)->click();
         QVERIFY(!dialog.m_worker->StopRequested()); // the timer relays it
-        dialog.OnTimer(CfileExtraction::kTimerId);
+        dialog.OnTimer();
         QVERIFY(dialog.m_worker->StopRequested());
         QVERIFY(progress->isVisible());
         release.Set();
         QVERIFY(RunEnded(dialog));
-        dialog.OnTimer(CfileExtraction::kTimerId);
+        dialog.OnTimer();
         QVERIFY(!progress->isVisible());
-        QVERIFY(prompts.messages.empty());
+        QVERIFY(harness.prompts.messages.empty());
         QCOMPARE(calls.load(), 1);
         QCOMPARE(Names(folders.destination.path()).size(), 1);
         // The file that went through was deleted, as the box asked by then.
@@ -412,25 +376,24 @@ class ExtractionDialogTest : public QObject {
         QCOMPARE(Names(folders.drive.filePath("S0000001")).size(), 2);
 
         // The next start shows the window again, cleared.
-        prompts.answers.push_back(folders.Chosen());
-        FindControl<QCheckBox>(&dialog, 1043)->click();
-        FindControl<QPushButton>(&dialog, 1036)->click();
+        harness.prompts.answers.push_back(folders.Chosen());
+        FindControl<QCheckBox>(&dialog, CfileExtraction::kDeleteSourceBox)->click();
+        FindControl<QPushButton>(&dialog, CfileExtraction::kExtractOnly)->click();
         QCOMPARE(dialog.m_progressDlg, progress);
         QVERIFY(progress->isVisible());
-        QCOMPARE(progress->m_stopRequested, 0);
+        QVERIFY(!progress->m_stopRequested);
         QCOMPARE(progress->m_progress->value(), 0);
         QVERIFY(RunEnded(dialog));
-        dialog.OnTimer(CfileExtraction::kTimerId);
+        dialog.OnTimer();
         QVERIFY(!progress->isVisible());
         QCOMPARE(Names(folders.destination.path()).size(), 3);
     }
 
     void destructionDuringARunStopsTheWorker() {
-        TempSettings settings;
-        ScriptedPrompts prompts;
+        DialogHarness<CfileExtraction> harness;
         Folders folders;
         QVERIFY(folders.WriteThreeDataFiles());
-        prompts.answers.push_back(folders.Chosen());
+        harness.prompts.answers.push_back(folders.Chosen());
         ManualResetEvent entered(false);
         ManualResetEvent release(false);
         std::atomic<int> calls{0};
@@ -442,10 +405,9 @@ class ExtractionDialogTest : public QObject {
             return ConvertDataFile(source, destination, convert);
         };
         std::shared_ptr<ExtractionWorker> worker = QuickWorker(converter);
-        auto* dialog = new CfileExtraction(MakeContext(settings, prompts, LoggerAt(folders.drive.path())),
-                                           nullptr, worker);
+        auto* dialog = new CfileExtraction(harness.Context(LoggerAt(folders.drive.path())), nullptr, worker);
         dialog->Create();
-        FindControl<QPushButton>(dialog, 1036)->click();
+        FindControl<QPushButton>(dialog, CfileExtraction::kExtractOnly)->click();
         QVERIFY(entered.Wait(20s));
         // Let the file in work finish once the destructor has asked the worker to stop.
         std::thread releaser([&] {

@@ -4,12 +4,17 @@
 #include "CommandLine.h"
 #include "Console.h"
 #include "DebugConsole.h"
+#include "DialogBase.h"
 #include "DialogUnits.h"
 #include "GuiTestSupport.h"
 
+#include <QCheckBox>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QtTest>
 
@@ -17,6 +22,39 @@
 
 using namespace kelsit;
 using namespace kelsit::gui;
+
+namespace {
+
+const QString kLong = QStringLiteral("A caption far wider than the place it was given in the layout");
+
+// A window whose captions do not fit: some in a group box, some outside one.
+class CaptionDialog : public DialogBase {
+  public:
+    enum Control : int {
+        kInGroupAlone = 2001,
+        kInGroupBeforeCaption,
+        kShortCaptionAfter,
+        kShortCaptionBefore,
+        kInGroupAfterCaption,
+        kOutsideBeforeCaption,
+        kOutsideShortAfter,
+        kButton,
+    };
+    explicit CaptionDialog(const AppContext& context, QWidget* parent) : DialogBase(context, parent) {
+        SetTemplateSize(250, 80);
+        AddControl<QGroupBox>(0, 10, 10, 100, 50)->setTitle(QStringLiteral("Group"));
+        AddControl<QLabel>(kInGroupAlone, 15, 20, 10, 8, kLong);
+        AddControl<QCheckBox>(kInGroupBeforeCaption, 15, 33, 20, 10, kLong);
+        AddControl<QLabel>(kShortCaptionAfter, 40, 34, 20, 8, QStringLiteral("C"));
+        AddControl<QLabel>(kShortCaptionBefore, 15, 47, 30, 8, QStringLiteral("P"));
+        AddControl<QCheckBox>(kInGroupAfterCaption, 60, 46, 20, 10, kLong);
+        AddControl<QLabel>(kOutsideBeforeCaption, 120, 66, 10, 8, kLong);
+        AddControl<QLabel>(kOutsideShortAfter, 150, 66, 40, 8, QStringLiteral("E"));
+        AddControl<QPushButton>(kButton, 120, 20, 20, 14, kLong);
+    }
+};
+
+} // namespace
 
 class FrameworkTest : public QObject {
     Q_OBJECT
@@ -44,6 +82,45 @@ class FrameworkTest : public QObject {
         QCOMPARE(units.X(400), units.BaseX() * 100);
         QCOMPARE(units.Rect(4, 8, 8, 16),
                  QRect(units.BaseX(), units.BaseY(), 2 * units.BaseX(), 2 * units.BaseY()));
+    }
+
+    void captionsFitTheirRowAndGroupBox() {
+        DialogHarness<CaptionDialog> harness;
+        CaptionDialog& dialog = harness.dialog();
+        const DialogUnits units(dialog.font());
+        auto at = [&](int id) { return FindControl<QWidget>(&dialog, id)->geometry(); };
+        // Captions end short of the group box's inner edge.
+        const int groupInnerRight = units.Rect(10, 10, 100, 50).right() - units.X(3) - 1;
+        const int gap = units.X(2);
+
+        // Alone on its row in a group box: as wide as the box allows, no wider.
+        QCOMPARE(at(CaptionDialog::kInGroupAlone).right(), groupInnerRight);
+        QCOMPARE(at(CaptionDialog::kInGroupAlone).topLeft(), units.Rect(15, 20, 10, 8).topLeft());
+
+        // A short caption after it moves right to the box's edge, and it widens up to that.
+        const QRect after = at(CaptionDialog::kShortCaptionAfter);
+        QVERIFY(after.left() > units.X(40));
+        QCOMPARE(after.top(), units.Y(34));
+        QVERIFY(after.right() <= groupInnerRight);
+        QCOMPARE(at(CaptionDialog::kInGroupBeforeCaption).right(), after.left() - gap - 1);
+
+        // With no room to its right it starts earlier, short of the caption before it.
+        const QRect later = at(CaptionDialog::kInGroupAfterCaption);
+        const QRect before = at(CaptionDialog::kShortCaptionBefore);
+        QVERIFY(later.left() < units.X(60));
+        QCOMPARE(later.right(), groupInnerRight);
+        QVERIFY(before.right() < later.left());
+        QCOMPARE(before.left(), units.X(15));
+        QVERIFY(before.width() >=
+                FindControl<QLabel>(&dialog, CaptionDialog::kShortCaptionBefore)->sizeHint().width());
+
+        // Outside a group box it widens up to its neighbour, and nothing moves.
+        QCOMPARE(at(CaptionDialog::kOutsideShortAfter), units.Rect(150, 66, 40, 8));
+        QCOMPARE(at(CaptionDialog::kOutsideBeforeCaption).topLeft(), units.Rect(120, 66, 10, 8).topLeft());
+        QCOMPARE(at(CaptionDialog::kOutsideBeforeCaption).right(), units.X(150) - gap - 1);
+
+        // Only captions widen; a button keeps its place.
+        QCOMPARE(at(CaptionDialog::kButton), units.Rect(120, 20, 20, 14));
     }
 
     void settingsRoundTripThroughAPlainIniFile() {

@@ -1,20 +1,26 @@
 #pragma once
 // Shared fixtures of the dialog tests: a settings store in a fresh folder, a
-// drive table that offers one test folder as the logger, and the context that
-// windows are built with.
+// drive table that offers one test folder as the logger, the context that
+// windows are built with, a dialog made and created on all of these, and the
+// checks of messages and layouts that many tests make.
 
 #include "AppContext.h"
 #include "ApplicationName.h"
+#include "DialogBase.h"
 #include "DriveTable.h"
 #include "ScriptedPrompts.h"
 #include "SettingsStore.h"
 
+#include <QAbstractButton>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -77,4 +83,77 @@ inline bool Placed(const QWidget* control, const QRect& rect) {
     QRect actual = control->geometry();
     return actual.topLeft() == rect.topLeft() && actual.height() == rect.height() &&
            actual.width() >= rect.width();
+}
+
+// A dialog on a fresh settings store with scripted prompts. The dialog is made
+// and created on first use, so a test may fill the store before; Make takes the
+// drive table and any arguments after the context and the (absent) parent. A
+// test that owns its windows itself takes only the context.
+template <class Dialog> class DialogHarness {
+  public:
+    kelsit::gui::AppContext Context(std::shared_ptr<const kelsit::DriveTable> drives = NoDrives()) {
+        return MakeContext(settings, prompts, std::move(drives));
+    }
+    // Made only, for a test that sets it up before it is created.
+    template <class... Args>
+    Dialog& MakeUncreated(std::shared_ptr<const kelsit::DriveTable> drives, Args&&... args) {
+        m_dialog = std::make_unique<Dialog>(Context(std::move(drives)), nullptr, std::forward<Args>(args)...);
+        return *m_dialog;
+    }
+    template <class... Args> Dialog& Make(std::shared_ptr<const kelsit::DriveTable> drives, Args&&... args) {
+        Dialog& made = MakeUncreated(std::move(drives), std::forward<Args>(args)...);
+        made.Create();
+        return made;
+    }
+    Dialog& dialog() { return m_dialog ? *m_dialog : Make(NoDrives()); }
+
+    TempSettings settings;
+    ScriptedPrompts prompts;
+
+  private:
+    std::unique_ptr<Dialog> m_dialog; // last: goes before the store and prompts it uses
+};
+
+// True when prompts showed exactly one message, with this text, caption and
+// icon; otherwise says what it showed.
+inline bool ShowedOneMessage(const ScriptedPrompts& prompts, const QString& text, const QString& caption,
+                             kelsit::gui::MessageIcon icon) {
+    if (prompts.messages.size() == 1 && prompts.messages[0].text == text &&
+        prompts.messages[0].caption == caption && prompts.messages[0].icon == icon)
+        return true;
+    qWarning() << "expected one message" << text << caption << "but saw" << prompts.messages.size();
+    for (const ScriptedPrompts::Message& message : prompts.messages)
+        qWarning() << " " << message.text << message.caption << static_cast<int>(message.icon);
+    return false;
+}
+
+// A control as laid out: its id, its text and its place in pixels.
+struct ExpectedControl {
+    int id;
+    QString text;
+    QRect rect;
+};
+
+// True when each expected control is there with its text and place (a caption
+// may be wider: see Placed), and, when focusOrder is set, each follows the one
+// before in the focus chain. Says what differs otherwise.
+inline bool LaidOut(const QWidget* dialog, std::initializer_list<ExpectedControl> expected,
+                    bool focusOrder = false) {
+    const QWidget* previous = nullptr;
+    for (const ExpectedControl& control : expected) {
+        auto* button = dialog->findChild<QAbstractButton*>(kelsit::gui::ControlName(control.id));
+        const bool placed =
+            button && (qobject_cast<const QPushButton*>(button) ? button->geometry() == control.rect
+                                                                : Placed(button, control.rect));
+        if (!placed || button->text() != control.text ||
+            (focusOrder && previous && previous->nextInFocusChain() != button)) {
+            qWarning() << "control" << control.id
+                       << "not as laid out:" << (button ? button->text() : QStringLiteral("missing"))
+                       << (button ? button->geometry() : QRect()) << "expected" << control.text
+                       << control.rect;
+            return false;
+        }
+        previous = button;
+    }
+    return true;
 }

@@ -25,7 +25,7 @@ namespace {
 // The ids of the dialog's push buttons in focus-chain order, from the first.
 QStringList TabOrder(QWidget* dialog) {
     QStringList ids;
-    QWidget* first = FindControl<QPushButton>(dialog, 1);
+    QWidget* first = FindControl<QPushButton>(dialog, CmainselectDlg::kExit);
     QWidget* widget = first;
     do {
         if (qobject_cast<QPushButton*>(widget) && widget->focusPolicy() & Qt::TabFocus)
@@ -42,37 +42,26 @@ class MainSelectTest : public QObject {
 
   private slots:
     void layoutInDialogUnits() {
-        TempSettings settings;
-        ScriptedPrompts prompts;
-        CmainselectDlg dialog(MakeContext(settings, prompts, NoDrives()));
+        DialogHarness<CmainselectDlg> harness;
+        CmainselectDlg& dialog = harness.MakeUncreated(NoDrives());
         dialog.m_title = "Drovane TVX1/RKM1 Utilities v1.0.0.10";
-        QVERIFY(dialog.Create());
+        dialog.Create();
+        QVERIFY(dialog.IsCreated());
         DialogUnits units(dialog.font());
         QCOMPARE(dialog.size(), units.Size(223, 82));
         QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
         QCOMPARE(dialog.windowTitle(), dialog.m_title);
         QVERIFY(!dialog.windowIcon().isNull());
 
-        struct Expected {
-            int id;
-            const char* caption;
-            QRect rect;
-        };
-        const Expected buttons[] = {
-            {1, "Exit Application", units.Rect(7, 60, 209, 14)},
-            {1032, "Schedule Editor", units.Rect(7, 7, 209, 14)},
-            {1033, "File Extraction and Conversion", units.Rect(7, 24, 209, 14)},
-            {1034, "Calibrate Analog Inputs", units.Rect(7, 41, 209, 14)},
-        };
-        for (const Expected& expected : buttons) {
-            auto* button = FindControl<QPushButton>(&dialog, expected.id);
-            QVERIFY2(button != nullptr, qPrintable(ControlName(expected.id)));
-            QCOMPARE(button->text(), QString(expected.caption));
-            QCOMPARE(button->geometry(), expected.rect);
-        }
-        QVERIFY(FindControl<QPushButton>(&dialog, 1)->isDefault());
+        QVERIFY(LaidOut(&dialog, {
+                                     {1, "Exit Application", units.Rect(7, 60, 209, 14)},
+                                     {1032, "Schedule Editor", units.Rect(7, 7, 209, 14)},
+                                     {1033, "File Extraction and Conversion", units.Rect(7, 24, 209, 14)},
+                                     {1034, "Calibrate Analog Inputs", units.Rect(7, 41, 209, 14)},
+                                 }));
+        QVERIFY(FindControl<QPushButton>(&dialog, CmainselectDlg::kExit)->isDefault());
         QCOMPARE(TabOrder(&dialog), (QStringList{"1", "1032", "1033", "1034"}));
-        QCOMPARE(dialog.m_calibrateButton, FindControl<QPushButton>(&dialog, 1034));
+        QCOMPARE(dialog.m_calibrateButton, FindControl<QPushButton>(&dialog, CmainselectDlg::kCalibrate));
     }
 
     void enableCalSwitchesTheCalibrateButton_data() {
@@ -87,16 +76,14 @@ class MainSelectTest : public QObject {
     }
     void enableCalSwitchesTheCalibrateButton() {
         QFETCH(QVariant, stored);
-        TempSettings settings;
+        DialogHarness<CmainselectDlg> harness;
         if (stored.isValid())
-            settings.store->WriteProfileInt("AccessControl", "EnableCal", stored.toInt());
-        ScriptedPrompts prompts;
-        CmainselectDlg dialog(MakeContext(settings, prompts, NoDrives()));
-        dialog.Create();
+            harness.settings.store->WriteProfileInt("AccessControl", "EnableCal", stored.toInt());
+        CmainselectDlg& dialog = harness.dialog();
         QTEST(dialog.m_calibrateButton->isEnabled(), "enabled");
-        QTEST(settings.Stored("AccessControl/EnableCal").toString(), "writtenBack");
+        QTEST(harness.settings.Stored("AccessControl/EnableCal").toString(), "writtenBack");
         // Read once: a later change of the store does not reach the open window.
-        settings.store->WriteProfileInt("AccessControl", "EnableCal", stored.toInt() == 0 ? 1 : 0);
+        harness.settings.store->WriteProfileInt("AccessControl", "EnableCal", stored.toInt() == 0 ? 1 : 0);
         dialog.ShowWindow();
         QTEST(dialog.m_calibrateButton->isEnabled(), "enabled");
     }
@@ -109,9 +96,8 @@ class MainSelectTest : public QObject {
     }
     void okAndCancelEndTheModalRun() {
         QFETCH(int, key);
-        TempSettings settings;
-        ScriptedPrompts prompts;
-        CmainselectDlg dialog(MakeContext(settings, prompts, NoDrives()));
+        DialogHarness<CmainselectDlg> harness;
+        CmainselectDlg& dialog = harness.MakeUncreated(NoDrives());
         QTimer::singleShot(0, [&] {
             dialog.activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(&dialog));
@@ -122,23 +108,21 @@ class MainSelectTest : public QObject {
     }
 
     void aToolOpenedTwiceIsOneWindow() {
-        TempSettings settings;
-        settings.store->WriteProfileInt("AccessControl", "EnableCal", 1);
-        ScriptedPrompts prompts;
-        CmainselectDlg dialog(MakeContext(settings, prompts, NoDrives()));
-        dialog.Create();
+        DialogHarness<CmainselectDlg> harness;
+        harness.settings.store->WriteProfileInt("AccessControl", "EnableCal", 1);
+        CmainselectDlg& dialog = harness.dialog();
         dialog.ShowWindow();
         QVERIFY(dialog.m_calibrateDlg == nullptr);
-        FindControl<QPushButton>(&dialog, 1034)->click();
+        FindControl<QPushButton>(&dialog, CmainselectDlg::kCalibrate)->click();
         CcalibrateDlg* first = dialog.m_calibrateDlg;
         QVERIFY(first != nullptr);
         QVERIFY(first->isVisible());
         QCOMPARE(first->parentWidget(), &dialog); // owned: it closes with the main window
-        FindControl<QPushButton>(&dialog, 1034)->click();
+        FindControl<QPushButton>(&dialog, CmainselectDlg::kCalibrate)->click();
         QCOMPARE(dialog.m_calibrateDlg, first);
         QCOMPARE(dialog.findChildren<CcalibrateDlg*>().size(), 1);
         QVERIFY(dialog.isVisible()); // the main window stays usable beside its tools
-        QVERIFY(prompts.messages.empty());
+        QVERIFY(harness.prompts.messages.empty());
     }
 
     void hidingAToolKeepsItsContents_data() {
@@ -149,63 +133,58 @@ class MainSelectTest : public QObject {
     }
     void hidingAToolKeepsItsContents() {
         QFETCH(QString, how);
-        TempSettings settings;
-        settings.store->WriteProfileInt("AccessControl", "EnableCal", 1);
-        ScriptedPrompts prompts;
-        CmainselectDlg dialog(MakeContext(settings, prompts, NoDrives()));
-        dialog.Create();
-        FindControl<QPushButton>(&dialog, 1034)->click();
+        DialogHarness<CmainselectDlg> harness;
+        harness.settings.store->WriteProfileInt("AccessControl", "EnableCal", 1);
+        CmainselectDlg& dialog = harness.dialog();
+        FindControl<QPushButton>(&dialog, CmainselectDlg::kCalibrate)->click();
         CcalibrateDlg* tool = dialog.m_calibrateDlg;
-        FindControl<QLineEdit>(tool, 1034)->setText("1234");
-        FindControl<QCheckBox>(tool, 1031)->click();
+        FindControl<QLineEdit>(tool, CcalibrateDlg::kVoltage)->setText("1234");
+        FindControl<QCheckBox>(tool, CcalibrateDlg::kAcCalibration)->click();
         if (how == "esc")
             QTest::keyClick(tool, Qt::Key_Escape);
         else if (how == "close")
             tool->close();
         else
-            FindControl<QPushButton>(tool, 1)->click();
+            FindControl<QPushButton>(tool, CcalibrateDlg::kDone)->click();
         QVERIFY(!tool->isVisible());
 
-        FindControl<QPushButton>(&dialog, 1034)->click();
+        FindControl<QPushButton>(&dialog, CmainselectDlg::kCalibrate)->click();
         QCOMPARE(dialog.m_calibrateDlg, tool);
         QVERIFY(tool->isVisible());
         // Not initialised again: what the user left is still there.
-        QCOMPARE(FindControl<QLineEdit>(tool, 1034)->text(), QString("1234"));
-        QVERIFY(FindControl<QCheckBox>(tool, 1031)->isChecked());
+        QCOMPARE(FindControl<QLineEdit>(tool, CcalibrateDlg::kVoltage)->text(), QString("1234"));
+        QVERIFY(FindControl<QCheckBox>(tool, CcalibrateDlg::kAcCalibration)->isChecked());
         QCOMPARE(tool->m_voltage, how == "done" ? 1234 : 4000);
     }
 
     void theExtractionToolInitialisesOnce() {
-        TempSettings settings;
-        ScriptedPrompts prompts;
-        CmainselectDlg dialog(MakeContext(settings, prompts, NoDrives()));
-        dialog.Create();
-        FindControl<QPushButton>(&dialog, 1033)->click();
+        DialogHarness<CmainselectDlg> harness;
+        CmainselectDlg& dialog = harness.dialog();
+        FindControl<QPushButton>(&dialog, CmainselectDlg::kFileExtraction)->click();
         CfileExtraction* tool = dialog.m_extractionDlg;
         QVERIFY(tool != nullptr && tool->isVisible());
-        QCOMPARE(settings.Stored("Options/DeleteSource").toString(), QString("0"));
-        FindControl<QCheckBox>(tool, 1043)->click();
+        QCOMPARE(harness.settings.Stored("Options/DeleteSource").toString(), QString("0"));
+        FindControl<QCheckBox>(tool, CfileExtraction::kDeleteSourceBox)->click();
         QTest::keyClick(tool, Qt::Key_Escape);
         QVERIFY(!tool->isVisible());
         // The store changes behind its back; the window keeps what the user left.
-        settings.store->WriteProfileInt("Options", "OpenDestination", 1);
-        FindControl<QPushButton>(&dialog, 1033)->click();
+        harness.settings.store->WriteProfileInt("Options", "OpenDestination", 1);
+        FindControl<QPushButton>(&dialog, CmainselectDlg::kFileExtraction)->click();
         QCOMPARE(dialog.m_extractionDlg, tool);
         QCOMPARE(dialog.findChildren<CfileExtraction*>().size(), 1);
-        QVERIFY(FindControl<QCheckBox>(tool, 1043)->isChecked());
-        QVERIFY(!FindControl<QCheckBox>(tool, 1042)->isChecked());
-        QCOMPARE(settings.Stored("Options/DeleteSource").toString(), QString("0"));
+        QVERIFY(FindControl<QCheckBox>(tool, CfileExtraction::kDeleteSourceBox)->isChecked());
+        QVERIFY(!FindControl<QCheckBox>(tool, CfileExtraction::kOpenDestinationBox)->isChecked());
+        QCOMPARE(harness.settings.Stored("Options/DeleteSource").toString(), QString("0"));
     }
 
     void allToolsOpenAtOnceAndGoWithTheMainWindow() {
-        TempSettings settings;
-        settings.store->WriteProfileInt("AccessControl", "EnableCal", 1);
-        ScriptedPrompts prompts;
-        auto* dialog = new CmainselectDlg(MakeContext(settings, prompts, NoDrives()));
+        DialogHarness<CmainselectDlg> harness;
+        harness.settings.store->WriteProfileInt("AccessControl", "EnableCal", 1);
+        auto* dialog = new CmainselectDlg(harness.Context(NoDrives()));
         dialog->Create();
         dialog->ShowWindow();
-        FindControl<QPushButton>(dialog, 1034)->click();
-        FindControl<QPushButton>(dialog, 1033)->click();
+        FindControl<QPushButton>(dialog, CmainselectDlg::kCalibrate)->click();
+        FindControl<QPushButton>(dialog, CmainselectDlg::kFileExtraction)->click();
         QVERIFY(dialog->isVisible());
         QVERIFY(dialog->m_extractionDlg->isVisible());
         QVERIFY(dialog->m_calibrateDlg->isVisible());
@@ -220,13 +199,12 @@ class MainSelectTest : public QObject {
     }
 
     void exitDuringARunHidesEveryWindowBeforeWaitingForTheWorker() {
-        TempSettings settings;
-        ScriptedPrompts prompts;
+        DialogHarness<CmainselectDlg> harness;
         QTemporaryDir drive;
         QTemporaryDir destination;
         QVERIFY(fixture::WriteFile(drive.filePath("S0000001/DRVX0001.rkm"), fixture::DataFile(1, 1)));
-        prompts.answers.push_back(destination.filePath("save here.txt"));
-        const AppContext context = MakeContext(settings, prompts, LoggerAt(drive.path()));
+        harness.prompts.answers.push_back(destination.filePath("save here.txt"));
+        const AppContext context = harness.Context(LoggerAt(drive.path()));
         auto* dialog = new CmainselectDlg(context);
         dialog->Create();
         dialog->ShowWindow();
@@ -242,10 +220,10 @@ class MainSelectTest : public QObject {
             [](const std::string&) { return true; }, std::chrono::milliseconds(1));
         dialog->m_extractionDlg = new CfileExtraction(context, dialog, worker);
         dialog->m_extractionDlg->Create();
-        FindControl<QPushButton>(dialog, 1033)->click();
+        FindControl<QPushButton>(dialog, CmainselectDlg::kFileExtraction)->click();
         CfileExtraction* tool = dialog->m_extractionDlg;
         QVERIFY(tool->isVisible());
-        FindControl<QPushButton>(tool, 1036)->click();
+        FindControl<QPushButton>(tool, CfileExtraction::kExtractOnly)->click();
         QVERIFY(entered.Wait(std::chrono::seconds(20)));
         QVERIFY(tool->m_progressDlg != nullptr && tool->m_progressDlg->isVisible());
 
@@ -264,7 +242,7 @@ class MainSelectTest : public QObject {
             }
             release.Set();
         });
-        FindControl<QPushButton>(dialog, 1)->click(); // Exit Application
+        FindControl<QPushButton>(dialog, CmainselectDlg::kExit)->click(); // Exit Application
         delete dialog;
         releaser.join();
         QCOMPARE(visibleDuringWait, QStringList());

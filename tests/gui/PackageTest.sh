@@ -26,6 +26,16 @@ desktop="$work/usr/share/applications/kelsit.desktop"
 grep -qx 'Exec=kelsit' "$desktop" && grep -qx 'Icon=kelsit' "$desktop" && grep -qx 'Type=Application' "$desktop"
 "$work/usr/bin/kelsit" --version | grep -qx 'kelsit 1.0.0.10'
 
+# The viewer: its program, .desktop entry and icon variant.
+if [ -e "$build/bin/kelsit-viewer" ]; then
+    for file in bin/kelsit-viewer share/applications/kelsit-viewer.desktop \
+        share/icons/hicolor/scalable/apps/kelsit-viewer.svg share/icons/hicolor/48x48/apps/kelsit-viewer.png; do
+        test -f "$work/usr/$file" || { echo "not installed: $file"; exit 1; }
+    done
+    viewer_desktop="$work/usr/share/applications/kelsit-viewer.desktop"
+    grep -qx 'Exec=kelsit-viewer %F' "$viewer_desktop" && grep -qx 'Icon=kelsit-viewer' "$viewer_desktop"
+    "$work/usr/bin/kelsit-viewer" --version | grep -qx 'kelsit-viewer 1.0.0.10'
+fi
 # Documents: compressed where Debian wants it, the changelog naming this version.
 for file in share/man/man1/kelsit.1.gz share/man/man1/kelsit-cli.1.gz share/doc/kelsit/changelog.Debian.gz; do
     gzip -t "$work/usr/$file" || { echo "not a gzip file: $file"; exit 1; }
@@ -72,6 +82,11 @@ head -n 1 <<<"$description" | grep -qx 'RKM1 data logger utility: extraction, CS
 grep -q 'Provides the desktop program kelsit and the command-line program kelsit-cli.' <<<"$(tr -s ' \n' ' ' <<<"$description")" ||
     { echo "description is not the prose: $description"; exit 1; }
 dpkg-deb -c "$deb" >"$work/contents"
+grep -q './usr/bin/kelsit$' "$work/contents"
+if [ -e "$build/bin/kelsit-viewer" ]; then
+    grep -q './usr/bin/kelsit-viewer$' "$work/contents"
+    grep -q './usr/share/applications/kelsit-viewer.desktop$' "$work/contents"
+fi
 for file in usr/bin/kelsit usr/bin/kelsit-cli usr/share/metainfo/kelsit.metainfo.xml usr/share/man/man1/kelsit-cli.1.gz \
     usr/share/doc/kelsit/copyright usr/share/doc/kelsit/changelog.Debian.gz usr/share/doc/kelsit/README.md; do
     grep -q "\./$file\$" "$work/contents" || { echo "not in the package: $file"; exit 1; }

@@ -16,10 +16,9 @@ class ProgressDialogTest : public QObject {
 
   private slots:
     void windowAndControls() {
-        TempSettings settings;
-        ScriptedPrompts prompts;
-        CfileProgressDlg dialog(MakeContext(settings, prompts, NoDrives()));
-        QVERIFY(dialog.Create());
+        DialogHarness<CfileProgressDlg> harness;
+        CfileProgressDlg& dialog = harness.dialog();
+        QVERIFY(dialog.IsCreated());
         DialogUnits units(dialog.font());
         QCOMPARE(dialog.windowTitle(), QString("File Copy Progress"));
         QVERIFY(dialog.windowFlags() & Qt::WindowStaysOnTopHint);
@@ -27,18 +26,18 @@ class ProgressDialogTest : public QObject {
         QCOMPARE(dialog.size(), units.Size(186, 63));
         QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
 
-        auto* bar = FindControl<QProgressBar>(&dialog, 1038);
+        auto* bar = FindControl<QProgressBar>(&dialog, CfileProgressDlg::kProgress);
         QCOMPARE(bar, dialog.m_progress);
         QCOMPARE(bar->geometry(), units.Rect(7, 7, 172, 14));
         QCOMPARE(bar->minimum(), 0);
         QCOMPARE(bar->maximum(), 100);
         QCOMPARE(bar->value(), 0);
-        auto* file = FindControl<QLineEdit>(&dialog, 1041);
+        auto* file = FindControl<QLineEdit>(&dialog, CfileProgressDlg::kFile);
         QCOMPARE(file->geometry(), units.Rect(7, 26, 172, 12));
         QVERIFY(file->isReadOnly());
         QCOMPARE(file->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
         QVERIFY(file->text().isEmpty());
-        auto* stop = FindControl<QPushButton>(&dialog, 1039);
+        auto* stop = FindControl<QPushButton>(&dialog, CfileProgressDlg::kStop);
         QCOMPARE(stop->text(), QString("Stop"));
         QCOMPARE(stop->geometry(), units.Rect(68, 42, 50, 14));
 
@@ -48,17 +47,15 @@ class ProgressDialogTest : public QObject {
     }
 
     void stopOnlyRaisesTheFlag() {
-        TempSettings settings;
-        ScriptedPrompts prompts;
-        CfileProgressDlg dialog(MakeContext(settings, prompts, NoDrives()));
-        dialog.Create();
+        DialogHarness<CfileProgressDlg> harness;
+        CfileProgressDlg& dialog = harness.dialog();
         dialog.ShowWindow();
-        QCOMPARE(dialog.m_stopRequested, 0);
-        auto* stop = FindControl<QPushButton>(&dialog, 1039);
+        QVERIFY(!dialog.m_stopRequested);
+        auto* stop = FindControl<QPushButton>(&dialog, CfileProgressDlg::kStop);
         stop->click();
-        QCOMPARE(dialog.m_stopRequested, 1);
+        QVERIFY(dialog.m_stopRequested);
         stop->click();
-        QCOMPARE(dialog.m_stopRequested, 1);
+        QVERIFY(dialog.m_stopRequested);
         QVERIFY(dialog.isVisible());
         QVERIFY(stop->isEnabled());
     }
@@ -70,10 +67,8 @@ class ProgressDialogTest : public QObject {
     }
     void escAndCloseBoxOnlyHide() {
         QFETCH(bool, closeBox);
-        TempSettings settings;
-        ScriptedPrompts prompts;
-        CfileProgressDlg dialog(MakeContext(settings, prompts, NoDrives()));
-        dialog.Create();
+        DialogHarness<CfileProgressDlg> harness;
+        CfileProgressDlg& dialog = harness.dialog();
         dialog.ShowWindow();
         dialog.SetFileText("/media/RKM1/S0000001/DRVX0002.rkm");
         if (closeBox)
@@ -81,9 +76,10 @@ class ProgressDialogTest : public QObject {
         else
             QTest::keyClick(&dialog, Qt::Key_Escape);
         QVERIFY(!dialog.isVisible());
-        QCOMPARE(dialog.m_stopRequested, 0);
+        QVERIFY(!dialog.m_stopRequested);
         dialog.ShowWindow();
-        QCOMPARE(FindControl<QLineEdit>(&dialog, 1041)->text(), QString("/media/RKM1/S0000001/DRVX0002.rkm"));
+        QCOMPARE(FindControl<QLineEdit>(&dialog, CfileProgressDlg::kFile)->text(),
+                 QString("/media/RKM1/S0000001/DRVX0002.rkm"));
     }
 };
 

@@ -173,15 +173,11 @@ const QStringList kGoodFileFields = {
     "1012=7654321", "1013=12345", "1014=250", "1015=150", "1017=Pipeline north",
     "1016=15",      "range=2",    "1028=1",   "1045=1",   "1046=1"};
 
-// A window on a fresh settings store with scripted prompts.
-struct Editor {
+// The editor made on a fresh settings store with scripted prompts.
+struct Editor : DialogHarness<CkelsitDlg> {
     explicit Editor(std::shared_ptr<const DriveTable> drives = NoDrives())
-        : dialog(MakeContext(settings, prompts, std::move(drives))) {
-        dialog.Create();
-    }
-    TempSettings settings;
-    ScriptedPrompts prompts;
-    CkelsitDlg dialog;
+        : dialog(Make(std::move(drives))) {}
+    CkelsitDlg& dialog;
 };
 
 } // namespace
@@ -266,7 +262,7 @@ class ScheduleEditorTest : public QObject {
             }
             order << control->objectName();
         }
-        QVERIFY(FindControl<QPushButton>(&dialog, 1)->isDefault());
+        QVERIFY(FindControl<QPushButton>(&dialog, CkelsitDlg::kDone)->isDefault());
 
         // No two controls cover each other (neighbours may share the pixel row
         // that rounding gives them both).
@@ -315,8 +311,8 @@ class ScheduleEditorTest : public QObject {
             QCOMPARE(calendar->minimumDate(), QDate(1970, 1, 1));
             QCOMPARE(calendar->maximumDate(), QDate(3000, 12, 31));
         }
-        QCOMPARE(dialog.m_startCalendar, FindControl<QCalendarWidget>(&dialog, 1003));
-        QCOMPARE(dialog.m_endCalendar, FindControl<QCalendarWidget>(&dialog, 1010));
+        QCOMPARE(dialog.m_startCalendar, FindControl<QCalendarWidget>(&dialog, CkelsitDlg::kStartDate));
+        QCOMPARE(dialog.m_endCalendar, FindControl<QCalendarWidget>(&dialog, CkelsitDlg::kEndDate));
         for (int id : {1002, 1009}) {
             auto* picker = FindControl<QTimeEdit>(&dialog, id);
             QCOMPARE(picker->displayFormat(), QString("HH:mm:ss"));
@@ -325,7 +321,7 @@ class ScheduleEditorTest : public QObject {
 
         // The focus moves through the controls in the order listed for the window.
         QStringList chain;
-        QWidget* first = FindControl<QWidget>(&dialog, 1003);
+        QWidget* first = FindControl<QWidget>(&dialog, CkelsitDlg::kStartDate);
         QWidget* widget = first;
         do {
             bool numbered = false;
@@ -385,7 +381,7 @@ class ScheduleEditorTest : public QObject {
         Enter(&dialog, {"1008=777", "1017=not taken", QString("1028=") + (boxFilter ? "1" : "0")});
 
         const std::int64_t before = std::time(nullptr);
-        Press(&dialog, 1027);
+        Press(&dialog, CkelsitDlg::kDefaults);
         const std::int64_t after = std::time(nullptr);
 
         QStringList expected = kDefaults;
@@ -408,7 +404,7 @@ class ScheduleEditorTest : public QObject {
         const QString path = logger.path() + "/schedule/sch1.bin";
         editor.prompts.answers = {path};
         const std::int64_t start = ShownStart(&dialog);
-        Press(&dialog, 1007);
+        Press(&dialog, CkelsitDlg::kSave1);
 
         QCOMPARE(editor.prompts.choosers.size(), size_t(1));
         const ScriptedPrompts::Chooser& chooser = editor.prompts.choosers[0];
@@ -532,7 +528,7 @@ class ScheduleEditorTest : public QObject {
         Pick(&dialog, 1010, 1009, endDate, endTime);
         Enter(&dialog, typed);
         editor.prompts.answers = {folder.path() + "/sch0.bin"};
-        Press(&dialog, 1001);
+        Press(&dialog, CkelsitDlg::kSaveManual);
         QVERIFY(editor.prompts.messages.empty());
 
         QByteArray expected = "DRKS" + QByteArray::fromHex(kFixedStartField) + fields8 + note;
@@ -596,15 +592,12 @@ class ScheduleEditorTest : public QObject {
             std::find(std::begin(kExchangeOrder), std::end(kExchangeOrder), id) - std::begin(kExchangeOrder));
         typed[failing] = QString::number(id) + "=" + text;
         Enter(&dialog, typed);
-        FindControl<QTimeEdit>(&dialog, 1002)->setTime(QTime(1, 2, 3));
+        FindControl<QTimeEdit>(&dialog, CkelsitDlg::kStartTime)->setTime(QTime(1, 2, 3));
         const std::int64_t startBefore = dialog.m_startDate;
         editor.prompts.answers = {folder.path() + "/sch0.bin"};
-        Press(&dialog, 1001);
+        Press(&dialog, CkelsitDlg::kSaveManual);
 
-        QCOMPARE(editor.prompts.messages.size(), size_t(1));
-        QCOMPARE(editor.prompts.messages[0].text, message);
-        QCOMPARE(editor.prompts.messages[0].caption, ApplicationName());
-        QCOMPARE(editor.prompts.messages[0].icon, MessageIcon::Warning);
+        QVERIFY(ShowedOneMessage(editor.prompts, message, ApplicationName(), MessageIcon::Warning));
         QVERIFY(editor.prompts.choosers.empty());
         QVERIFY(QDir(folder.path()).isEmpty());
 
@@ -617,7 +610,7 @@ class ScheduleEditorTest : public QObject {
         // The start time comes first in the exchange, so it was taken.
         QCOMPARE(dialog.m_startTime % 86400, std::int64_t(3723));
         QCOMPARE(dialog.m_startDate, startBefore);
-        QCOMPARE(FindControl<QTimeEdit>(&dialog, 1002)->time(), QTime(1, 2, 3));
+        QCOMPARE(FindControl<QTimeEdit>(&dialog, CkelsitDlg::kStartTime)->time(), QTime(1, 2, 3));
     }
 
     void doneTakesTheValuesAndHides() {
@@ -625,13 +618,13 @@ class ScheduleEditorTest : public QObject {
         CkelsitDlg& dialog = editor.dialog;
         dialog.ShowWindow();
         Enter(&dialog, {"1008=abc"});
-        Press(&dialog, 1);
+        Press(&dialog, CkelsitDlg::kDone);
         QCOMPARE(editor.prompts.messages.size(), size_t(1));
         QCOMPARE(editor.prompts.messages[0].text, QString("Enter a positive integer."));
         QVERIFY(dialog.isVisible());
 
         Enter(&dialog, {"1008=7000", "1017=Kept"});
-        Press(&dialog, 1);
+        Press(&dialog, CkelsitDlg::kDone);
         QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.m_settings.cycleTimeMs, 7000u);
         QCOMPARE(dialog.m_settings.notes, std::string("Kept"));
@@ -647,7 +640,7 @@ class ScheduleEditorTest : public QObject {
             QVERIFY(!dialog.isVisible());
             QCOMPARE(dialog.m_settings.cycleTimeMs, 7000u);
             dialog.ShowWindow();
-            QCOMPARE(FindControl<QLineEdit>(&dialog, 1008)->text(), QString("6500"));
+            QCOMPARE(FindControl<QLineEdit>(&dialog, CkelsitDlg::kCycleTime)->text(), QString("6500"));
         }
         QCOMPARE(editor.prompts.messages.size(), size_t(1));
     }
@@ -660,7 +653,7 @@ class ScheduleEditorTest : public QObject {
         Editor editor(LoggerAt(logger.path()));
         CkelsitDlg& dialog = editor.dialog;
         editor.prompts.answers = {path};
-        Press(&dialog, 1000);
+        Press(&dialog, CkelsitDlg::kOpenFile);
 
         QCOMPARE(editor.prompts.choosers.size(), size_t(1));
         const ScriptedPrompts::Chooser& chooser = editor.prompts.choosers[0];
@@ -676,8 +669,9 @@ class ScheduleEditorTest : public QObject {
         QCOMPARE(MemberFields(dialog), kGoodFileFields);
         QCOMPARE(ShownStart(&dialog), kFixedStart);
         QCOMPARE(ShownEnd(&dialog), kFixedStart + 3600);
-        QCOMPARE(FindControl<QCalendarWidget>(&dialog, 1003)->selectedDate(), QDate(2024, 3, 10));
-        QCOMPARE(FindControl<QTimeEdit>(&dialog, 1009)->time(), QTime(13, 34, 56));
+        QCOMPARE(FindControl<QCalendarWidget>(&dialog, CkelsitDlg::kStartDate)->selectedDate(),
+                 QDate(2024, 3, 10));
+        QCOMPARE(FindControl<QTimeEdit>(&dialog, CkelsitDlg::kEndTime)->time(), QTime(13, 34, 56));
         QCOMPARE(dialog.m_startDate, kFixedStart);
         QCOMPARE(dialog.m_startTime, kFixedStart);
         QCOMPARE(dialog.m_endDate, kFixedStart + 3600);
@@ -686,7 +680,7 @@ class ScheduleEditorTest : public QObject {
         // Saved again unchanged, it gives the same bytes (the switches the editor
         // does not know are not among them).
         editor.prompts.answers = {path};
-        Press(&dialog, 1024);
+        Press(&dialog, CkelsitDlg::kSave5);
         QCOMPARE(FileBytes(path), GoodScheduleFile());
     }
 
@@ -718,19 +712,16 @@ class ScheduleEditorTest : public QObject {
         const std::int64_t start = dialog.m_startDate;
         const QStringList typed = {"1008=7777", "1017=typed, not taken", "1046=1"};
         Enter(&dialog, typed);
-        FindControl<QCalendarWidget>(&dialog, 1010)->setSelectedDate(QDate(2030, 1, 2));
+        FindControl<QCalendarWidget>(&dialog, CkelsitDlg::kEndDate)->setSelectedDate(QDate(2030, 1, 2));
         editor.prompts.answers = {cancel ? QString() : path};
-        Press(&dialog, 1000);
+        Press(&dialog, CkelsitDlg::kOpenFile);
 
         QCOMPARE(editor.prompts.choosers.size(), size_t(1));
         QCOMPARE(editor.prompts.choosers[0].request.initialPath, QString("sch*.bin"));
         if (message.isEmpty()) {
             QVERIFY(editor.prompts.messages.empty());
         } else {
-            QCOMPARE(editor.prompts.messages.size(), size_t(1));
-            QCOMPARE(editor.prompts.messages[0].text, message);
-            QCOMPARE(editor.prompts.messages[0].caption, QString("Error"));
-            QCOMPARE(editor.prompts.messages[0].icon, MessageIcon::Warning);
+            QVERIFY(ShowedOneMessage(editor.prompts, message, QString("Error"), MessageIcon::Warning));
             QCOMPARE(editor.prompts.messages[0].owner, &dialog);
         }
         QCOMPARE(MemberFields(dialog), kDefaults);
@@ -745,7 +736,8 @@ class ScheduleEditorTest : public QObject {
             shown[9] = typed[1];
             shown[14] = typed[2];
             QCOMPARE(ShownFields(&dialog), shown);
-            QCOMPARE(FindControl<QCalendarWidget>(&dialog, 1010)->selectedDate(), QDate(2030, 1, 2));
+            QCOMPARE(FindControl<QCalendarWidget>(&dialog, CkelsitDlg::kEndDate)->selectedDate(),
+                     QDate(2030, 1, 2));
         }
     }
 
@@ -772,16 +764,13 @@ class ScheduleEditorTest : public QObject {
         Pick(&dialog, 1010, 1009, QDate(2024, 3, 1), QTime(0, 0));
         Enter(&dialog, {"1014=4500"});
         editor.prompts.answers = {chosen};
-        Press(&dialog, 1001);
+        Press(&dialog, CkelsitDlg::kSaveManual);
 
-        QCOMPARE(editor.prompts.messages.size(), size_t(1));
-        QCOMPARE(editor.prompts.messages[0].text, message);
-        QCOMPARE(editor.prompts.messages[0].caption, QString("Error"));
-        QCOMPARE(editor.prompts.messages[0].icon, MessageIcon::Warning);
+        QVERIFY(ShowedOneMessage(editor.prompts, message, QString("Error"), MessageIcon::Warning));
         // The normalised values stay and are shown whatever the outcome.
         QCOMPARE(ShownEnd(&dialog), kFixedStart);
         QCOMPARE(dialog.m_endDate, kFixedStart);
-        QCOMPARE(FindControl<QLineEdit>(&dialog, 1014)->text(), QString("3999"));
+        QCOMPARE(FindControl<QLineEdit>(&dialog, CkelsitDlg::kOnOffset)->text(), QString("3999"));
         QCOMPARE(dialog.m_settings.onOffsetMs, 3999u);
     }
 
@@ -792,12 +781,12 @@ class ScheduleEditorTest : public QObject {
         Pick(&dialog, 1010, 1009, QDate(2024, 3, 1), QTime(0, 0)); // before the start: not normalised
         Enter(&dialog, {"1008= 7000 ", "1014=9000"});
         editor.prompts.answers = {QString()};
-        Press(&dialog, 1026);
+        Press(&dialog, CkelsitDlg::kSave7);
         QCOMPARE(editor.prompts.choosers.size(), size_t(1));
         QCOMPARE(editor.prompts.choosers[0].request.initialPath, QString("sch7.bin"));
         QVERIFY(editor.prompts.messages.empty());
-        QCOMPARE(FindControl<QLineEdit>(&dialog, 1008)->text(), QString("7000"));
-        QCOMPARE(FindControl<QLineEdit>(&dialog, 1014)->text(), QString("9000"));
+        QCOMPARE(FindControl<QLineEdit>(&dialog, CkelsitDlg::kCycleTime)->text(), QString("7000"));
+        QCOMPARE(FindControl<QLineEdit>(&dialog, CkelsitDlg::kOnOffset)->text(), QString("9000"));
         QCOMPARE(dialog.m_settings.cycleTimeMs, 7000u);
         QCOMPARE(ShownEnd(&dialog), std::int64_t(1709251200)); // 2024-03-01 00:00:00
         // Only the calendar's date and the picker's time of day count.
@@ -822,7 +811,7 @@ class ScheduleEditorTest : public QObject {
         dialog.m_settings.meterRange = -1;
         dialog.UpdateData(false);
         editor.prompts.answers = {folder.path() + "/sch0.bin"};
-        Press(&dialog, 1001);
+        Press(&dialog, CkelsitDlg::kSaveManual);
         QCOMPARE(FileBytes(folder.path() + "/sch0.bin").mid(8), DefaultsFrom8()); // stored as range 0
         QCOMPARE(dialog.m_settings.meterRange, -1);
         QCOMPARE(CheckedRange(&dialog), -1);
@@ -835,16 +824,16 @@ class ScheduleEditorTest : public QObject {
         Editor editor;
         CkelsitDlg& dialog = editor.dialog;
         editor.prompts.answers = {path, path};
-        Press(&dialog, 1000);
+        Press(&dialog, CkelsitDlg::kOpenFile);
         QCOMPARE(dialog.m_settings.notes, std::string("Caf\xe9 north"));
-        Press(&dialog, 1007);
+        Press(&dialog, CkelsitDlg::kSave1);
         QVERIFY(editor.prompts.messages.empty());
         QCOMPARE(FileBytes(path), GoodScheduleFile("Caf\xe9 north"));
 
         // A note the user edits is stored as typed.
         Enter(&dialog, {"1017=Café south"});
         editor.prompts.answers = {path};
-        Press(&dialog, 1007);
+        Press(&dialog, CkelsitDlg::kSave1);
         QCOMPARE(FileBytes(path).mid(32, 13), QByteArray("Caf\xc3\xa9 south\0\0", 13));
     }
 
@@ -862,8 +851,8 @@ class ScheduleEditorTest : public QObject {
         for (bool attached : {false, true, false}) {
             drives->roots = attached ? std::vector<DriveRoot>{plugged} : std::vector<DriveRoot>{};
             editor.prompts.choosers.clear();
-            Press(&editor.dialog, 1000);
-            Press(&editor.dialog, 1001);
+            Press(&editor.dialog, CkelsitDlg::kOpenFile);
+            Press(&editor.dialog, CkelsitDlg::kSaveManual);
             QCOMPARE(editor.prompts.choosers.size(), size_t(2));
             const QString folder = attached ? logger.path() + "/schedule/" : QString();
             QCOMPARE(editor.prompts.choosers[0].request.initialPath, folder + "sch*.bin");
@@ -873,26 +862,24 @@ class ScheduleEditorTest : public QObject {
     }
 
     void mainWindowOpensOneEditor() {
-        TempSettings settings;
-        ScriptedPrompts prompts;
-        CmainselectDlg main(MakeContext(settings, prompts, NoDrives()));
-        main.Create();
+        DialogHarness<CmainselectDlg> harness;
+        CmainselectDlg& main = harness.dialog();
         main.ShowWindow();
-        Press(&main, 1032);
+        Press(&main, CmainselectDlg::kScheduleEditor);
         auto* editor = main.findChild<CkelsitDlg*>();
         QVERIFY(editor != nullptr);
         QCOMPARE(main.m_scheduleDlg, editor);
         QVERIFY(editor->isVisible());
         Enter(editor, {"1012=31"});
-        Press(editor, 1);
+        Press(editor, CkelsitDlg::kDone);
         QVERIFY(!editor->isVisible());
 
-        Press(&main, 1032);
+        Press(&main, CmainselectDlg::kScheduleEditor);
         QCOMPARE(main.findChildren<CkelsitDlg*>().size(), qsizetype(1));
         QVERIFY(editor->isVisible());
-        QCOMPARE(FindControl<QLineEdit>(editor, 1012)->text(), QString("31"));
+        QCOMPARE(FindControl<QLineEdit>(editor, CkelsitDlg::kStationSeries)->text(), QString("31"));
         QCOMPARE(editor->m_settings.stationSeriesNumber, 31u);
-        QVERIFY(prompts.messages.empty());
+        QVERIFY(harness.prompts.messages.empty());
     }
 };
 

@@ -32,10 +32,8 @@ class ScreenshotTest : public QObject {
 
   private slots:
     void scheduleEditor() {
-        TempSettings settings;
-        ScriptedPrompts prompts;
-        CkelsitDlg dialog(MakeContext(settings, prompts, NoDrives()));
-        dialog.Create();
+        DialogHarness<CkelsitDlg> harness;
+        CkelsitDlg& dialog = harness.dialog();
         // A fixed schedule, so the picture does not change with the day it is taken.
         dialog.m_startDate = dialog.m_startTime = 1718454600; // 2024-06-15 12:30:00
         dialog.m_endDate = dialog.m_endTime = 1718483400;     // 2024-06-15 20:30:00
@@ -55,19 +53,15 @@ class ScreenshotTest : public QObject {
     }
 
     void fileExtraction() {
-        TempSettings settings;
-        settings.store->WriteProfileInt("Options", "OpenDestination", 1);
-        ScriptedPrompts prompts;
-        CfileExtraction dialog(MakeContext(settings, prompts, NoDrives()));
-        dialog.Create();
+        DialogHarness<CfileExtraction> harness;
+        harness.settings.store->WriteProfileInt("Options", "OpenDestination", 1);
+        CfileExtraction& dialog = harness.dialog();
         Save(dialog, "file-extraction");
     }
 
     void fileCopyProgress() {
-        TempSettings settings;
-        ScriptedPrompts prompts;
-        CfileProgressDlg dialog(MakeContext(settings, prompts, NoDrives()));
-        dialog.Create();
+        DialogHarness<CfileProgressDlg> harness;
+        CfileProgressDlg& dialog = harness.dialog();
         dialog.m_progress->setValue(40);
         dialog.SetFileText("/media/field/RKM1/S0000123/DRVX0007.rkm");
         Save(dialog, "file-copy-progress");
@@ -86,10 +80,8 @@ class ScreenshotTest : public QObject {
     }
 
     void calibration() {
-        TempSettings settings;
-        ScriptedPrompts prompts;
-        CcalibrateDlg dialog(MakeContext(settings, prompts, NoDrives()));
-        dialog.Create();
+        DialogHarness<CcalibrateDlg> harness;
+        CcalibrateDlg& dialog = harness.dialog();
         Save(dialog, "calibration");
     }
 };

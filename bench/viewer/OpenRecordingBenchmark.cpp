@@ -1,0 +1,119 @@
+// Opening a 100 MB recording and drawing its first plot: kelsit-viewer --plot
+// run as a child process on a generated recording, timed from start to exit,
+// with the child's peak resident memory. Also the read alone, in process.
+//
+// Run: build/bin/OpenRecordingBenchmark [--size-mb=N] [benchmark options]
+
+#include "DataFileBuilder.h"
+#include "RecordingLoader.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using namespace kelsit;
+
+namespace {
+
+std::uint64_t g_sizeMb = 100;
+std::string g_folder;
+std::string g_recording;
+
+struct ChildRun {
+    double seconds = 0;
+    double cpuSeconds = 0; // user and system: the time on an otherwise idle machine
+    long peakKb = 0;
+    int status = -1;
+};
+
+ChildRun RunViewer(const std::string& output) {
+    const std::string program = KELSIT_VIEWER_PROGRAM;
+    std::vector<std::string> args = {program, "--plot", g_recording, "--to", output};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ChildRun run;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+        return run;
+    struct rusage usage {};
+    ::wait4(pid, &run.status, 0, &usage);
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.peakKb = usage.ru_maxrss;
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    run.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    return run;
+}
+
+void OpenAndDrawFirstPlot(benchmark::State& state) {
+    ChildRun last;
+    for (auto _ : state) {
+        last = RunViewer(g_folder + "plot.png");
+        if (last.status != 0) {
+            state.SkipWithError("kelsit-viewer --plot failed");
+            return;
+        }
+        state.SetIterationTime(last.seconds);
+    }
+    state.counters["peak_MB"] = static_cast<double>(last.peakKb) / 1024.0;
+    state.counters["child_cpu_s"] = last.cpuSeconds;
+    state.counters["file_MB"] = static_cast<double>(fs::file_size(g_recording)) / 1e6;
+}
+
+void ReadSeriesInProcess(benchmark::State& state) {
+    for (auto _ : state) {
+        viewer::LoadedRecording loaded = viewer::LoadRecording(QString::fromStdString(g_recording));
+        benchmark::DoNotOptimize(loaded.series.cycles);
+        state.counters["cycles"] = static_cast<double>(loaded.series.cycles);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(g_recording)));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--size-mb=", 10) == 0)
+            g_sizeMb = std::stoull(argv[i] + 10);
+        else
+            args.push_back(argv[i]);
+    }
+    int count = static_cast<int>(args.size());
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::setenv("XDG_CONFIG_HOME", (fs::temp_directory_path() / "kelsit-bench-config").c_str(), 1);
+    std::string pattern = (fs::temp_directory_path() / "kelsit-open-XXXXXX").string();
+    g_folder = std::string(::mkdtemp(pattern.data())) + "/";
+    g_recording = g_folder + "DRVX0001.rkm";
+    RecordingOptions options;
+    options.targetSize = g_sizeMb * 1000 * 1000;
+    if (!WriteRecording(g_recording, options)) {
+        std::fprintf(stderr, "cannot write %s\n", g_recording.c_str());
+        return 1;
+    }
+    benchmark::RegisterBenchmark("OpenAndDrawFirstPlot", OpenAndDrawFirstPlot)
+        ->UseManualTime()
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("ReadSeriesInProcess", ReadSeriesInProcess)
+        ->Iterations(2)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&count, args.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    fs::remove_all(g_folder);
+    return 0;
+}

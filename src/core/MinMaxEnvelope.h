@@ -1,0 +1,53 @@
+#pragma once
+// A min/max summary of a long series of values, for drawing millions of points
+// at any zoom: every level holds the minimum and maximum of fixed blocks of the
+// level below, so the exact extremes of any index range are found by visiting a
+// few dozen blocks. Built in one pass as values arrive; NaN marks a gap (a
+// value that was not measured) and never counts as an extreme.
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+namespace kelsit {
+
+struct ValueRange {
+    float min = 0;
+    float max = 0;
+    bool empty = true;
+
+    void Include(float value);
+    void Include(const ValueRange& other);
+};
+
+class MinMaxEnvelope {
+  public:
+    // fanOut: values per block of the first level, and blocks per block above.
+    explicit MinMaxEnvelope(std::size_t fanOut = 16);
+
+    void Reserve(std::size_t count) { m_values.reserve(count); }
+    void Append(float value);
+
+    std::size_t Size() const { return m_values.size(); }
+    float Value(std::size_t index) const { return m_values[index]; }
+    std::size_t LevelCount() const { return m_levels.size(); }
+
+    // Extremes of the values with index in [begin, end); empty when none is a number.
+    ValueRange Over(std::size_t begin, std::size_t end) const;
+
+  private:
+    std::size_t m_fanOut;
+    std::vector<float> m_values;
+    // m_levels[k][b]: extremes of values [b * m_blockSizes[k], (b + 1) * m_blockSizes[k]).
+    std::vector<std::vector<ValueRange>> m_levels;
+    std::vector<std::size_t> m_blockSizes;
+};
+
+// The view [x0, x1) cut into `columns` equal columns over a series whose
+// positions xs are in ascending order (the envelope's index i sits at xs[i]):
+// the extremes of the values inside each column. One pair per pixel column,
+// exact at every zoom, found in about columns * log(size) steps.
+std::vector<ValueRange> ColumnRanges(std::span<const double> xs, const MinMaxEnvelope& envelope, double x0,
+                                     double x1, std::size_t columns);
+
+} // namespace kelsit

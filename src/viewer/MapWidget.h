@@ -1,0 +1,42 @@
+#pragma once
+// The survey's GPS track on plain longitude/latitude axes, drawn to equal
+// scale (a degree of longitude is shortened by the cosine of the latitude, so
+// the track keeps its shape), each fix coloured by whether the Off potential
+// of its cycle meets the criterion. No map tiles: it works in the field.
+
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+class QPainter;
+
+namespace kelsit::viewer {
+
+struct MapPoint {
+    double longitude = 0; // degrees
+    double latitude = 0;
+    std::optional<bool> meetsCriterion; // empty: no cycle near this fix
+};
+
+class MapWidget : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit MapWidget(QWidget* parent = nullptr);
+
+    void SetPoints(std::vector<MapPoint> points);
+    const std::vector<MapPoint>& Points() const { return m_points; }
+    void SetPlaceholder(const QString& text);
+
+    void Render(QPainter& painter, const QRect& rect) const;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    std::vector<MapPoint> m_points;
+    QString m_placeholder;
+};
+
+} // namespace kelsit::viewer

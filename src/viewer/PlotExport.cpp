@@ -1,0 +1,102 @@
+#include "PlotExport.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImage>
+#include <QObject>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QSvgGenerator>
+
+namespace kelsit::viewer {
+namespace {
+
+QByteArray RenderPng(const PictureRenderer& render, QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        render(painter, QRect(QPoint(0, 0), size));
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    return image.save(&buffer, "PNG") ? bytes : QByteArray();
+}
+
+QByteArray RenderSvg(const PictureRenderer& render, QSize size, const QString& title) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator svg;
+    svg.setOutputDevice(&buffer);
+    svg.setSize(size);
+    svg.setViewBox(QRect(QPoint(0, 0), size));
+    svg.setTitle(title);
+    svg.setDescription(QStringLiteral("kelsit-viewer plot"));
+    QPainter painter(&svg);
+    render(painter, QRect(QPoint(0, 0), size));
+    painter.end();
+    return bytes;
+}
+
+QByteArray RenderPdf(const PictureRenderer& render, QSize size, const QString& title) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&buffer);
+    pdf.setTitle(title);
+    pdf.setCreator(QStringLiteral("kelsit-viewer"));
+    pdf.setResolution(72); // one point per pixel of the requested size
+    pdf.setPageSize(QPageSize(QSizeF(size), QPageSize::Point));
+    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter painter(&pdf);
+    render(painter, QRect(QPoint(0, 0), size));
+    painter.end();
+    return bytes;
+}
+
+} // namespace
+
+std::optional<PictureFormat> PictureFormatOf(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("png"))
+        return PictureFormat::Png;
+    if (suffix == QLatin1String("svg"))
+        return PictureFormat::Svg;
+    if (suffix == QLatin1String("pdf"))
+        return PictureFormat::Pdf;
+    return std::nullopt;
+}
+
+QString SavePicture(const PictureRenderer& render, const QString& path, QSize size) {
+    const std::optional<PictureFormat> format = PictureFormatOf(path);
+    if (!format)
+        return QObject::tr("%1: the picture's name must end in .png, .svg or .pdf").arg(path);
+    if (size.width() < 100 || size.height() < 80 || size.width() > 20000 || size.height() > 20000)
+        return QObject::tr("a picture is 100 to 20000 wide and 80 to 20000 high");
+    const QString title = QFileInfo(path).completeBaseName();
+    QByteArray bytes;
+    switch (*format) {
+    case PictureFormat::Png:
+        bytes = RenderPng(render, size);
+        break;
+    case PictureFormat::Svg:
+        bytes = RenderSvg(render, size, title);
+        break;
+    case PictureFormat::Pdf:
+        bytes = RenderPdf(render, size, title);
+        break;
+    }
+    if (bytes.isEmpty())
+        return QObject::tr("%1: the picture could not be drawn").arg(path);
+    // Written beside the target and renamed over it: never a half-written picture.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return QObject::tr("%1: %2").arg(path, file.errorString());
+    return {};
+}
+
+} // namespace kelsit::viewer

@@ -1,0 +1,106 @@
+#include "RecordingLoader.h"
+
+#include "CopyName.h"
+#include "LoggerDataFiles.h"
+#include "OutputNames.h"
+#include "RecordingSummary.h"
+#include "TimeConversions.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace kelsit::viewer {
+namespace {
+
+std::string Native(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+QString FromNative(const std::string& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+// Hands each record to the series builder.
+class SeriesVisitor final : public RecordingVisitor {
+  public:
+    void OnHeader(const HeaderRecord& header) override {
+        builder.SetHeader(header);
+        hasHeader = true;
+    }
+    void OnCycle(const CycleSample& cycle) override {
+        builder.AddCycle(cycle.time, cycle.onDc, cycle.offDc, cycle.onAc, cycle.offAc);
+    }
+    void OnWavePoint(const WaveSample& point) override {
+        builder.AddWavePoint(point.burst, point.time, point.dc, point.ac);
+    }
+    void OnGpsFix(const GpsFix& fix) override { builder.AddFix(fix.time, fix.latitude, fix.longitude); }
+
+    RecordingSeriesBuilder builder;
+    bool hasHeader = false;
+};
+
+} // namespace
+
+QStringList LoggerDataFiles(const QString& loggerRoot) {
+    std::string root = Native(loggerRoot);
+    if (root.empty() || root.back() != '/')
+        root += '/';
+    QStringList files;
+    for (const std::string& file : ListLoggerDataFiles(root).files)
+        files << FromNative(file);
+    return files;
+}
+
+QStringList RecordingFilesIn(const QString& folder) {
+    QStringList files;
+    for (const std::string& file : FindRecordings({Native(QDir(folder).absolutePath())}).files)
+        files << FromNative(file);
+    return files;
+}
+
+bool StoredIn(const QString& source, const HeaderRecord& header, const QString& destination) {
+    if (destination.isEmpty())
+        return false;
+    const std::string prefix = Native(QDir(destination).absolutePath()) + "/";
+    return ChooseCopyStem(MakeNameStem(prefix, header, MakeNameStamp(header.fileStartDate)), Native(source))
+        .alreadyStored;
+}
+
+RecordingEntry SummariseForList(const QString& path, RecordingSource source, const QString& destination) {
+    const RecordingSummary summary = SummarizeRecording(Native(path));
+    RecordingEntry entry;
+    entry.path = path;
+    entry.source = source;
+    entry.size = summary.read.fileSize;
+    entry.readable = summary.header.has_value();
+    entry.problem = QString::fromStdString(DescribeRead(summary.read));
+    if (summary.read.stop && summary.read.outcome == ReadOutcome::Damaged)
+        entry.damagedAt = summary.read.stop->offset;
+    if (summary.header) {
+        entry.stationSeries = summary.header->stationSeries;
+        entry.chainage = summary.header->chainage;
+        entry.firmware = summary.header->firmwareVersion;
+        entry.start = summary.header->fileStartDate;
+        if (source == RecordingSource::Logger)
+            entry.storedInDestination = StoredIn(path, *summary.header, destination);
+    }
+    entry.durationMs = summary.Duration();
+    entry.cycles = summary.cycles;
+    entry.waveBursts = summary.waveBursts;
+    entry.gpsFixes = summary.gpsFixes;
+    return entry;
+}
+
+LoadedRecording LoadRecording(const QString& path, const std::atomic<bool>* stop,
+                              std::atomic<std::uint64_t>* progress) {
+    SeriesVisitor visitor;
+    LoadedRecording loaded;
+    loaded.path = path;
+    loaded.read = ReadRecording(Native(path), visitor, ReadOptions{stop, progress});
+    loaded.hasHeader = visitor.hasHeader;
+    loaded.series = visitor.builder.Finish();
+    loaded.problem = QString::fromStdString(DescribeRead(loaded.read));
+    return loaded;
+}
+
+} // namespace kelsit::viewer

@@ -1,0 +1,87 @@
+#pragma once
+// One recording as the viewer draws it: its cycles' potentials against time
+// and against distance along the GPS track, its waveform bursts and its fixes.
+// Filled record by record in one pass over the file; the envelopes grow as
+// the cycles arrive, so a 100 MB recording needs no second look at the file.
+
+#include "DataFileRecords.h"
+#include "PlotData.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kelsit::viewer {
+
+// Logger time (ms since 2000-01-01 UTC) as seconds since 1970-01-01 UTC.
+double LoggerTimeToUnixSeconds(std::uint64_t loggerTime);
+
+struct WaveBurst {
+    std::uint64_t number = 0;    // 1 for the recording's first burst
+    std::uint64_t startTime = 0; // logger time of its first point
+    std::vector<double> msIntoBurst;
+    std::vector<float> dc; // volts
+    std::vector<float> ac;
+};
+
+struct TrackFix {
+    std::uint64_t time = 0; // logger time
+    double latitude = 0;    // degrees
+    double longitude = 0;
+    double distance = 0; // metres along the track from the header's chainage
+};
+
+// The indices of the series in RecordingSeries::overTime (and alongLine).
+enum SeriesIndex : std::size_t { kOnDc = 0, kOffDc = 1, kOnAc = 2, kOffAc = 3 };
+
+struct RecordingSeries {
+    HeaderRecord header;
+    std::shared_ptr<PlotData> overTime;  // x: seconds since 1970 UTC
+    std::shared_ptr<PlotData> alongLine; // x: metres; null without two usable fixes
+    std::vector<WaveBurst> bursts;
+    std::vector<TrackFix> fixes;
+    std::uint64_t cycles = 0;
+
+    // Share of the cycles whose Off DC is at or below the criterion (more
+    // negative is better protected); nothing without cycles.
+    std::optional<double> ShareMeeting(double criterionVolts) const;
+    // Off DC of the cycle nearest in time to the fix; nothing without cycles.
+    std::optional<float> OffDcNear(std::uint64_t loggerTime) const;
+    // The burst as a plot of its points against milliseconds into it.
+    std::shared_ptr<PlotData> BurstPlot(std::size_t burst) const;
+};
+
+// Collects a recording's records in file order.
+class RecordingSeriesBuilder {
+  public:
+    RecordingSeriesBuilder();
+
+    void SetHeader(const HeaderRecord& header);
+    void AddCycle(std::uint64_t time, double onDc, double offDc, double onAc, double offAc); // volts
+    // burst: 1 for the first; a new number starts a new burst.
+    void AddWavePoint(std::uint64_t burst, std::uint64_t time, double dc, double ac);
+    void AddFix(std::uint64_t time, double latitude, double longitude);
+
+    // Works out the distances along the track and hands the result over.
+    RecordingSeries Finish();
+
+  private:
+    void BuildAlongLine();
+
+    RecordingSeries m_series;
+    std::vector<std::shared_ptr<MinMaxEnvelope>> m_envelopes;
+    std::uint64_t m_lastCycleTime = 0;
+};
+
+// An Off potential meets the criterion when it is at or below it. Values are
+// held as floats, so a reading equal to the criterion is allowed a microvolt.
+inline bool MeetsCriterion(float offVolts, double criterionVolts) {
+    return static_cast<double>(offVolts) <= criterionVolts + 1e-6;
+}
+
+// Distance in metres between two points on the earth (haversine, mean radius).
+double GreatCircleMetres(double lat1, double lon1, double lat2, double lon2);
+
+} // namespace kelsit::viewer

@@ -1,0 +1,90 @@
+#include "ViewerCommandLine.h"
+
+#include <charconv>
+
+namespace kelsit::viewer {
+
+const char* const kViewerUsageText =
+    "Usage: kelsit-viewer [--logger-root DIR] [FILE|FOLDER]...\n"
+    "       kelsit-viewer --plot FILE --to OUT.png|OUT.svg|OUT.pdf [--width W] [--height H]\n"
+    "\n"
+    "Shows RKM1 recordings: the attached logger's, and the data files and stored\n"
+    "copies given or dropped on the window. With --plot, draws the potentials over\n"
+    "time of one recording into a picture without a display and exits.\n"
+    "\n"
+    "  --logger-root DIR  treat DIR as the logger's drive (a copy of its card)\n"
+    "  --plot FILE        the recording to draw\n"
+    "  --to OUT           the picture; its extension chooses PNG, SVG or PDF\n"
+    "  --width W          picture width, 100 to 20000 (default 1200)\n"
+    "  --height H         picture height, 80 to 20000 (default 600)\n"
+    "  --help             show this text\n"
+    "  --version          show the version\n";
+
+namespace {
+
+bool ParseSize(const std::string& text, int low, int high, int& value) {
+    int parsed = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (error != std::errc() || end != text.data() + text.size() || parsed < low || parsed > high)
+        return false;
+    value = parsed;
+    return true;
+}
+
+} // namespace
+
+ViewerCommandLine ParseViewerCommandLine(const std::vector<std::string>& args) {
+    ViewerCommandLine result;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        std::string value;
+        bool inlineValue = false;
+        if (arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos) {
+            value = arg.substr(arg.find('=') + 1);
+            arg = arg.substr(0, arg.find('='));
+            inlineValue = true;
+        }
+        auto takeValue = [&](const char* what) {
+            if (!inlineValue)
+                value = i + 1 < args.size() ? args[++i] : std::string();
+            if (value.empty())
+                result.error = arg + " needs " + what;
+            return !value.empty();
+        };
+        if (arg == "--help" || arg == "-h") {
+            result.help = true;
+        } else if (arg == "--version") {
+            result.version = true;
+        } else if (arg == "--logger-root") {
+            if (!takeValue("a folder"))
+                return result;
+            result.loggerRoot = value;
+        } else if (arg == "--plot") {
+            if (!takeValue("a data file"))
+                return result;
+            result.plotFile = value;
+        } else if (arg == "--to") {
+            if (!takeValue("a picture file"))
+                return result;
+            result.plotOutput = value;
+        } else if (arg == "--width" || arg == "--height") {
+            if (!takeValue("a number"))
+                return result;
+            const bool width = arg == "--width";
+            if (!ParseSize(value, width ? 100 : 80, 20000, width ? result.width : result.height)) {
+                result.error = arg + " must be a whole number from " + (width ? "100" : "80") + " to 20000";
+                return result;
+            }
+        } else if (arg.rfind("-", 0) == 0 && arg != "-") {
+            result.error = "unknown option '" + arg + "'";
+            return result;
+        } else {
+            result.paths.push_back(arg);
+        }
+    }
+    if (result.plotFile.empty() != result.plotOutput.empty() && result.error.empty())
+        result.error = "--plot and --to go together";
+    return result;
+}
+
+} // namespace kelsit::viewer

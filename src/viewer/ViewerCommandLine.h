@@ -1,0 +1,26 @@
+#pragma once
+// The options of the kelsit-viewer program.
+
+#include <string>
+#include <vector>
+
+namespace kelsit::viewer {
+
+struct ViewerCommandLine {
+    bool help = false;
+    bool version = false;
+    std::string loggerRoot;         // empty: locate the logger among the removable drives
+    std::vector<std::string> paths; // files and folders to open
+    std::string plotFile;           // --plot: render this recording's plot and exit
+    std::string plotOutput;         // --to
+    int width = 1200;               // --width, pixels (points for SVG and PDF)
+    int height = 600;               // --height
+    std::string error;              // not empty when the arguments cannot be used
+};
+
+// args: the arguments after the program name.
+ViewerCommandLine ParseViewerCommandLine(const std::vector<std::string>& args);
+
+extern const char* const kViewerUsageText;
+
+} // namespace kelsit::viewer

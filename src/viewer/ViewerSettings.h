@@ -1,0 +1,38 @@
+#pragma once
+// What the viewer remembers between runs: window geometry, the last folders
+// and the criterion. Under the utility's company key, in a file of its own
+// (~/.config/Drovane Data Ltd./kelsit-viewer.conf), apart from the utility's.
+
+#include <QByteArray>
+#include <QSettings>
+#include <QString>
+
+namespace kelsit::viewer {
+
+inline constexpr double kDefaultCriterion = -0.85; // volts
+
+class ViewerSettings {
+  public:
+    ViewerSettings();
+
+    QByteArray Geometry() const;
+    void SetGeometry(const QByteArray& geometry);
+    QByteArray SplitterState() const;
+    void SetSplitterState(const QByteArray& state);
+
+    // role: "Open", "StoredCopies", "Extract", "Export", "Picture".
+    QString LastFolder(const QString& role) const;
+    void SetLastFolder(const QString& role, const QString& folder);
+
+    double Criterion() const; // volts; the default when missing or not a number
+    void SetCriterion(double volts);
+    bool ShowAc() const;
+    void SetShowAc(bool shown);
+
+    QString FileName() const { return m_settings.fileName(); }
+
+  private:
+    QSettings m_settings;
+};
+
+} // namespace kelsit::viewer

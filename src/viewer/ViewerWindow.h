@@ -1,0 +1,149 @@
+#pragma once
+// The viewer's main window: the recordings list on the left; on the right the
+// potentials over time, along the line, the waveform bursts and the map of
+// the selected recording; a status line with its summary. Reading, listing
+// and extracting run off the window's thread; the window only polls them.
+
+#include "DriveTable.h"
+#include "RecordingExport.h"
+#include "RecordingLoader.h"
+#include "SelectionExtraction.h"
+
+#include <QFutureWatcher>
+#include <QMainWindow>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+class QAction;
+class QDoubleSpinBox;
+class QLabel;
+class QListWidget;
+class QProgressBar;
+class QSortFilterProxyModel;
+class QSplitter;
+class QTabWidget;
+class QTableView;
+class QTimer;
+
+namespace kelsit::viewer {
+
+class MapWidget;
+class PlotWidget;
+class RecordingTableModel;
+class ViewerPrompts;
+class ViewerSettings;
+
+class ViewerWindow : public QMainWindow {
+    Q_OBJECT
+
+  public:
+    enum Tab { kOverTime, kAlongLine, kWaveforms, kMap };
+
+    ViewerWindow(ViewerSettings& settings, ViewerPrompts& prompts, std::shared_ptr<const DriveTable> drives,
+                 QWidget* parent = nullptr);
+    ~ViewerWindow() override;
+
+    // Lists the attached logger's recordings (none when it is not attached).
+    void RefreshLogger();
+    // Lists the stored copies in folder, which becomes the destination.
+    void OpenStoredCopies(const QString& folder);
+    // Lists files, and the recordings in folders, as opened.
+    void OpenPaths(const QStringList& paths);
+    // Selects the recording's row and starts reading it for the plots.
+    bool SelectRecording(const QString& path);
+
+    void ExtractSelected();
+    // Writes the selected recordings in format into a chosen folder.
+    void ExportSelected(ExportFormat format);
+    void SavePicture();
+    void CopyVisibleValues();
+    void SetCriterion(double volts);
+
+    // For tests and the screenshots: the parts of the window and its state.
+    bool Busy() const; // listing, reading or extracting
+    const LoadedRecording* Current() const { return m_current.get(); }
+    RecordingTableModel* Model() const { return m_model; }
+    QTableView* Table() const { return m_table; }
+    QTabWidget* Tabs() const { return m_tabs; }
+    PlotWidget* OverTimePlot() const { return m_overTime; }
+    PlotWidget* AlongLinePlot() const { return m_alongLine; }
+    PlotWidget* WaveformPlot() const { return m_waveform; }
+    QListWidget* BurstList() const { return m_bursts; }
+    MapWidget* Map() const { return m_map; }
+    QString StatusText() const;
+    QString Destination() const { return m_destination; }
+    QStringList SelectedPaths() const;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+  private:
+    void BuildActions();
+    void BuildLayout();
+    void ListInBackground(RecordingSource source, QStringList paths);
+    void OnListed();
+    void OnCurrentRowChanged();
+    void OnLoaded();
+    void ShowRecording();
+    void ShowBurst(int row);
+    void UpdateMapAndStatus();
+    void PollExtraction();
+    void FinishExtraction();
+    PlotWidget* CurrentPlot() const;
+    std::optional<std::string> LoggerRoot() const;
+
+    ViewerSettings& m_settings;
+    ViewerPrompts& m_prompts;
+    std::shared_ptr<const DriveTable> m_drives;
+    QString m_destination; // the folder of stored copies and extractions
+
+    RecordingTableModel* m_model = nullptr;
+    QSortFilterProxyModel* m_sorted = nullptr;
+    QTableView* m_table = nullptr;
+    QSplitter* m_splitter = nullptr;
+    QTabWidget* m_tabs = nullptr;
+    PlotWidget* m_overTime = nullptr;
+    PlotWidget* m_alongLine = nullptr;
+    PlotWidget* m_waveform = nullptr;
+    QListWidget* m_bursts = nullptr;
+    MapWidget* m_map = nullptr;
+    QDoubleSpinBox* m_criterion = nullptr;
+    QLabel* m_status = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QAction* m_showAc = nullptr;
+    QAction* m_extractAction = nullptr;
+    QAction* m_stopAction = nullptr;
+
+    struct Listing {
+        RecordingSource source;
+        std::vector<RecordingEntry> entries;
+    };
+    QFutureWatcher<Listing>* m_listing = nullptr;
+    // Set from the start of a read until its result is shown: a watcher stops
+    // running before its finished signal has been handled.
+    bool m_listingActive = false;
+    bool m_loadingActive = false;
+    std::vector<std::pair<RecordingSource, QStringList>> m_pendingListings;
+
+    QFutureWatcher<std::shared_ptr<LoadedRecording>>* m_loading = nullptr;
+    std::shared_ptr<std::atomic<bool>> m_loadStop;
+    QString m_wanted; // the recording the plots should show
+    std::shared_ptr<const LoadedRecording> m_current;
+
+    struct Exports {
+        QString folder;
+        std::vector<std::pair<QString, ExportResult>> results;
+    };
+    QFutureWatcher<Exports>* m_exporting = nullptr;
+    bool m_exportingActive = false;
+    void OnExported();
+
+    std::unique_ptr<SelectionExtraction> m_extraction;
+    QTimer* m_extractionTimer = nullptr;
+};
+
+} // namespace kelsit::viewer

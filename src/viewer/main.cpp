@@ -1,0 +1,122 @@
+// kelsit-viewer: looks at RKM1 recordings; or, with --plot, draws one recording's
+// potentials over time into a picture without a display.
+
+#include "LoggerPaths.h"
+#include "PlotExport.h"
+#include "PlotWidget.h"
+#include "RecordingLoader.h"
+#include "ViewerCommandLine.h"
+#include "ViewerPrompts.h"
+#include "ViewerSettings.h"
+#include "ViewerWindow.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QIcon>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace kelsit;
+using namespace kelsit::viewer;
+
+namespace {
+
+std::vector<std::string> Arguments(int argc, char** argv) {
+    return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+bool AnswerHelpOrVersion(const ViewerCommandLine& options) {
+    if (options.help)
+        std::fputs(kViewerUsageText, stdout);
+    else if (options.version)
+        std::printf("kelsit-viewer %s\n", KELSIT_VERSION);
+    return options.help || options.version;
+}
+
+QIcon ViewerIcon() {
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/kelsit-viewer/icons/kelsit-viewer-%1.png").arg(size),
+                     QSize(size, size));
+    return icon;
+}
+
+int PlotToPicture(const ViewerCommandLine& options) {
+    const QString path = QString::fromLocal8Bit(options.plotFile);
+    const LoadedRecording loaded = LoadRecording(path);
+    if (!loaded.hasHeader) {
+        std::fprintf(stderr, "kelsit-viewer: %s: %s\n", options.plotFile.c_str(), qPrintable(loaded.problem));
+        return 1;
+    }
+    if (!loaded.problem.isEmpty())
+        std::fprintf(stderr, "kelsit-viewer: %s: %s; plotting what was read before it\n",
+                     options.plotFile.c_str(), qPrintable(loaded.problem));
+    ViewerSettings settings;
+    PlotWidget plot;
+    plot.resize(options.width, options.height);
+    plot.SetPlaceholder(QObject::tr("No on/off cycles in %1").arg(QFileInfo(path).fileName()));
+    plot.SetCriterion(settings.Criterion());
+    plot.SetRightAxisShown(settings.ShowAc());
+    plot.SetData(loaded.series.cycles > 0 ? loaded.series.overTime : nullptr);
+    const QString error =
+        SavePicture([&plot](QPainter& painter, const QRect& rect) { plot.Render(painter, rect); },
+                    QString::fromLocal8Bit(options.plotOutput), QSize(options.width, options.height));
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "kelsit-viewer: %s\n", qPrintable(error));
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Answered before any display is needed: usage errors, help, version.
+    ViewerCommandLine early = ParseViewerCommandLine(Arguments(argc, argv));
+    if (!early.error.empty()) {
+        std::fprintf(stderr, "kelsit-viewer: %s\n\n%s", early.error.c_str(), kViewerUsageText);
+        return 2;
+    }
+    if (AnswerHelpOrVersion(early))
+        return 0;
+    // A picture needs no display.
+    if (!early.plotFile.empty() && std::getenv("QT_QPA_PLATFORM") == nullptr)
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+
+    QApplication application(argc, argv); // takes Qt's own options out of argv
+    QApplication::setOrganizationName(QStringLiteral("Drovane Data Ltd."));
+    QApplication::setApplicationName(QStringLiteral("kelsit-viewer"));
+    QApplication::setWindowIcon(ViewerIcon());
+    const ViewerCommandLine& options = early;
+    if (!options.plotFile.empty())
+        return PlotToPicture(options);
+
+    std::optional<std::string> loggerRoot;
+    if (!options.loggerRoot.empty()) {
+        if (!IsExistingFolder(options.loggerRoot)) {
+            std::fprintf(stderr, "kelsit-viewer: --logger-root: '%s' is not a folder\n",
+                         options.loggerRoot.c_str());
+            return 2;
+        }
+        loggerRoot = options.loggerRoot;
+    }
+    const std::shared_ptr<const DriveTable> drives = MakeLoggerDriveTable(loggerRoot);
+
+    ViewerSettings settings;
+    DesktopViewerPrompts prompts;
+    ViewerWindow window(settings, prompts, drives);
+    window.show();
+    window.RefreshLogger();
+    if (!window.Destination().isEmpty())
+        window.OpenStoredCopies(window.Destination());
+    QStringList paths;
+    for (const std::string& path : options.paths)
+        paths << QString::fromLocal8Bit(path);
+    if (!paths.isEmpty())
+        window.OpenPaths(paths);
+    return application.exec();
+}

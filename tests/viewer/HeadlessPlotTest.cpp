@@ -1,0 +1,95 @@
+// kelsit-viewer --plot FILE --to OUT: each picture format without a display,
+// its size options, a damaged recording plotted as far as it was read, and
+// clear failures for what cannot be drawn.
+
+#include "ViewerTestSupport.h"
+
+#include <QImage>
+#include <QProcess>
+#include <QSvgRenderer>
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString errors;
+};
+
+Run Viewer(const QStringList& arguments) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("QT_QPA_PLATFORM"); // the program chooses offscreen itself
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
+    process.setProcessEnvironment(environment);
+    process.start(KELSIT_VIEWER_PROGRAM, arguments);
+    if (!process.waitForFinished(60000))
+        return {};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
+} // namespace
+
+class HeadlessPlotTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void drawsEachFormat() {
+        QTemporaryDir folder;
+        const QString path = survey::Write(folder.filePath("survey.RKM"));
+        Run png =
+            Viewer({"--plot", path, "--to", folder.filePath("a.png"), "--width", "640", "--height", "360"});
+        QCOMPARE(png.exitCode, 0);
+        const QImage image(folder.filePath("a.png"));
+        QCOMPARE(image.size(), QSize(640, 360));
+        QCOMPARE(Viewer({"--plot", path, "--to", folder.filePath("a.svg")}).exitCode, 0);
+        QSvgRenderer svg(folder.filePath("a.svg"));
+        QVERIFY(svg.isValid());
+        QCOMPARE(svg.viewBox(), QRect(0, 0, 1200, 600));
+        QCOMPARE(Viewer({"--plot=" + path, "--to=" + folder.filePath("A.PDF")}).exitCode, 0);
+        QVERIFY(FileBytes(folder.filePath("A.PDF")).startsWith("%PDF-"));
+    }
+
+    void damagedRecordingIsPlottedAsFarAsItWasRead() {
+        QTemporaryDir folder;
+        survey::Options cut;
+        cut.truncateBytes = 5;
+        const QString path = survey::Write(folder.filePath("cut.RKM"), cut);
+        const Run run = Viewer({"--plot", path, "--to", folder.filePath("cut.png")});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.errors.contains("damaged at byte 69785"), qPrintable(run.errors));
+        QVERIFY(!QImage(folder.filePath("cut.png")).isNull());
+    }
+
+    void refusesWhatItCannotDraw() {
+        QTemporaryDir folder;
+        const QString path = survey::Write(folder.filePath("survey.RKM"));
+        QFile empty(folder.filePath("empty.rkm"));
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        struct Case {
+            QStringList arguments;
+            int exitCode;
+            const char* message;
+        };
+        const Case cases[] = {
+            {{"--plot", path, "--to", folder.filePath("a.gif")}, 1, "must end in .png, .svg or .pdf"},
+            {{"--plot", folder.filePath("missing.rkm"), "--to", folder.filePath("b.png")}, 1, "cannot open"},
+            {{"--plot", folder.filePath("empty.rkm"), "--to", folder.filePath("c.png")}, 1, "empty.rkm"},
+            {{"--plot", path, "--to", folder.filePath("no/such/folder/d.png")}, 1, "d.png"},
+            {{"--plot", path}, 2, "--plot and --to go together"},
+            {{"--plot", path, "--to", folder.filePath("e.png"), "--width", "50"}, 2, "--width must be"},
+            {{"--bogus"}, 2, "unknown option '--bogus'"},
+        };
+        for (const Case& c : cases) {
+            const Run run = Viewer(c.arguments);
+            QVERIFY2(run.exitCode == c.exitCode, qPrintable(c.arguments.join(' ') + " gave " + run.errors));
+            QVERIFY2(run.errors.contains(c.message), qPrintable(run.errors));
+        }
+        QCOMPARE(QDir(folder.path()).entryList({"*.png", "*.gif"}, QDir::Files), QStringList());
+    }
+};
+
+QTEST_MAIN(HeadlessPlotTest)
+#include "HeadlessPlotTest.moc"

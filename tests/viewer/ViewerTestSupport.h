@@ -1,0 +1,161 @@
+#pragma once
+// Shared fixtures of the viewer tests: a settings store in a fresh folder,
+// scripted prompts, small survey recordings with a known spike, GPS track
+// and waveform bursts, and waiting for the window's background work.
+
+#include "DataFileBuilder.h"
+#include "DriveTable.h"
+#include "ViewerPrompts.h"
+#include "ViewerWindow.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Points the user's settings at a fresh folder for the lifetime of the object.
+class TempSettings {
+  public:
+    TempSettings() { QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_folder.path()); }
+    QString Folder() const { return m_folder.path(); }
+
+  private:
+    QTemporaryDir m_folder;
+};
+
+// Choosers answer from queues (empty: cancel); messages are recorded.
+class ScriptedViewerPrompts : public kelsit::viewer::ViewerPrompts {
+  public:
+    std::deque<QString> folders;
+    std::deque<QStringList> files;
+    std::deque<QString> saveFiles;
+    std::deque<bool> confirmations;
+    QStringList informed, warned, asked;
+
+    std::optional<QString> ChooseFolder(QWidget*, const QString&, const QString&) override {
+        return Take(folders);
+    }
+    QStringList ChooseFiles(QWidget*, const QString&, const QString&) override {
+        if (files.empty())
+            return {};
+        QStringList answer = files.front();
+        files.pop_front();
+        return answer;
+    }
+    std::optional<QString> ChooseSaveFile(QWidget*, const QString&, const QString&, const QString&) override {
+        return Take(saveFiles);
+    }
+    bool Confirm(QWidget*, const QString&, const QString& text) override {
+        asked << text;
+        if (confirmations.empty())
+            return false;
+        bool answer = confirmations.front();
+        confirmations.pop_front();
+        return answer;
+    }
+    void Inform(QWidget*, const QString&, const QString& text) override { informed << text; }
+    void Warn(QWidget*, const QString&, const QString& text) override { warned << text; }
+
+  private:
+    static std::optional<QString> Take(std::deque<QString>& queue) {
+        if (queue.empty())
+            return std::nullopt;
+        QString answer = queue.front();
+        queue.pop_front();
+        if (answer.isEmpty())
+            return std::nullopt;
+        return answer;
+    }
+};
+
+class FixedDriveTable : public kelsit::DriveTable {
+  public:
+    explicit FixedDriveTable(std::vector<kelsit::DriveRoot> roots) : m_roots(std::move(roots)) {}
+    std::optional<std::vector<kelsit::DriveRoot>> ListRoots() const override { return m_roots; }
+
+  private:
+    std::vector<kelsit::DriveRoot> m_roots;
+};
+
+inline std::shared_ptr<const kelsit::DriveTable> NoDrives() {
+    return std::make_shared<FixedDriveTable>(std::vector<kelsit::DriveRoot>{});
+}
+
+inline std::shared_ptr<const kelsit::DriveTable> LoggerAt(const QString& folder) {
+    return kelsit::MakeFolderFirstDriveTable(QDir(folder).absolutePath().toStdString() + "/", NoDrives());
+}
+
+namespace survey {
+
+constexpr std::uint64_t kStart = 451234567890; // 2014-04-19 14:56:07.890 UTC
+constexpr std::int32_t kOffMv = -900;
+constexpr std::int32_t kOnMv = -1200;
+constexpr std::int32_t kSpikeMv = -4321; // one Off reading far below the rest
+
+struct Options {
+    std::uint32_t stationSeries = 7;
+    std::uint32_t chainage = 1500;
+    int cycles = 2000;
+    int spikeCycle = 1234; // -1: none
+    bool gps = true;       // a fix every 100 cycles, walking north 11.1 m each
+    bool burst = true;     // one waveform burst of 50 points after cycle 10
+    int truncateBytes = 0; // cut the last record this far short
+};
+
+// An off-first recording with one-second cycles: cycle i has its off point at
+// start + 1000 i and its on point 500 ms later.
+inline kelsit::DataFileBuilder Build(const Options& o) {
+    kelsit::HeaderRecord header;
+    header.firmwareVersion = 111;
+    header.stationSeries = o.stationSeries;
+    header.chainage = o.chainage;
+    header.fileStartDate = kStart;
+    header.offDuration = 500;
+    header.cycleDuration = 1000;
+    header.onOffset = 100;
+    header.offOffset = 100;
+    header.latitude = 515000000;
+    header.longitude = -1000000;
+    kelsit::SetNotes(header, "Viewer test");
+    kelsit::DataFileBuilder builder;
+    builder.Add(header);
+    for (int i = 0; i < o.cycles; ++i) {
+        const std::uint64_t t = kStart + 1000ULL * static_cast<std::uint64_t>(i);
+        const std::int32_t off = i == o.spikeCycle ? kSpikeMv : kOffMv - (i % 5);
+        builder.Add(kelsit::DataPointRecord{t, 10 + i % 3, off});
+        builder.Add(kelsit::DataPointRecord{t + 500, 20 + i % 3, kOnMv + (i % 7)});
+        if (o.gps && i % 100 == 0)
+            builder.Add(kelsit::GpsPointRecord{t + 200, 515000000 + 10 * i, -1000000, 40, 9, 7, 1});
+        if (o.burst && i == 10) {
+            for (int k = 0; k < 50; ++k)
+                builder.Add(kelsit::WavePointRecord{t + 600 + 2ULL * static_cast<std::uint64_t>(k), 5 * k,
+                                                    -1000 + 10 * (k % 10)});
+        }
+    }
+    if (o.truncateBytes > 0)
+        builder.DropLast(static_cast<std::size_t>(o.truncateBytes));
+    return builder;
+}
+
+inline QString Write(const QString& path, const Options& o = {}) {
+    QDir().mkpath(QFileInfo(path).path());
+    if (!Build(o).WriteFile(QFile::encodeName(path).toStdString()))
+        return {};
+    return QFileInfo(path).absoluteFilePath();
+}
+
+} // namespace survey
+
+inline QByteArray FileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+#define WAIT_IDLE(window) QTRY_VERIFY_WITH_TIMEOUT(!(window).Busy(), 30000)

@@ -1,0 +1,391 @@
+// The viewer's window on recordings made by the test: listing, the plotted
+// envelope against the data, a damaged file, extraction with and without
+// deletion, the settings, pictures, copied values and dropped files.
+
+#include "MapWidget.h"
+#include "PlotWidget.h"
+#include "RecordingTableModel.h"
+#include "ViewerSettings.h"
+#include "ViewerTestSupport.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QListWidget>
+#include <QMimeData>
+#include <QProcess>
+#include <QSvgRenderer>
+#include <QTabWidget>
+#include <QTableView>
+#include <QXmlStreamReader>
+
+#include <cmath>
+
+using namespace kelsit;
+using namespace kelsit::viewer;
+
+namespace {
+
+constexpr double kUnix2000 = 946684800.0;
+// 512-byte header, 2000 cycles of two 17-byte points, 20 fixes of 22 bytes and
+// one burst of 50 waveform points.
+constexpr std::uint64_t kSurveySize = 512 + 2000 * 34 + 20 * 22 + 50 * 17;
+static_assert(kSurveySize == 69802);
+
+double CycleX(int i) {
+    return (static_cast<double>(survey::kStart) + 1000.0 * i) / 1000.0 + kUnix2000;
+}
+
+float OffVolts(int i) {
+    return static_cast<float>((i == 1234 ? survey::kSpikeMv : survey::kOffMv - i % 5) / 1000.0);
+}
+
+const RecordingEntry* EntryNamed(const RecordingTableModel& model, const QString& name) {
+    for (int row = 0; row < model.rowCount(); ++row) {
+        if (model.Entry(row).path.endsWith(QLatin1Char('/') + name))
+            return &model.Entry(row);
+    }
+    return nullptr;
+}
+
+void SelectRows(ViewerWindow& window, const QStringList& names) {
+    QTableView* table = window.Table();
+    table->clearSelection();
+    for (int row = 0; row < table->model()->rowCount(); ++row) {
+        const QString file = table->model()->index(row, RecordingTableModel::File).data().toString();
+        if (names.contains(file))
+            table->selectionModel()->select(table->model()->index(row, 0),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+}
+
+// Reads an XML file through to its end; -1 when it is not well formed.
+int CountElements(const QString& path, const QString& name) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    QXmlStreamReader xml(&file);
+    int count = 0;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == name)
+            ++count;
+    }
+    return xml.hasError() ? -1 : count;
+}
+
+} // namespace
+
+class ViewerWindowTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void listsAFolderAndPlotsTheEnvelopeOfTheData() {
+        TempSettings settings;
+        QTemporaryDir folder;
+        survey::Write(folder.filePath("spike.RKM"));
+        survey::Options plain;
+        plain.spikeCycle = -1;
+        plain.gps = false;
+        plain.burst = false;
+        plain.stationSeries = 8;
+        survey::Write(folder.filePath("plain.RKM"), plain);
+        ViewerSettings store;
+        ScriptedViewerPrompts prompts;
+        ViewerWindow window(store, prompts, NoDrives());
+        window.OpenStoredCopies(folder.path());
+        WAIT_IDLE(window);
+
+        RecordingTableModel& model = *window.Model();
+        QCOMPARE(model.rowCount(), 2);
+        const RecordingEntry* spike = EntryNamed(model, "spike.RKM");
+        QVERIFY(spike);
+        QCOMPARE(spike->stationSeries, 7u);
+        QCOMPARE(spike->chainage, 1500u);
+        QCOMPARE(spike->cycles, 2000u);
+        QCOMPARE(spike->gpsFixes, 20u);
+        QCOMPARE(spike->waveBursts, 1u);
+        QCOMPARE(spike->size, kSurveySize);
+        QCOMPARE(RecordingTableModel::StateText(*spike), QString("Stored in the destination"));
+        const int row = *model.RowOf(spike->path);
+        QCOMPARE(model.index(row, RecordingTableModel::StartUtc).data().toString(),
+                 QString("2014-04-19 14:56:07"));
+        QCOMPARE(model.index(row, RecordingTableModel::Duration).data().toString(), QString("33 min 19 s"));
+        QCOMPARE(model.index(row, RecordingTableModel::Firmware).data().toString(), QString("1.11"));
+
+        QVERIFY(window.SelectRecording(spike->path));
+        WAIT_IDLE(window);
+        QVERIFY(window.Current());
+        QCOMPARE(window.Current()->path, spike->path);
+        PlotWidget& plot = *window.OverTimePlot();
+        plot.resize(900, 500);
+        const PlotData& data = *plot.Data();
+        QCOMPARE(data.xs.size(), std::size_t(2000));
+
+        // Every column of the Off DC envelope against a plain scan of the values
+        // the file was made with, from the whole survey down to a few cycles.
+        const double spikeX = CycleX(1234);
+        for (double span : {3000.0, 600.0, 60.0, 7.0, 2.5}) {
+            const double low = std::max(CycleX(0) - 0.5, spikeX - span * 0.37);
+            plot.SetXRange(low, low + span);
+            const std::vector<ValueRange> columns = plot.VisibleColumns(kOffDc);
+            QVERIFY(!columns.empty());
+            const double width = plot.XRange().Span() / static_cast<double>(columns.size());
+            std::vector<ValueRange> expected(columns.size());
+            for (int i = 0; i < 2000; ++i) {
+                const double at = (CycleX(i) - plot.XRange().low) / width;
+                if (at >= 0 && at < static_cast<double>(columns.size()))
+                    expected[static_cast<std::size_t>(at)].Include(OffVolts(i));
+            }
+            bool spikeSeen = false;
+            for (std::size_t c = 0; c < columns.size(); ++c) {
+                QCOMPARE(columns[c].empty, expected[c].empty);
+                if (!expected[c].empty) {
+                    QCOMPARE(columns[c].min, expected[c].min);
+                    QCOMPARE(columns[c].max, expected[c].max);
+                }
+                spikeSeen = spikeSeen || columns[c].min == OffVolts(1234);
+            }
+            QVERIFY2(spikeSeen, qPrintable(QString("span %1 s").arg(span)));
+        }
+
+        // Along the line: from the chainage, fixes 0.0001 degrees (11.1195 m) apart
+        // every 100 s; cycle 1 comes 0.8 s after the first fix, cycle 1900 0.2 s
+        // before the last.
+        const PlotData* along = window.AlongLinePlot()->Data();
+        QVERIFY(along);
+        const double step = 6371008.8 * 1e-4 * 3.14159265358979 / 180.0;
+        QVERIFY(std::abs(along->xs.front() - (1500.0 + 0.008 * step)) < 1e-3);
+        QVERIFY(std::abs(along->xs.back() - (1500.0 + 18.998 * step)) < 1e-3);
+        QCOMPARE(along->xs.size(), std::size_t(1900)); // the cycles between the first and the last fix
+
+        // Waveforms and the map.
+        QCOMPARE(window.BurstList()->count(), 1);
+        QVERIFY(
+            window.BurstList()->item(0)->text().startsWith("Burst 1: 2014-04-19 14:56:18 UTC, 50 points"));
+        QCOMPARE(window.WaveformPlot()->Data()->xs.size(), std::size_t(50));
+        QCOMPARE(window.WaveformPlot()->Data()->xs.back(), 98.0);
+        QCOMPARE(window.Map()->Points().size(), std::size_t(20));
+        for (const MapPoint& point : window.Map()->Points())
+            QCOMPARE(point.meetsCriterion, std::optional<bool>(true));
+        QVERIFY2(window.StatusText().contains("2000 cycles · 20 GPS fixes · duration 33 min 19 s · Off at or "
+                                              "below -0.850 V in 100.0 % of cycles"),
+                 qPrintable(window.StatusText()));
+
+        // A criterion among the readings: -0.902 to -0.904 V meet it, 3 cycles in 5.
+        window.SetCriterion(-0.902);
+        QVERIFY2(window.StatusText().contains("in 60.0 % of cycles"), qPrintable(window.StatusText()));
+        int misses = 0;
+        for (const MapPoint& point : window.Map()->Points())
+            misses += point.meetsCriterion == std::optional<bool>(false) ? 1 : 0;
+        QCOMPARE(misses, 20); // every fix falls in a cycle numbered a multiple of 5: -0.900 V
+    }
+
+    void damagedFileListsAsDamagedAndPlotsWhatWasRead() {
+        TempSettings settings;
+        QTemporaryDir folder;
+        survey::Options cut;
+        cut.truncateBytes = 5; // the last data point
+        const QString path = survey::Write(folder.filePath("cut.RKM"), cut);
+        ViewerSettings store;
+        ScriptedViewerPrompts prompts;
+        ViewerWindow window(store, prompts, NoDrives());
+        window.OpenPaths({path});
+        WAIT_IDLE(window);
+        QCOMPARE(window.Model()->rowCount(), 1);
+        const RecordingEntry& entry = window.Model()->Entry(0);
+        QCOMPARE(entry.damagedAt, std::optional<std::uint64_t>(kSurveySize - 17));
+        QCOMPARE(RecordingTableModel::StateText(entry), QString("Damaged at byte 69785"));
+        QCOMPARE(entry.cycles, 1999u);
+        QVERIFY(window.Current()); // the only row is selected and read
+        QCOMPARE(window.Current()->series.cycles, 1999u);
+        QCOMPARE(window.OverTimePlot()->Data()->xs.size(), std::size_t(1999));
+        QVERIFY2(window.StatusText().contains("damaged at byte 69785"), qPrintable(window.StatusText()));
+    }
+
+    void extractsTheSelectionKeepingOrDeletingTheLoggersFiles() {
+        for (bool deleting : {false, true}) {
+            TempSettings settings;
+            QTemporaryDir logger, destination;
+            survey::Options a, b, damaged;
+            b.stationSeries = 9;
+            damaged.stationSeries = 10;
+            damaged.truncateBytes = 3;
+            const QString fileA = survey::Write(logger.filePath("S0000001/DRVX0001.rkm"), a);
+            const QString fileB = survey::Write(logger.filePath("S0000001/DRVX0002.rkm"), b);
+            const QString fileC = survey::Write(logger.filePath("S0000001/DRVX0003.rkm"), damaged);
+            const QByteArray bytesA = FileBytes(fileA), bytesB = FileBytes(fileB);
+            ViewerSettings store;
+            ScriptedViewerPrompts prompts;
+            ViewerWindow window(store, prompts, LoggerAt(logger.path()));
+            window.RefreshLogger();
+            WAIT_IDLE(window);
+            QCOMPARE(window.Model()->rowCount(), 3);
+            QCOMPARE(RecordingTableModel::StateText(window.Model()->Entry(0)), QString("On the logger"));
+
+            SelectRows(window, deleting ? QStringList{"DRVX0001.rkm", "DRVX0002.rkm", "DRVX0003.rkm"}
+                                        : QStringList{"DRVX0001.rkm", "DRVX0002.rkm"});
+            prompts.folders.push_back(destination.path());
+            prompts.confirmations.push_back(deleting);
+            window.ExtractSelected();
+            QVERIFY(window.Busy());
+            WAIT_IDLE(window);
+            QCOMPARE(prompts.asked.size(), 1);
+
+            // Both good recordings are in the destination with their bytes and CSV files.
+            const QStringList copies = QDir(destination.path()).entryList({"*.RKM"}, QDir::Files, QDir::Name);
+            QCOMPARE(copies, QStringList({"0000007_001500_20140419_145607.RKM",
+                                          "0000009_001500_20140419_145607.RKM"}));
+            QCOMPARE(FileBytes(destination.filePath(copies[0])), bytesA);
+            QCOMPARE(FileBytes(destination.filePath(copies[1])), bytesB);
+            QVERIFY(QFile::exists(destination.filePath("0000007_001500_20140419_145607_COMPOSITE.CSV")));
+            QCOMPARE(QFile::exists(fileA), !deleting);
+            QCOMPARE(QFile::exists(fileB), !deleting);
+            QVERIFY(QFile::exists(fileC)); // its copy failed: never deleted
+            if (deleting) {
+                QCOMPARE(prompts.warned.size(), 1);
+                QVERIFY2(prompts.warned[0].startsWith("2 of 3 recordings stored, 2 deleted from the logger."),
+                         qPrintable(prompts.warned[0]));
+                QVERIFY(prompts.warned[0].contains("DRVX0003.rkm: failed (-9), left where it was"));
+                // The logger's list now holds the damaged file alone, beside the stored copies.
+                QVERIFY(EntryNamed(*window.Model(), "DRVX0003.rkm"));
+                QVERIFY(!EntryNamed(*window.Model(), "DRVX0001.rkm"));
+            } else {
+                QCOMPARE(prompts.informed,
+                         QStringList({"2 of 2 recordings stored, 0 deleted from the logger."}));
+                const RecordingEntry* onLogger = EntryNamed(*window.Model(), "DRVX0001.rkm");
+                QVERIFY(onLogger);
+                QCOMPARE(RecordingTableModel::StateText(*onLogger),
+                         QString("On the logger, stored in the destination"));
+            }
+            QVERIFY(EntryNamed(*window.Model(), copies[0]));
+            QCOMPARE(window.Destination(), QDir(destination.path()).absolutePath());
+        }
+    }
+
+    void remembersItsSettingsInItsOwnFile() {
+        TempSettings settings;
+        {
+            ViewerSettings store;
+            ScriptedViewerPrompts prompts;
+            ViewerWindow window(store, prompts, NoDrives());
+            window.resize(1000, 700);
+            window.SetCriterion(-0.95);
+            window.show();
+            window.close();
+        }
+        ViewerSettings reopened;
+        QCOMPARE(reopened.Criterion(), -0.95);
+        QVERIFY(reopened.FileName().endsWith("/Drovane Data Ltd./kelsit-viewer.conf"));
+        QVERIFY(!reopened.Geometry().isEmpty());
+        ScriptedViewerPrompts prompts;
+        ViewerWindow window(reopened, prompts, NoDrives());
+        QCOMPARE(window.size(), QSize(1000, 700));
+        // A hand-edited value that is not a number falls back to the default.
+        QSettings(reopened.FileName(), QSettings::IniFormat).setValue("Plot/Criterion", "abc");
+        QCOMPARE(ViewerSettings().Criterion(), -0.85);
+    }
+
+    void savesPicturesAndCopiesTheVisibleValues() {
+        TempSettings settings;
+        QTemporaryDir folder;
+        const QString path = survey::Write(folder.filePath("survey.RKM"));
+        ViewerSettings store;
+        ScriptedViewerPrompts prompts;
+        ViewerWindow window(store, prompts, NoDrives());
+        window.resize(1200, 700);
+        window.show();
+        window.OpenPaths({path});
+        WAIT_IDLE(window);
+
+        for (const char* name : {"plot.png", "plot.svg", "plot.pdf", "plot.bmp"})
+            prompts.saveFiles.push_back(folder.filePath(name));
+        for (int i = 0; i < 4; ++i)
+            window.SavePicture();
+        QImage png(folder.filePath("plot.png"));
+        QVERIFY(!png.isNull());
+        QVERIFY(png.width() >= 640 && png.height() >= 400);
+        QVERIFY(QSvgRenderer(folder.filePath("plot.svg")).isValid());
+        const QByteArray pdf = FileBytes(folder.filePath("plot.pdf"));
+        QVERIFY(pdf.startsWith("%PDF-"));
+        QVERIFY(pdf.trimmed().endsWith("%%EOF"));
+        QVERIFY(!QFile::exists(folder.filePath("plot.bmp")));
+        QCOMPARE(prompts.warned.size(), 1);
+        QVERIFY(prompts.warned[0].contains("must end in .png, .svg or .pdf"));
+
+        // Ten cycles in view: a header line and ten lines of values.
+        window.OverTimePlot()->SetXRange(CycleX(100) - 0.1, CycleX(109) + 0.1);
+        window.CopyVisibleValues();
+        const QStringList lines = QGuiApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 11);
+        QCOMPARE(lines[0], QString("Time (UTC)\tOn DC (V)\tOff DC (V)\tOn AC (V)\tOff AC (V)"));
+        QCOMPARE(lines[1], QString("2014-04-19 14:57:47.890\t-1.198\t-0.900\t0.021\t0.011"));
+    }
+
+    void exportsEachFormatAndReadsItBack() {
+        TempSettings settings;
+        QTemporaryDir folder, out;
+        survey::Write(folder.filePath("0000007_001500_20140419_145607.RKM"));
+        ViewerSettings store;
+        ScriptedViewerPrompts prompts;
+        ViewerWindow window(store, prompts, NoDrives());
+        window.OpenStoredCopies(folder.path());
+        WAIT_IDLE(window);
+        SelectRows(window, {"0000007_001500_20140419_145607.RKM"});
+        const QString stem = out.filePath("0000007_001500_20140419_145607");
+        for (ExportFormat format :
+             {ExportFormat::Kml, ExportFormat::Gpx, ExportFormat::Xlsx, ExportFormat::Csv}) {
+            prompts.folders.push_back(out.path());
+            window.ExportSelected(format);
+            WAIT_IDLE(window);
+        }
+        QCOMPARE(prompts.warned, QStringList());
+        QCOMPARE(prompts.informed.size(), 4);
+        QCOMPARE(prompts.informed[3], QString("Wrote 4 files into %1.").arg(out.path()));
+
+        QCOMPARE(CountElements(stem + ".kml", "Placemark") >= 20, true);
+        QCOMPARE(CountElements(stem + ".kml", "LineString"), 1);
+        QCOMPARE(CountElements(stem + ".gpx", "wpt"), 20);
+        QCOMPARE(CountElements(stem + ".gpx", "trkpt"), 20);
+
+        const QList<QByteArray> cycles = FileBytes(stem + "_tidy_cycles.csv").split('\n');
+        QCOMPARE(cycles.size(), 2002); // a header, 2000 rows, nothing after the last line end
+        QVERIFY(cycles[0].endsWith('\r'));
+        QVERIFY(cycles[1].startsWith("2014-04-19T14:56:07.890Z,"));
+
+        QProcess python;
+        // Debian's python3, which has python3-openpyxl.
+        python.start("/usr/bin/python3", {"-c",
+                                          "import openpyxl, sys\n"
+                                          "book = openpyxl.load_workbook(sys.argv[1], read_only=True)\n"
+                                          "print(book.sheetnames, book['Cycles'].max_row)\n",
+                                          stem + ".xlsx"});
+        QVERIFY(python.waitForFinished(60000));
+        QCOMPARE(QString::fromUtf8(python.readAllStandardError()), QString());
+        QCOMPARE(QString::fromUtf8(python.readAllStandardOutput()).trimmed(),
+                 QString("['Header', 'Cycles', 'Waveform', 'GPS'] 2001"));
+    }
+
+    void opensDroppedFiles() {
+        TempSettings settings;
+        QTemporaryDir folder;
+        const QString path = survey::Write(folder.filePath("dropped.rkm"));
+        ViewerSettings store;
+        ScriptedViewerPrompts prompts;
+        ViewerWindow window(store, prompts, NoDrives());
+        window.show();
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(path)});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &drop);
+        WAIT_IDLE(window);
+        QCOMPARE(window.Model()->rowCount(), 1);
+        QCOMPARE(RecordingTableModel::StateText(window.Model()->Entry(0)), QString("Opened file"));
+        QVERIFY(window.Current());
+    }
+};
+
+QTEST_MAIN(ViewerWindowTest)
+#include "ViewerWindowTest.moc"
