@@ -33,7 +33,8 @@ CalibrationWriteOutcome WriteCalibrationFile(const std::string& path, std::uint8
     const SmallFileWrite written = WriteSmallFileDurably(path, {std::span(&modeCode, 1), voltage});
     if (written == SmallFileWrite::CannotOpen)
         return CalibrationWriteOutcome::CannotOpen;
-    return written == SmallFileWrite::Written ? CalibrationWriteOutcome::Written : CalibrationWriteOutcome::WriteFailed;
+    return written == SmallFileWrite::Written ? CalibrationWriteOutcome::Written
+                                              : CalibrationWriteOutcome::WriteFailed;
 }
 
 } // namespace kelsit

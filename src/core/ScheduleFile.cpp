@@ -160,10 +160,12 @@ ScheduleWriteOutcome WriteScheduleFile(const std::string& path, const ScheduleSe
     const std::array<std::uint8_t, kFileSize> bytes = EncodeSchedule(normalized);
 
     const std::span<const std::uint8_t> all(bytes);
-    const SmallFileWrite written = WriteSmallFileDurably(path, {all.first(kSignatureSize), all.subspan(kSignatureSize)});
+    const SmallFileWrite written =
+        WriteSmallFileDurably(path, {all.first(kSignatureSize), all.subspan(kSignatureSize)});
     if (written == SmallFileWrite::CannotOpen)
         return ScheduleWriteOutcome::CannotOpen;
-    return written == SmallFileWrite::Written ? ScheduleWriteOutcome::Written : ScheduleWriteOutcome::WriteFailed;
+    return written == SmallFileWrite::Written ? ScheduleWriteOutcome::Written
+                                              : ScheduleWriteOutcome::WriteFailed;
 }
 
 ScheduleReadOutcome ReadScheduleFile(const std::string& path, ScheduleSettings& settings) {
