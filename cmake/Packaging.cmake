@@ -12,7 +12,7 @@ set(KELSIT_PACKAGING ${CMAKE_SOURCE_DIR}/packaging)
 
 # Man pages and the changelog are installed compressed, as Debian policy wants.
 set(KELSIT_COMPRESSED)
-foreach(source kelsit.1 kelsit-cli.1 changelog)
+foreach(source kelsit.1 kelsit-cli.1 kelsit-viewer.1 changelog)
   set(compressed ${CMAKE_BINARY_DIR}/packaging/${source}.gz)
   add_custom_command(OUTPUT ${compressed}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
@@ -24,7 +24,7 @@ endforeach()
 add_custom_target(kelsit-package-documents ALL DEPENDS ${KELSIT_COMPRESSED})
 
 install(FILES ${CMAKE_BINARY_DIR}/packaging/kelsit.1.gz ${CMAKE_BINARY_DIR}/packaging/kelsit-cli.1.gz
-  DESTINATION share/man/man1)
+  ${CMAKE_BINARY_DIR}/packaging/kelsit-viewer.1.gz DESTINATION share/man/man1)
 install(FILES ${KELSIT_PACKAGING}/copyright ${CMAKE_SOURCE_DIR}/README.md DESTINATION share/doc/kelsit)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz DESTINATION share/doc/kelsit RENAME changelog.Debian.gz)
 install(FILES ${KELSIT_PACKAGING}/kelsit.metainfo.xml DESTINATION share/metainfo)

@@ -1,6 +1,7 @@
 #include "OptionParser.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 
 namespace kelsit::cli {
@@ -64,6 +65,18 @@ OptionParser& OptionParser::Short(std::string_view name) {
     return *this;
 }
 
+namespace {
+
+// The word after an option that takes a value: anything but another option, so
+// "--to --convert" is a forgotten value while "--criterion -0.9" is a number.
+bool CanBeValue(const std::string& word) {
+    if (word.size() < 2 || word[0] != '-')
+        return true;
+    return std::isdigit(static_cast<unsigned char>(word[1])) || (word[1] == '.' && word.size() > 2);
+}
+
+} // namespace
+
 const OptionParser::Option* OptionParser::Find(std::string_view name) const {
     for (const Option& option : m_options) {
         if (option.name == name || (!option.shortName.empty() && option.shortName == name))
@@ -104,7 +117,7 @@ std::optional<int> OptionParser::Parse(const std::vector<std::string>& arguments
                 return UsageError("option '" + name + "' takes no value");
         } else if (equals != std::string::npos) {
             value = word.substr(equals + 1);
-        } else if (i + 1 < arguments.size() && (arguments[i + 1].size() < 2 || arguments[i + 1][0] != '-')) {
+        } else if (i + 1 < arguments.size() && CanBeValue(arguments[i + 1])) {
             value = arguments[++i];
         } else {
             // "--to --convert" is a forgotten value, not a folder named "--convert".

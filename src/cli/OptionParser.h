@@ -57,7 +57,7 @@ class OptionParser {
         std::string help;
         // Takes the value (empty for a flag); false with the reason when it is not acceptable.
         std::function<bool(const std::string& value, std::string& reason)> take;
-        std::string shortName; // "-j", or empty
+        std::string shortName = {}; // "-j", or empty
     };
     const Option* Find(std::string_view name) const;
 

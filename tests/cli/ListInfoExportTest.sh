@@ -95,6 +95,11 @@ import glob, sys, xml.etree.ElementTree as ET
 print(ET.parse(glob.glob(sys.argv[1] + "/*.kml")[0]).getroot().tag, ET.parse(glob.glob(sys.argv[1] + "/*.gpx")[0]).getroot().tag)
 PY
 )"
+# A negative criterion may follow its option as the next word, like any value.
+mkdir "$work/maps-spaced"
+"$cli" export --format kml --criterion -0.9 --to "$work/maps-spaced" "$work/sample.rkm" >/dev/null
+check "criterion as the next word" 0 $?
+check "same map either way" "" "$(diff -r "$work/maps" "$work/maps-spaced" 2>&1 | grep -v '\.gpx' )"
 
 # A full disk: an error and no file left behind.
 mkdir "$work/full"

@@ -48,6 +48,7 @@ cmp -s "$work/usr/share/doc/kelsit/README.md" "$(dirname "$0")/../../README.md" 
 # Each man page names its program; kelsit-cli's lists exactly the commands of its --help.
 zcat "$work/usr/share/man/man1/kelsit.1.gz" | grep -q '^\.TH KELSIT 1 ' || { echo "kelsit.1 has no title"; exit 1; }
 zcat "$work/usr/share/man/man1/kelsit-cli.1.gz" | grep -q '^\.TH KELSIT-CLI 1 ' || { echo "kelsit-cli.1 has no title"; exit 1; }
+zcat "$work/usr/share/man/man1/kelsit-viewer.1.gz" | grep -q '^\.TH KELSIT-VIEWER 1 ' || { echo "kelsit-viewer.1 has no title"; exit 1; }
 help_commands=$("$work/usr/bin/kelsit-cli" --help | awk '/^Commands:/ { f = 1; next } /^$/ { f = 0 } f { print $1 }' | sort | xargs)
 man_commands=$(zcat "$work/usr/share/man/man1/kelsit-cli.1.gz" |
     awk '/^\.SH/ { f = /COMMANDS/ } f && last == ".TP" && /^\.B / { print $2 } { last = $0 }' | sed 's/\\-/-/g' | sort | xargs)
@@ -85,6 +86,7 @@ dpkg-deb -c "$deb" >"$work/contents"
 grep -q './usr/bin/kelsit$' "$work/contents"
 if [ -e "$build/bin/kelsit-viewer" ]; then
     grep -q './usr/bin/kelsit-viewer$' "$work/contents"
+    grep -q './usr/share/man/man1/kelsit-viewer.1.gz$' "$work/contents"
     grep -q './usr/share/applications/kelsit-viewer.desktop$' "$work/contents"
 fi
 for file in usr/bin/kelsit usr/bin/kelsit-cli usr/share/metainfo/kelsit.metainfo.xml usr/share/man/man1/kelsit-cli.1.gz \
