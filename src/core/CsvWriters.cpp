@@ -1,5 +1,6 @@
 #include "CsvWriters.h"
 
+#include "FormatText.h"
 #include "NumberFormat.h"
 #include "TimeConversions.h"
 
@@ -77,17 +78,8 @@ std::string_view MeterRangeLabel(const HeaderRecord& header) {
 void AppendPrintf(std::string& text, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int length = std::vsnprintf(nullptr, 0, format, args);
+    text += FormatTextV(format, args);
     va_end(args);
-    if (length > 0) {
-        const std::size_t old = text.size();
-        text.resize(old + static_cast<std::size_t>(length) + 1);
-        std::vsnprintf(text.data() + old, static_cast<std::size_t>(length) + 1, format, again);
-        text.pop_back();
-    }
-    va_end(again);
 }
 
 HdrFileOutcome WriteHdrFile(const std::string& path, const HeaderRecord& header) {
