@@ -53,13 +53,15 @@ CfileExtraction::CfileExtraction(const AppContext& context, QWidget* parent,
 }
 
 CfileExtraction::~CfileExtraction() {
-    delete m_progressDlg;
-    m_progressDlg = nullptr;
+    // A running worker is asked to stop and waited for first; the windows go
+    // after (Exit has already hidden them).
     if (m_worker->IsRunning()) {
         m_worker->RequestStop();
         m_worker->WaitUntilFinished(kWorkerWait);
     }
     // A worker still running after the wait keeps its own share of the state.
+    delete m_progressDlg;
+    m_progressDlg = nullptr;
 }
 
 void CfileExtraction::OnInitDialog() {
