@@ -5,11 +5,14 @@
 #include "RecordingExport.h"
 #include "RecordingSummary.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace kelsit {
+
+class XmlExportWriter;
 
 struct ExportJob {
     std::string source;
@@ -36,6 +39,11 @@ std::string FixTitle(const HeaderRecord& header, std::uint64_t time);
 
 // The recording in one line: station series, chainage, start and damage.
 std::string RecordingDescription(const ExportJob& job, const RecordingRead& read);
+
+// BASE.EXTENSION as one XML document in a checked, flushed export file; body
+// writes the document and gives its own last pass over the source.
+WriterResult WriteXmlExport(const ExportJob& job, const char* extension,
+                            const std::function<RecordingRead(XmlExportWriter&)>& body);
 
 WriterResult WriteTidyCsv(const ExportJob& job);
 WriterResult WriteXlsx(const ExportJob& job);

@@ -71,42 +71,31 @@ class TrackPointWriter final : public RecordingVisitor {
 } // namespace
 
 WriterResult WriteGpx(const ExportJob& job) {
-    WriterResult result;
-    ExportFile file;
-    const std::string path = job.base + ".gpx";
-    result.ok = false;
-    result.failedFile = path;
-    if (!file.Create(path))
-        return result;
     const HeaderRecord& header = *job.summary.header;
-    XmlExportWriter xml(file);
-    xml.StartNs("gpx", kGpxNamespace);
-    xml.Attribute("version", "1.1");
-    xml.Attribute("creator", "kelsit " KELSIT_VERSION);
-    xml.Start("metadata");
-    xml.Element("name", FixTitle(header, header.fileStartDate));
-    xml.Element("desc", RecordingDescription(job, job.summary.read));
-    xml.Element("time", IsoUtc(header.fileStartDate));
-    xml.End();
+    return WriteXmlExport(job, ".gpx", [&](XmlExportWriter& xml) {
+        xml.StartNs("gpx", kGpxNamespace);
+        xml.Attribute("version", "1.1");
+        xml.Attribute("creator", "kelsit " KELSIT_VERSION);
+        xml.Start("metadata");
+        xml.Element("name", FixTitle(header, header.fileStartDate));
+        xml.Element("desc", RecordingDescription(job, job.summary.read));
+        xml.Element("time", IsoUtc(header.fileStartDate));
+        xml.End();
 
-    WaypointWriter waypoints(xml, header);
-    ReadRecording(job.source, waypoints);
-    waypoints.Finish();
+        WaypointWriter waypoints(xml, header);
+        ReadRecording(job.source, waypoints);
+        waypoints.Finish();
 
-    xml.Start("trk");
-    xml.Element("name", FixTitle(header, header.fileStartDate));
-    xml.Start("trkseg");
-    TrackPointWriter track(xml);
-    result.read = ReadRecording(job.source, track);
-    xml.End();
-    xml.End();
-    xml.End();
-    if (!xml.Finish() || !file.Finish())
-        return result;
-    result.ok = true;
-    result.failedFile.clear();
-    result.files.push_back(path);
-    return result;
+        xml.Start("trk");
+        xml.Element("name", FixTitle(header, header.fileStartDate));
+        xml.Start("trkseg");
+        TrackPointWriter track(xml);
+        const RecordingRead read = ReadRecording(job.source, track);
+        xml.End();
+        xml.End();
+        xml.End();
+        return read;
+    });
 }
 
 } // namespace kelsit

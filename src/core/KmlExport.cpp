@@ -129,48 +129,37 @@ void Styles(XmlExportWriter& xml) {
 } // namespace
 
 WriterResult WriteKml(const ExportJob& job) {
-    WriterResult result;
-    ExportFile file;
-    const std::string path = job.base + ".kml";
-    result.ok = false;
-    result.failedFile = path;
-    if (!file.Create(path))
-        return result;
     const HeaderRecord& header = *job.summary.header;
-    XmlExportWriter xml(file);
-    xml.StartNs("kml", kKmlNamespace);
-    xml.Start("Document");
-    xml.Element("name", FixTitle(header, header.fileStartDate));
-    xml.Element("description", RecordingDescription(job, job.summary.read));
-    Styles(xml);
-    if (job.summary.gpsFixes >= 2) {
-        xml.Start("Placemark");
-        xml.Element("name", "Survey track");
-        xml.Element("styleUrl", "#track");
-        xml.Start("LineString");
-        xml.Element("tessellate", "1");
-        xml.Start("coordinates");
-        xml.Text("\n");
-        TrackWriter track(xml);
-        ReadRecording(job.source, track);
+    return WriteXmlExport(job, ".kml", [&](XmlExportWriter& xml) {
+        xml.StartNs("kml", kKmlNamespace);
+        xml.Start("Document");
+        xml.Element("name", FixTitle(header, header.fileStartDate));
+        xml.Element("description", RecordingDescription(job, job.summary.read));
+        Styles(xml);
+        if (job.summary.gpsFixes >= 2) {
+            xml.Start("Placemark");
+            xml.Element("name", "Survey track");
+            xml.Element("styleUrl", "#track");
+            xml.Start("LineString");
+            xml.Element("tessellate", "1");
+            xml.Start("coordinates");
+            xml.Text("\n");
+            TrackWriter track(xml);
+            ReadRecording(job.source, track);
+            xml.End();
+            xml.End();
+            xml.End();
+        }
+        xml.Start("Folder");
+        xml.Element("name", "GPS fixes");
+        PlacemarkWriter placemarks(xml, header, job.options.criterion);
+        const RecordingRead read = ReadRecording(job.source, placemarks);
+        placemarks.Finish();
         xml.End();
         xml.End();
         xml.End();
-    }
-    xml.Start("Folder");
-    xml.Element("name", "GPS fixes");
-    PlacemarkWriter placemarks(xml, header, job.options.criterion);
-    result.read = ReadRecording(job.source, placemarks);
-    placemarks.Finish();
-    xml.End();
-    xml.End();
-    xml.End();
-    if (!xml.Finish() || !file.Finish())
-        return result;
-    result.ok = true;
-    result.failedFile.clear();
-    result.files.push_back(path);
-    return result;
+        return read;
+    });
 }
 
 } // namespace kelsit

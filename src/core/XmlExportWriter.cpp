@@ -1,5 +1,6 @@
 #include "XmlExportWriter.h"
 
+#include "ExportWriters.h"
 #include "NumberFormat.h"
 
 #include <libxml/xmlIO.h>
@@ -101,6 +102,25 @@ std::string Degrees(std::int32_t stored) {
 std::string VoltsText(std::int32_t millivolts) {
     char text[kMaxNumberText];
     return std::string(text, FormatScaled(text, millivolts, 3));
+}
+
+WriterResult WriteXmlExport(const ExportJob& job, const char* extension,
+                            const std::function<RecordingRead(XmlExportWriter&)>& body) {
+    WriterResult result;
+    ExportFile file;
+    const std::string path = job.base + extension;
+    result.ok = false;
+    result.failedFile = path;
+    if (!file.Create(path))
+        return result;
+    XmlExportWriter xml(file);
+    result.read = body(xml);
+    if (!xml.Finish() || !file.Finish())
+        return result;
+    result.ok = true;
+    result.failedFile.clear();
+    result.files.push_back(path);
+    return result;
 }
 
 } // namespace kelsit
