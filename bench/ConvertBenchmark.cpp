@@ -116,7 +116,8 @@ void PairedConversions(benchmark::State& state) {
         const std::string baselinePrefix = FreshFolder("baseline");
         const std::string oursPrefix = FreshFolder("ours");
         const Timing baseline = Measure([&] { return PrintfBaselineConvert(g_source, baselinePrefix); });
-        const Timing ours = Measure([&] { return ConvertDataFile(g_source, oursPrefix, 1); });
+        const Timing ours =
+            Measure([&] { return ConvertDataFile(g_source, oursPrefix, 1, NameStampZone::Local); });
         if (ours.result != 0 || baseline.result != 0) {
             figures.failed = true;
             state.SkipWithError("conversion failed");
@@ -154,7 +155,7 @@ bool SameOutputs(const std::string& ours, const std::string& baseline) {
 long PeakResidentKb(const std::string& source, const std::string& prefix) {
     const pid_t child = ::fork();
     if (child == 0)
-        ::_exit(ConvertDataFile(source, prefix, 1) == 0 ? 0 : 1);
+        ::_exit(ConvertDataFile(source, prefix, 1, NameStampZone::Local) == 0 ? 0 : 1);
     int status = 0;
     rusage usage{};
     if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||

@@ -5,7 +5,6 @@
 #include "ConvertDataFile.h"
 #include "DestinationLock.h"
 #include "Diagnostics.h"
-#include "LocalTimeSetting.h"
 #include "OptionParser.h"
 #include "SourceDeletion.h"
 
@@ -60,6 +59,7 @@ struct ConvertJob {
     std::vector<std::string> files;
     std::string destination; // ends in '/'
     int convert = 1;
+    NameStampZone nameStamps = NameStampZone::Local;
     bool deleteSource = false;
     unsigned jobs = 1;
 };
@@ -86,8 +86,9 @@ int ConvertAll(const ConvertJob& job) {
             }
             FileOutcome outcome;
             outcome.copied = TakeSourceSnapshot(files[index]);
-            outcome.result = ConvertDataFileInLockedDestination(files[index], job.destination, job.convert,
-                                                                outcome.storedCopy, temporaryName);
+            outcome.result =
+                ConvertDataFileInLockedDestination(files[index], job.destination, job.convert, job.nameStamps,
+                                                   outcome.storedCopy, temporaryName);
             outcome.done = true;
             {
                 std::lock_guard lock(mutex);
@@ -166,8 +167,7 @@ int RunConvert(const Arguments& arguments) {
     job.convert = extractOnly ? 0 : 1;
     if (job.destination.back() != '/')
         job.destination += '/';
-    if (utc)
-        SwitchLocalTimeToUtc();
+    job.nameStamps = utc ? NameStampZone::Utc : NameStampZone::Local;
 
     // Held for the whole command, so no extraction slips in between its files.
     // A folder that cannot hold the lock cannot take the copies either: each

@@ -3,7 +3,6 @@
 
 #include "Commands.h"
 #include "Diagnostics.h"
-#include "LocalTimeSetting.h"
 #include "OptionParser.h"
 #include "RecordingExport.h"
 
@@ -122,8 +121,7 @@ int RunExport(const Arguments& arguments) {
     }
     if (destination.back() != '/')
         destination += '/';
-    if (utc)
-        SwitchLocalTimeToUtc();
+    options.nameStamps = utc ? NameStampZone::Utc : NameStampZone::Local;
 
     int status = kExitOk;
     for (const std::string& file : files) {

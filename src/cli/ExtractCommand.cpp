@@ -6,7 +6,6 @@
 #include "ExtractionWorker.h"
 #include "FileManager.h"
 #include "FileSync.h"
-#include "LocalTimeSetting.h"
 #include "LoggerDrive.h"
 #include "LoggerRootOption.h"
 #include "UserTexts.h"
@@ -149,14 +148,14 @@ int RunExtract(const Arguments& arguments) {
         PrintFileDiagnostic("cannot make folder", destination, errno);
         return kExitFailed;
     }
-    if (options.utc)
-        SwitchLocalTimeToUtc();
 
     auto progress =
         std::make_shared<ExtractProgress>(MeasureExtractionScope(drive.m_rootPath), options.convert);
-    auto convert = [progress](const std::string& source, const std::string& folder, int toCsv) {
+    auto convert = [progress](const std::string& source, const std::string& folder, int toCsv,
+                              NameStampZone nameStamps) {
         std::string storedCopy;
-        const ConversionResult result = ConvertDataFileReportingCopy(source, folder, toCsv, storedCopy);
+        const ConversionResult result =
+            ConvertDataFileReportingCopy(source, folder, toCsv, nameStamps, storedCopy);
         progress->RecordAttempt(source, result, storedCopy);
         return result;
     };
@@ -167,6 +166,8 @@ int RunExtract(const Arguments& arguments) {
     request.convert = options.convert;
     request.deleteSource = options.deleteSource;
     request.openDestination = options.openDestination;
+    request.nameStamps =
+        std::make_shared<NameStampChoice>(options.utc ? NameStampZone::Utc : NameStampZone::Local);
 
     // Ctrl-C goes to this thread only: the worker starts with it blocked.
     g_interrupted = 0;

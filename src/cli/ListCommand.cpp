@@ -5,7 +5,6 @@
 #include "CopyName.h"
 #include "Diagnostics.h"
 #include "IsoTime.h"
-#include "LocalTimeSetting.h"
 #include "LoggerDataFiles.h"
 #include "LoggerDrive.h"
 #include "LoggerRootOption.h"
@@ -135,8 +134,7 @@ int RunList(const Arguments& arguments) {
         return *status;
     if (!LoggerRootIsUsable(parser, loggerRoot))
         return kExitUsage;
-    if (utc)
-        SwitchLocalTimeToUtc();
+    const NameStampZone nameStamps = utc ? NameStampZone::Utc : NameStampZone::Local;
 
     RecordingList list;
     if (paths.empty()) {
@@ -169,7 +167,8 @@ int RunList(const Arguments& arguments) {
         const HeaderRecord* header = summary.header ? &*summary.header : nullptr;
         if (!prefix.empty() && header)
             listed.stored = ChooseCopyStem(
-                MakeNameStem(prefix, *header, MakeNameStamp(header->fileStartDate)), summary.path);
+                MakeNameStem(prefix, *header, MakeNameStamp(header->fileStartDate, nameStamps)),
+                summary.path);
         if (json) {
             recordings.push_back(JsonRecording(listed));
         } else {

@@ -2,7 +2,6 @@
 
 #include "Commands.h"
 #include "Diagnostics.h"
-#include "LocalTimeSetting.h"
 #include "OptionParser.h"
 #include "ScheduleFile.h"
 
@@ -21,7 +20,8 @@ const char* const kMeterRanges[] = {"+/-6V peak (+/-12V peak)", "+/-20V peak", "
 // A count on the schedule clock is a plain calendar value: break it down as UTC.
 std::string CalendarText(std::int64_t count) {
     std::tm tm{};
-    if (!BreakDownUtcTime(static_cast<std::time_t>(count), tm))
+    const std::time_t seconds = static_cast<std::time_t>(count);
+    if (gmtime_r(&seconds, &tm) == nullptr)
         return std::to_string(count);
     char text[64];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1,

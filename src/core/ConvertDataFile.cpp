@@ -27,8 +27,9 @@ namespace {
 // The working state of one call; nothing outlives it.
 class Conversion {
   public:
-    Conversion(const std::string& destinationPrefix, bool convert, std::string_view temporaryName)
-        : m_prefix(destinationPrefix), m_convert(convert),
+    Conversion(const std::string& destinationPrefix, bool convert, NameStampZone nameStamps,
+               std::string_view temporaryName)
+        : m_prefix(destinationPrefix), m_convert(convert), m_nameStamps(nameStamps),
           m_temporaryPath(destinationPrefix + std::string(temporaryName)) {}
 
     ConversionResult Run(const std::string& sourcePath);
@@ -52,6 +53,7 @@ class Conversion {
 
     const std::string m_prefix;
     const bool m_convert;
+    const NameStampZone m_nameStamps;
     const std::string m_temporaryPath;
     std::optional<StemClaim> m_stemClaim; // from the choice of names to the end
     DataFileReader m_reader;
@@ -147,7 +149,7 @@ ConversionResult Conversion::HandleHeader() {
     }
     ApplyCompanionFieldRule(m_header);
     m_pairer.Start(m_header);
-    ChooseNames(MakeNameStem(m_prefix, m_header, MakeNameStamp(m_header.fileStartDate)));
+    ChooseNames(MakeNameStem(m_prefix, m_header, MakeNameStamp(m_header.fileStartDate, m_nameStamps)));
     return m_convert ? CreateOutputs() : kConversionOk;
 }
 
@@ -271,7 +273,8 @@ bool Conversion::CloseAll() {
 
 ConversionResult ConvertDataFileReportingCopy(const std::string& sourcePath,
                                               const std::string& destinationPrefix, int convert,
-                                              std::string& storedCopyPath, std::string_view temporaryName) {
+                                              NameStampZone nameStamps, std::string& storedCopyPath,
+                                              std::string_view temporaryName) {
     storedCopyPath.clear();
     DestinationLock lock;
     switch (lock.Acquire(destinationPrefix)) {
@@ -286,24 +289,24 @@ ConversionResult ConvertDataFileReportingCopy(const std::string& sourcePath,
         ConsolePrintf("%s\r\n", lock.FailureReason().c_str());
         return kCopyToLocalFailed;
     }
-    return ConvertDataFileInLockedDestination(sourcePath, destinationPrefix, convert, storedCopyPath,
-                                              temporaryName);
+    return ConvertDataFileInLockedDestination(sourcePath, destinationPrefix, convert, nameStamps,
+                                              storedCopyPath, temporaryName);
 }
 
 ConversionResult ConvertDataFileInLockedDestination(const std::string& sourcePath,
                                                     const std::string& destinationPrefix, int convert,
-                                                    std::string& storedCopyPath,
+                                                    NameStampZone nameStamps, std::string& storedCopyPath,
                                                     std::string_view temporaryName) {
-    Conversion conversion(destinationPrefix, convert != 0, temporaryName);
+    Conversion conversion(destinationPrefix, convert != 0, nameStamps, temporaryName);
     const ConversionResult result = conversion.Run(sourcePath);
     storedCopyPath = result == kConversionOk ? conversion.FinalPath() : std::string();
     return result;
 }
 
 ConversionResult ConvertDataFile(const std::string& sourcePath, const std::string& destinationPrefix,
-                                 int convert) {
+                                 int convert, NameStampZone nameStamps) {
     std::string ignored;
-    return ConvertDataFileReportingCopy(sourcePath, destinationPrefix, convert, ignored);
+    return ConvertDataFileReportingCopy(sourcePath, destinationPrefix, convert, nameStamps, ignored);
 }
 
 } // namespace kelsit

@@ -83,6 +83,7 @@ ExtractionStart ExtractionWorker::Start(const ExtractionRequest& request) {
     m_sourceRoot = request.loggerRoot;
     m_destination = request.destination;
     m_convert = request.convert ? 1 : 0;
+    m_nameStamps = request.nameStamps;
     m_deleteSource = request.deleteSource;
     m_openDestination = request.openDestination;
     m_error = 0;
@@ -268,7 +269,8 @@ int ExtractionWorker::ExtractFile(int convert, const std::string& filePath, cons
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         if (attempt > 0)
             copied = TakeSourceSnapshot(filePath);
-        rc = m_converter(filePath, destination, convert);
+        rc = m_converter(filePath, destination, convert,
+                         m_nameStamps ? m_nameStamps->Zone() : NameStampZone::Local);
         if (rc == 0) {
             // Zero means the copy is complete and durable, so the logger's copy may go.
             if (m_deleteSource.load())

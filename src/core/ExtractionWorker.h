@@ -10,6 +10,7 @@
 #include "ConvertDataFile.h"
 #include "FileManager.h"
 #include "ManualResetEvent.h"
+#include "NameStampChoice.h"
 #include "SourceDeletion.h"
 
 #include <atomic>
@@ -29,6 +30,8 @@ struct ExtractionRequest {
     bool convert = false;    // also write the CSV files
     bool deleteSource = false;
     bool openDestination = false;
+    // The zone of the date and time in output names, read for each file.
+    std::shared_ptr<const NameStampChoice> nameStamps = std::make_shared<NameStampChoice>();
 };
 
 enum class ExtractionEnd { Ok, Failed, Stopped };
@@ -47,8 +50,8 @@ enum class ExtractionStart { Started, Busy, ThreadFailed };
 
 class ExtractionWorker : public std::enable_shared_from_this<ExtractionWorker> {
   public:
-    using Converter = std::function<ConversionResult(const std::string& source,
-                                                     const std::string& destination, int convert)>;
+    using Converter = std::function<ConversionResult(
+        const std::string& source, const std::string& destination, int convert, NameStampZone nameStamps)>;
     // Starts the desktop's file manager on a folder without waiting; false on failure.
     using FolderOpener = std::function<bool(const std::string& folder)>;
 
@@ -109,6 +112,7 @@ class ExtractionWorker : public std::enable_shared_from_this<ExtractionWorker> {
     std::string m_sourceRoot;
     std::string m_destination;
     int m_convert = 0;
+    std::shared_ptr<const NameStampChoice> m_nameStamps;
     // Written by the worker before it marks the end; read after it.
     int m_error = 0;
     ConversionResult m_errorCode = 0;

@@ -60,11 +60,11 @@ std::string CheckCsvDelimiter(char delimiter, bool decimalComma) {
     return {};
 }
 
-std::string ExportStem(const std::string& sourcePath, const HeaderRecord& header) {
+std::string ExportStem(const std::string& sourcePath, const HeaderRecord& header, NameStampZone nameStamps) {
     const std::string name = std::filesystem::path(sourcePath).filename().string();
     if (IsStoredCopyName(name))
         return name.substr(0, name.size() - kCopySuffix.size());
-    return MakeNameStem("", header, MakeNameStamp(header.fileStartDate));
+    return MakeNameStem("", header, MakeNameStamp(header.fileStartDate, nameStamps));
 }
 
 std::vector<std::string> ExportSuffixes(ExportFormat format) {
@@ -88,7 +88,7 @@ ExportResult ExportRecording(const std::string& sourcePath, const std::string& d
     result.read = job.summary.read;
     if (!job.summary.header)
         return result;
-    job.base = destinationPrefix + ExportStem(sourcePath, *job.summary.header);
+    job.base = destinationPrefix + ExportStem(sourcePath, *job.summary.header, options.nameStamps);
 
     WriterResult written;
     switch (options.format) {

@@ -6,6 +6,7 @@
 
 #include "DataFileRecords.h"
 #include "RecordingReader.h"
+#include "TimeConversions.h"
 
 #include <optional>
 #include <string>
@@ -28,6 +29,8 @@ struct ExportOptions {
     // Tidy CSV: the field separator and the decimal sign.
     char delimiter = ',';
     bool decimalComma = false;
+    // The zone of the date and time in the names of files that are not stored copies.
+    NameStampZone nameStamps = NameStampZone::Local;
 };
 
 // Why a delimiter cannot be used (empty when it can): it must not be a
@@ -50,7 +53,7 @@ struct ExportResult {
 
 // The names' stem: a stored copy's own name without ".RKM", else the stem
 // the converter would give the file's copy.
-std::string ExportStem(const std::string& sourcePath, const HeaderRecord& header);
+std::string ExportStem(const std::string& sourcePath, const HeaderRecord& header, NameStampZone nameStamps);
 
 // Exports the recording at sourcePath into destinationPrefix, a folder path
 // ending in "/". The source is only read.

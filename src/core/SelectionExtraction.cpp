@@ -103,7 +103,8 @@ SelectionFileResult SelectionExtraction::ExtractOne(const std::string& source) {
         }
         std::string stored;
         const std::optional<SourceSnapshot> copied = TakeSourceSnapshot(source);
-        result.lastResult = m_converter(source, m_request.destination, m_request.convert ? 1 : 0, stored);
+        result.lastResult = m_converter(source, m_request.destination, m_request.convert ? 1 : 0,
+                                        m_request.nameStamps, stored);
         if (result.lastResult != kConversionOk)
             continue;
         result.storedCopy = stored;

@@ -23,6 +23,7 @@ struct SelectionRequest {
     std::string destination; // folder, ending in "/"
     bool convert = true;     // also write the CSV files
     bool deleteSources = false;
+    NameStampZone nameStamps = NameStampZone::Local; // zone of the date and time in names
 };
 
 enum class FileOutcome {
@@ -53,12 +54,14 @@ struct SelectionProgress {
 class SelectionExtraction {
   public:
     static ConversionResult ConvertStoringCopy(const std::string& source, const std::string& destination,
-                                               int convert, std::string& storedCopy) {
-        return ConvertDataFileReportingCopy(source, destination, convert, storedCopy);
+                                               int convert, NameStampZone nameStamps,
+                                               std::string& storedCopy) {
+        return ConvertDataFileReportingCopy(source, destination, convert, nameStamps, storedCopy);
     }
 
-    using Converter = std::function<ConversionResult(
-        const std::string& source, const std::string& destination, int convert, std::string& storedCopy)>;
+    using Converter =
+        std::function<ConversionResult(const std::string& source, const std::string& destination, int convert,
+                                       NameStampZone nameStamps, std::string& storedCopy)>;
 
     explicit SelectionExtraction(Converter converter = ConvertStoringCopy,
                                  std::chrono::milliseconds retryPause = std::chrono::milliseconds(5000));

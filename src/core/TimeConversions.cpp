@@ -1,9 +1,8 @@
 #include "TimeConversions.h"
 
-#include "LocalTimeSetting.h"
-
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 
 namespace kelsit {
 
@@ -19,11 +18,16 @@ UtcStamp MakeUtcStamp(std::uint64_t loggerTime) {
     return UtcStampMaker().Make(loggerTime);
 }
 
-NameStamp MakeNameStamp(std::uint64_t loggerTime) {
+NameStamp MakeNameStamp(std::uint64_t loggerTime, NameStampZone zone) {
     NameStamp stamp{"00000000", "000000"};
     const std::int32_t unixTime = LoggerUnixTime(loggerTime);
+    if (unixTime < 0)
+        return stamp;
+    const std::time_t unixSeconds = unixTime;
     std::tm tm{};
-    if (unixTime < 0 || !BreakDownLocalTime(static_cast<std::time_t>(unixTime), tm))
+    const bool brokenDown = zone == NameStampZone::Utc ? gmtime_r(&unixSeconds, &tm) != nullptr
+                                                       : localtime_r(&unixSeconds, &tm) != nullptr;
+    if (!brokenDown)
         return stamp;
     char date[32];
     char time[32];

@@ -60,8 +60,13 @@ struct NameStamp {
     std::string time; // HHMMSS
 };
 
-// Local date and time texts under the process's local-time setting as it is at
-// the call; "00000000" and "000000" for a time that cannot be shown.
-NameStamp MakeNameStamp(std::uint64_t loggerTime);
+// The zone of the date and time in output names: the computer's own, or UTC
+// without daylight saving (the desktop program's choice once the schedule
+// editor has been opened, and kelsit-cli's --utc).
+enum class NameStampZone { Local, Utc };
+
+// Date and time texts in the given zone; "00000000" and "000000" for a time
+// that cannot be shown.
+NameStamp MakeNameStamp(std::uint64_t loggerTime, NameStampZone zone);
 
 } // namespace kelsit

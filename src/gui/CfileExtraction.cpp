@@ -137,6 +137,7 @@ void CfileExtraction::StartExtraction(int convert) {
     request.convert = convert != 0;
     request.deleteSource = m_deleteSource != 0;
     request.openDestination = m_openDestination != 0;
+    request.nameStamps = Context().nameStamps;
     m_worker->Start(request);
     m_timer.start();
 }

@@ -43,7 +43,7 @@ bool CkelsitApp::InitInstance() {
     if (console != 0)
         OpenDebugConsole();
 
-    AppContext context{m_settings.get(), m_prompts, m_drives};
+    AppContext context{m_settings.get(), m_prompts, m_drives, m_nameStamps};
     auto dialog = std::make_unique<CmainselectDlg>(context);
     m_pMainWnd = dialog.get();
 

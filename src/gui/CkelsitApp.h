@@ -3,6 +3,7 @@
 // debug console, the versioned title, and the modal run of the main window.
 
 #include "DriveTable.h"
+#include "NameStampChoice.h"
 #include "Prompts.h"
 
 #include <QString>
@@ -48,6 +49,8 @@ class CkelsitApp {
     void OpenDebugConsole();
 
     std::shared_ptr<const DriveTable> m_drives;
+    // Local time until the schedule editor first opens, then UTC for the rest of the run.
+    std::shared_ptr<NameStampChoice> m_nameStamps = std::make_shared<NameStampChoice>();
     DesktopPrompts m_desktopPrompts;
     std::unique_ptr<SettingsStore> m_settings;
     std::unique_ptr<DebugConsole> m_console;

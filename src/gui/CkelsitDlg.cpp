@@ -1,7 +1,6 @@
 #include "CkelsitDlg.h"
 
 #include "AppIcon.h"
-#include "LocalTimeSetting.h"
 #include "Prompts.h"
 #include "ScheduleClock.h"
 #include "ScheduleFile.h"
@@ -241,9 +240,9 @@ void CkelsitDlg::OnInitDialog() {
     DialogBase::OnInitDialog();
     setWindowIcon(m_hIcon);
     m_clockOffset = ComputeClockOffset();
-    // From here on every local-time conversion in the process, the names of
-    // converted files included, gives UTC.
-    SwitchLocalTimeToUtc();
+    // For the rest of the session, converted files are named in UTC (the
+    // extraction tool shares this choice through the context).
+    Context().nameStamps->SwitchToUtc();
     m_startDate = m_startTime = ScheduleClockNow(m_clockOffset);
     m_endDate = m_endTime = m_startDate + kDefaultLength;
     UpdateData(false);

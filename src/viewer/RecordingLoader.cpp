@@ -62,8 +62,8 @@ bool StoredIn(const QString& source, const HeaderRecord& header, const QString& 
     if (destination.isEmpty())
         return false;
     const std::string prefix = Native(QDir(destination).absolutePath()) + "/";
-    return ChooseCopyStem(MakeNameStem(prefix, header, MakeNameStamp(header.fileStartDate)), Native(source))
-        .alreadyStored;
+    const NameStamp stamp = MakeNameStamp(header.fileStartDate, kViewerNameStamps);
+    return ChooseCopyStem(MakeNameStem(prefix, header, stamp), Native(source)).alreadyStored;
 }
 
 RecordingEntry SummariseForList(const QString& path, RecordingSource source, const QString& destination) {

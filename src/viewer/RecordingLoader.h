@@ -6,6 +6,7 @@
 #include "RecordingReader.h"
 #include "RecordingSeries.h"
 #include "RecordingTableModel.h"
+#include "TimeConversions.h"
 
 #include <QString>
 #include <QStringList>
@@ -32,6 +33,9 @@ QStringList RecordingFilesIn(const QString& folder);
 // A copy of source with the same bytes is in destination under the name the
 // converter gives it.
 bool StoredIn(const QString& source, const HeaderRecord& header, const QString& destination);
+
+// The viewer has no schedule editor and no UTC switch: its copies are named in local time.
+constexpr NameStampZone kViewerNameStamps = NameStampZone::Local;
 
 // One pass over the file for its row of the list. destination: where stored
 // copies go, to tell whether a logger file is already there (may be empty).

@@ -505,6 +505,7 @@ void ViewerWindow::ExtractSelected() {
     SelectionRequest request;
     request.destination = QFile::encodeName(QDir(*folder).absolutePath()).toStdString() + "/";
     request.convert = true;
+    request.nameStamps = kViewerNameStamps;
     bool fromLogger = false;
     for (const QString& path : paths) {
         request.sources.push_back(QFile::encodeName(path).toStdString());
@@ -556,6 +557,7 @@ void ViewerWindow::ExportSelected(ExportFormat format) {
         return;
     m_settings.SetLastFolder(QStringLiteral("Export"), *folder);
     ExportOptions options;
+    options.nameStamps = kViewerNameStamps;
     options.format = format;
     options.criterion = m_criterion->value();
     const std::string prefix = QFile::encodeName(QDir(*folder).absolutePath()).toStdString() + "/";

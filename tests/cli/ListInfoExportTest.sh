@@ -49,6 +49,11 @@ TZ=UTC0 "$cli" convert --to "$work/out" "$first" >/dev/null 2>&1
 out="$(TZ=UTC0 "$cli" list --logger-root "$work/drive" --to "$work/out")"
 check "stored yes" 1 "$(grep -c ' yes ' <<<"$out")"
 check "stored no" $((files - 1)) "$(grep -c ' no ' <<<"$out")"
+# At +05:30 that copy's UTC name is found only when list is told the names are UTC.
+out="$(TZ=XST-5:30 "$cli" list --logger-root "$work/drive" --to "$work/out")"
+check "stored, local names at +05:30" 0 "$(grep -c ' yes ' <<<"$out")"
+out="$(TZ=XST-5:30 "$cli" list --logger-root "$work/drive" --to "$work/out" --utc)"
+check "stored, --utc at +05:30" 1 "$(grep -c ' yes ' <<<"$out")"
 
 # XLSX of the damaged file: what was read, dates as dates, numbers as numbers.
 err="$("$cli" export --format xlsx --to "$work/out" "$damaged" 2>&1 >/dev/null)"
@@ -95,6 +100,13 @@ import glob, sys, xml.etree.ElementTree as ET
 print(ET.parse(glob.glob(sys.argv[1] + "/*.kml")[0]).getroot().tag, ET.parse(glob.glob(sys.argv[1] + "/*.gpx")[0]).getroot().tag)
 PY
 )"
+# Names of files that are not stored copies: local time unless --utc.
+utcName="$(TZ=UTC0 "$cli" export --format gpx --to "$work/maps" "$work/sample.rkm")"
+mkdir "$work/maps-local" "$work/maps-utc"
+localName="$(TZ=XST-5:30 "$cli" export --format gpx --to "$work/maps-local" "$work/sample.rkm")"
+check "export --utc at +05:30" "$(basename "$utcName")" \
+    "$(basename "$(TZ=XST-5:30 "$cli" export --format gpx --utc --to "$work/maps-utc" "$work/sample.rkm")")"
+check "export local name differs" yes "$([ "$(basename "$localName")" != "$(basename "$utcName")" ] && echo yes)"
 # A negative criterion may follow its option as the next word, like any value.
 mkdir "$work/maps-spaced"
 "$cli" export --format kml --criterion -0.9 --to "$work/maps-spaced" "$work/sample.rkm" >/dev/null

@@ -2,7 +2,6 @@
 #include "DataFileFixtures.h"
 #include "DestinationLock.h"
 #include "ExpectedCsvText.h"
-#include "LocalTimeSetting.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +21,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// SampleHeader's start, 14:56:07 UTC, is 20:26:07 at +05:30.
+// SampleHeader's start, 14:56:07 UTC, is 20:26:07 at +05:30, the fixture's
+// zone; names are in its local time unless a test asks for UTC.
+constexpr NameStampZone kLocal = NameStampZone::Local;
 const std::string kStem = "0000042_001500_20140419_202607";
 const std::string kCopy = kStem + ".RKM";
 const std::string kHdr = kStem + "_HDR.CSV";
@@ -60,8 +61,6 @@ DataFileBuilder SmallRecording() {
 class ConvertDataFileTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (LocalTimeIsUtc())
-            GTEST_SKIP() << "local time already switched to UTC in this process";
         UseTimeZonePlus0530();
         m_source = m_sourceDir.Prefix() + "DRVX0001.rkm";
     }
@@ -85,7 +84,7 @@ int ConvertWithSizeLimit(const std::string& source, const std::string& prefix, r
         ::signal(SIGXFSZ, SIG_IGN); // the write fails with EFBIG instead of killing us
         const rlimit fsize{limit, limit};
         ::setrlimit(RLIMIT_FSIZE, &fsize);
-        ::_exit(-ConvertDataFile(source, prefix, 1));
+        ::_exit(-ConvertDataFile(source, prefix, 1, kLocal));
     }
     int status = 0;
     if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
@@ -99,7 +98,7 @@ TEST_F(ConvertDataFileTest, ConvertsAWholeFileExactly) {
     WriteSource(SmallRecording());
     ConsoleCapture console;
     std::string stored;
-    ASSERT_EQ(ConvertDataFileReportingCopy(m_source, m_dest.Prefix(), 1, stored), 0);
+    ASSERT_EQ(ConvertDataFileReportingCopy(m_source, m_dest.Prefix(), 1, kLocal, stored), 0);
     EXPECT_EQ(stored, Dest(kCopy));
     EXPECT_TRUE(console.Lines().empty());
     EXPECT_EQ(ListFolder(m_dest.Path()),
@@ -111,6 +110,22 @@ TEST_F(ConvertDataFileTest, ConvertsAWholeFileExactly) {
     EXPECT_EQ(ReadText(Dest(kWav)), kPointLabels + kW1Line);
     EXPECT_EQ(ReadText(Dest(kGps)), kGpsLabels + kG1Line);
     EXPECT_EQ(ReadText(Dest(kComposite)), kCompositeHead + kD2D3Row);
+}
+
+// The zone is the caller's: on a computer at +05:30 the same recording is named
+// 20:26:07 in local time and 14:56:07 in UTC, every output alike.
+TEST_F(ConvertDataFileTest, NamesFollowTheZoneAskedFor) {
+    WriteSource(SmallRecording());
+    TempDir utc;
+    std::string stored;
+    ASSERT_EQ(ConvertDataFileReportingCopy(m_source, utc.Prefix(), 1, NameStampZone::Utc, stored), 0);
+    EXPECT_EQ(stored, utc.Prefix() + "0000042_001500_20140419_145607.RKM");
+    const std::string utcStem = "0000042_001500_20140419_145607";
+    EXPECT_EQ(ListFolder(utc.Path()),
+              (std::vector<std::string>{utcStem + ".RKM", utcStem + "_COMPOSITE.CSV", utcStem + "_GPS.CSV",
+                                        utcStem + "_HDR.CSV", utcStem + "_RKM.CSV", utcStem + "_WAV.CSV"}));
+    ASSERT_EQ(ConvertDataFile(m_source, m_dest.Prefix(), 0, kLocal), 0);
+    EXPECT_EQ(ListFolder(m_dest.Path()), std::vector<std::string>{"0000042_001500_20140419_202607.RKM"});
 }
 
 TEST_F(ConvertDataFileTest, CompositeOnlyFromFirmware111AndCompanionRuleInHdr) {
@@ -125,7 +140,7 @@ TEST_F(ConvertDataFileTest, CompositeOnlyFromFirmware111AndCompanionRuleInHdr) {
         h.firmwareVersion = c.firmware;
         h.tvx1FirmwareVersion = 10000; // out of range: companion fields print as 0
         WriteSource(DataFileBuilder().Add(h).Add(kD1).Add(kD2).Add(kD3));
-        ASSERT_EQ(ConvertDataFile(m_source, dest.Prefix(), 1), 0);
+        ASSERT_EQ(ConvertDataFile(m_source, dest.Prefix(), 1, kLocal), 0);
         EXPECT_EQ(fs::exists(dest.Path() / kComposite), c.composite);
         EXPECT_EQ(ListFolder(dest.Path()).size(), c.composite ? 6u : 5u);
         const std::string hdr = ReadText(dest.Path() / kHdr);
@@ -142,7 +157,7 @@ TEST_F(ConvertDataFileTest, ExtractOnlyStoresTheCopyAlone) {
             b.AddBytes({0xFF, 0x07, 0x02, 0x01});
         WriteSource(b);
         ConsoleCapture console;
-        ASSERT_EQ(ConvertDataFile(m_source, dest.Prefix(), 0), 0);
+        ASSERT_EQ(ConvertDataFile(m_source, dest.Prefix(), 0, kLocal), 0);
         EXPECT_EQ(ListFolder(dest.Path()), std::vector<std::string>{kCopy});
         EXPECT_EQ(ReadBytes(dest.Path() / kCopy), b.Bytes());
         EXPECT_TRUE(console.Lines().empty());
@@ -308,7 +323,7 @@ TEST_F(ConvertDataFileTest, ResultCodesAndWhatTheyLeave) {
         WriteSource(b);
         c.prepare(dest);
         ConsoleCapture console;
-        EXPECT_EQ(ConvertDataFile(m_source, dest.Prefix(), 1), c.code);
+        EXPECT_EQ(ConvertDataFile(m_source, dest.Prefix(), 1, kLocal), c.code);
         EXPECT_EQ(console.Lines(), c.console);
         std::vector<std::string> expectedNames;
         for (const auto& [name, text] : c.files) {
@@ -329,11 +344,11 @@ TEST_F(ConvertDataFileTest, ResultCodesAndWhatTheyLeave) {
 TEST_F(ConvertDataFileTest, CopyFailuresLeaveNothing) {
     WriteSource(SmallRecording());
     ConsoleCapture console;
-    EXPECT_EQ(ConvertDataFile(m_source, m_dest.Prefix() + "missing/", 1), -1);
-    EXPECT_EQ(ConvertDataFile(m_sourceDir.Prefix() + "gone.rkm", m_dest.Prefix(), 1), -1);
+    EXPECT_EQ(ConvertDataFile(m_source, m_dest.Prefix() + "missing/", 1, kLocal), -1);
+    EXPECT_EQ(ConvertDataFile(m_sourceDir.Prefix() + "gone.rkm", m_dest.Prefix(), 1, kLocal), -1);
     // A source that is the temporary copy's own name must not be emptied by the copy.
     ASSERT_TRUE(SmallRecording().WriteFile(m_sourceDir.Prefix() + "temp.bin"));
-    EXPECT_EQ(ConvertDataFile(m_sourceDir.Prefix() + "temp.bin", m_sourceDir.Prefix(), 1), -1);
+    EXPECT_EQ(ConvertDataFile(m_sourceDir.Prefix() + "temp.bin", m_sourceDir.Prefix(), 1, kLocal), -1);
     EXPECT_EQ(ReadBytes(m_sourceDir.Path() / "temp.bin"), SmallRecording().Bytes());
     // Each failure names the file at fault and the system's reason.
     const std::string copyFailed = "Couldn't copy source file to local.\r\n";
@@ -363,7 +378,7 @@ TEST_F(ConvertDataFileTest, CopyThatCannotBeOpenedGivesMinus2) {
         if (root && (::setgid(nobody) != 0 || ::setuid(nobody) != 0))
             ::_exit(100);
         ::umask(0444); // the copy is made writable, not readable
-        ::_exit(-ConvertDataFile(m_source, m_dest.Prefix(), 1));
+        ::_exit(-ConvertDataFile(m_source, m_dest.Prefix(), 1, kLocal));
     }
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -380,14 +395,14 @@ TEST_F(ConvertDataFileTest, RetriesStartAfreshAndGiveTheSameResult) {
     WriteSource(b);
     for (int call = 0; call < 3; ++call) {
         ConsoleCapture console;
-        EXPECT_EQ(ConvertDataFile(m_source, m_dest.Prefix(), 1), -9);
+        EXPECT_EQ(ConvertDataFile(m_source, m_dest.Prefix(), 1, kLocal), -9);
         EXPECT_EQ(ListFolder(m_dest.Path()),
                   (std::vector<std::string>{kComposite, kGps, kHdr, kRkm, kWav, "temp.bin"}));
         EXPECT_EQ(ReadText(Dest(kRkm)), kPointLabels + kD1Line + kD2Line + kD3Line + kD4Line);
     }
     // Once the file is whole again the leftovers are replaced and the copy stored.
     WriteSource(SmallRecording());
-    EXPECT_EQ(ConvertDataFile(m_source, m_dest.Prefix(), 1), 0);
+    EXPECT_EQ(ConvertDataFile(m_source, m_dest.Prefix(), 1, kLocal), 0);
     EXPECT_EQ(ListFolder(m_dest.Path()),
               (std::vector<std::string>{kCopy, kComposite, kGps, kHdr, kRkm, kWav}));
 }
@@ -401,7 +416,7 @@ TEST_F(ConvertDataFileTest, FullDiskNeverGivesSuccess) {
     options.gpsInterval = 5;
     const std::vector<std::uint8_t> recording = MakeRecording(options);
     WriteBytes(m_source, recording);
-    ASSERT_EQ(ConvertDataFile(m_source, m_dest.Prefix(), 1), 0);
+    ASSERT_EQ(ConvertDataFile(m_source, m_dest.Prefix(), 1, kLocal), 0);
     std::uintmax_t largest = 0;
     for (const auto& entry : fs::directory_iterator(m_dest.Path()))
         largest = std::max(largest, entry.file_size());
@@ -443,7 +458,7 @@ TEST_F(ConvertDataFileTest, LinksUnderItsNamesAreReplacedNotWrittenThrough) {
             SCOPED_TRACE(name + " -> " + target);
             TempDir dest;
             fs::create_symlink(target, dest.Path() / name);
-            EXPECT_EQ(ConvertDataFile(m_source, dest.Prefix(), 1), 0);
+            EXPECT_EQ(ConvertDataFile(m_source, dest.Prefix(), 1, kLocal), 0);
             EXPECT_EQ(ListFolder(dest.Path()),
                       (std::vector<std::string>{kCopy, kComposite, kGps, kHdr, kRkm, kWav}));
             for (const std::string& output : ListFolder(dest.Path()))
@@ -472,7 +487,7 @@ TEST_F(ConvertDataFileTest, SourceThatIsNotARegularFileFailsAtOnce) {
             const rlimit limit{1 << 20, 1 << 20};
             ::setrlimit(RLIMIT_FSIZE, &limit);
             ConsoleCapture console;
-            const ConversionResult result = ConvertDataFile(source, m_dest.Prefix(), 1);
+            const ConversionResult result = ConvertDataFile(source, m_dest.Prefix(), 1, kLocal);
             const std::vector<std::string> expected = {"Couldn't copy source file to local.\r\n",
                                                        "Not a regular file: " + source + "\r\n"};
             ::_exit(result == -1 && console.Lines() == expected ? 0 : 1);
@@ -487,9 +502,9 @@ TEST_F(ConvertDataFileTest, SourceThatIsNotARegularFileFailsAtOnce) {
 
 TEST_F(ConvertDataFileTest, SameRecordingAgainReplacesItsCopy) {
     WriteSource(SmallRecording());
-    ASSERT_EQ(ConvertDataFile(m_source, m_dest.Prefix(), 1), 0);
+    ASSERT_EQ(ConvertDataFile(m_source, m_dest.Prefix(), 1, kLocal), 0);
     ConsoleCapture console;
-    ASSERT_EQ(ConvertDataFile(m_source, m_dest.Prefix(), 1), 0);
+    ASSERT_EQ(ConvertDataFile(m_source, m_dest.Prefix(), 1, kLocal), 0);
     EXPECT_TRUE(console.Lines().empty());
     EXPECT_EQ(ListFolder(m_dest.Path()),
               (std::vector<std::string>{kCopy, kComposite, kGps, kHdr, kRkm, kWav}));
@@ -498,7 +513,7 @@ TEST_F(ConvertDataFileTest, SameRecordingAgainReplacesItsCopy) {
 // Another recording with the same name keeps the first one's copy.
 TEST_F(ConvertDataFileTest, DifferentRecordingWithTheSameNameGetsItsOwnStem) {
     WriteSource(SmallRecording());
-    ASSERT_EQ(ConvertDataFile(m_source, m_dest.Prefix(), 1), 0);
+    ASSERT_EQ(ConvertDataFile(m_source, m_dest.Prefix(), 1, kLocal), 0);
 
     DataFileBuilder second;
     second.Add(SampleHeader()).Add(kD1).Add(kD2).Add(kD3);
@@ -506,7 +521,7 @@ TEST_F(ConvertDataFileTest, DifferentRecordingWithTheSameNameGetsItsOwnStem) {
     ConsoleCapture console;
     std::string stored;
     for (int again = 0; again < 2; ++again) { // the second time, the same bytes replace its own _2 copy
-        ASSERT_EQ(ConvertDataFileReportingCopy(m_source, m_dest.Prefix(), 1, stored), 0);
+        ASSERT_EQ(ConvertDataFileReportingCopy(m_source, m_dest.Prefix(), 1, kLocal, stored), 0);
         EXPECT_EQ(stored, Dest(kStem + "_2.RKM"));
     }
     const std::string line =
@@ -520,7 +535,7 @@ TEST_F(ConvertDataFileTest, DifferentRecordingWithTheSameNameGetsItsOwnStem) {
     DataFileBuilder third;
     third.Add(SampleHeader()).Add(kD4);
     WriteSource(third);
-    ASSERT_EQ(ConvertDataFileReportingCopy(m_source, m_dest.Prefix(), 0, stored), 0);
+    ASSERT_EQ(ConvertDataFileReportingCopy(m_source, m_dest.Prefix(), 0, kLocal, stored), 0);
     EXPECT_EQ(stored, Dest(kStem + "_3.RKM"));
     EXPECT_EQ(
         ListFolder(m_dest.Path()),
@@ -538,7 +553,7 @@ TEST_F(ConvertDataFileTest, LongDestinationPaths) {
     WriteSource(SmallRecording());
     const std::string prefix = deep.string() + "/";
     ASSERT_GT(prefix.size(), 800u);
-    ASSERT_EQ(ConvertDataFile(m_source, prefix, 1), 0);
+    ASSERT_EQ(ConvertDataFile(m_source, prefix, 1, kLocal), 0);
     EXPECT_EQ(ReadText(prefix + kComposite), kCompositeHead + kD2D3Row);
     EXPECT_EQ(ReadBytes(prefix + kCopy), SmallRecording().Bytes());
 }
@@ -557,7 +572,7 @@ TEST_F(ConvertDataFileTest, GeneratedRecordingConverts) {
         TempDir dest;
         ConsoleCapture console;
         std::string stored;
-        ASSERT_EQ(ConvertDataFileReportingCopy(m_source, dest.Prefix(), 1, stored), 0);
+        ASSERT_EQ(ConvertDataFileReportingCopy(m_source, dest.Prefix(), 1, kLocal, stored), 0);
         EXPECT_TRUE(console.Lines().empty());
         auto lines = [](const fs::path& path) {
             const std::string text = ReadText(path);
@@ -585,7 +600,8 @@ TEST_F(ConvertDataFileTest, ConversionsAtOnceNeverShareOutputs) {
     WriteBytes(m_sourceDir.Path() / "second.rkm", second);
     TempDir alone;
     std::string aloneCopy;
-    ASSERT_EQ(ConvertDataFileReportingCopy(m_sourceDir.Prefix() + "first.rkm", alone.Prefix(), 1, aloneCopy),
+    ASSERT_EQ(ConvertDataFileReportingCopy(m_sourceDir.Prefix() + "first.rkm", alone.Prefix(), 1, kLocal,
+                                           aloneCopy),
               0);
     const std::string stem = fs::path(aloneCopy).stem().string();
 
@@ -599,10 +615,10 @@ TEST_F(ConvertDataFileTest, ConversionsAtOnceNeverShareOutputs) {
         ConversionResult results[2] = {1, 1};
         std::thread other([&] {
             results[1] = ConvertDataFileInLockedDestination(m_sourceDir.Prefix() + secondName, dest.Prefix(),
-                                                            1, copies[1], "temp-2.bin");
+                                                            1, kLocal, copies[1], "temp-2.bin");
         });
         results[0] = ConvertDataFileInLockedDestination(m_sourceDir.Prefix() + "first.rkm", dest.Prefix(), 1,
-                                                        copies[0], kTemporaryCopyName);
+                                                        kLocal, copies[0], kTemporaryCopyName);
         other.join();
         lock.reset(); // its file goes with it
         ASSERT_EQ(results[0], 0);

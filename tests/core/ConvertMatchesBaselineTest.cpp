@@ -6,7 +6,6 @@
 #include "ConvertDataFile.h"
 #include "DataFileFixtures.h"
 #include "DataFileReader.h"
-#include "LocalTimeSetting.h"
 #include "PrintfBaselineConverter.h"
 #include "TempDir.h"
 
@@ -59,8 +58,6 @@ std::map<std::string, std::vector<std::uint8_t>> FolderContents(const fs::path& 
 class ConvertMatchesBaselineTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (LocalTimeIsUtc())
-            GTEST_SKIP() << "local time already switched to UTC in this process";
         UseTimeZonePlus0530();
         m_source = m_sourceDir.Prefix() + "DRVX0001.rkm";
     }
@@ -72,7 +69,7 @@ class ConvertMatchesBaselineTest : public ::testing::Test {
         TempDir ours;
         TempDir baseline;
         ConsoleCapture console;
-        EXPECT_EQ(ConvertDataFile(m_source, ours.Prefix(), 1), code);
+        EXPECT_EQ(ConvertDataFile(m_source, ours.Prefix(), 1, NameStampZone::Local), code);
         EXPECT_EQ(PrintfBaselineConvert(m_source, baseline.Prefix()), code);
         const auto ourFiles = FolderContents(ours.Path());
         const auto baselineFiles = FolderContents(baseline.Path());
@@ -161,7 +158,7 @@ LimitedRun ConvertWithSizeLimit(const std::string& source, const std::string& pr
         const rlimit fsize{limit, limit};
         ::setrlimit(RLIMIT_FSIZE, &fsize);
         SetConsoleSink(FdConsoleSink(pipeFds[1]));
-        ::_exit(-ConvertDataFile(source, prefix, 1));
+        ::_exit(-ConvertDataFile(source, prefix, 1, NameStampZone::Local));
     }
     ::close(pipeFds[1]);
     char buffer[4096];
@@ -189,7 +186,7 @@ TEST_F(ConvertMatchesBaselineTest, FailingWritesStopBothSides) {
     WriteBytes(m_source, LargeRecording(true));
     TempDir whole;
     std::string stored;
-    ASSERT_EQ(ConvertDataFileReportingCopy(m_source, whole.Prefix(), 1, stored), 0);
+    ASSERT_EQ(ConvertDataFileReportingCopy(m_source, whole.Prefix(), 1, NameStampZone::Local, stored), 0);
     const std::string stem = fs::path(stored).stem().string();
     const auto wholeFiles = FolderContents(whole.Path());
     const std::uintmax_t rkmSize = wholeFiles.at(stem + "_RKM.CSV").size();

@@ -28,6 +28,7 @@ struct Call {
     std::string source;
     std::string destination;
     int convert;
+    NameStampZone nameStamps = NameStampZone::Local;
     bool operator==(const Call&) const = default;
 };
 
@@ -40,10 +41,11 @@ struct FakeConverter {
     ConversionResult failureCode = -4;
     std::function<void(const std::string& source)> hook; // after each attempt
 
-    ConversionResult Convert(const std::string& source, const std::string& destination, int convert) {
+    ConversionResult Convert(const std::string& source, const std::string& destination, int convert,
+                             NameStampZone nameStamps) {
         {
             std::lock_guard lock(mutex);
-            calls.push_back({source, destination, convert});
+            calls.push_back({source, destination, convert, nameStamps});
         }
         ConversionResult rc = Outcome(source, destination);
         if (hook)
@@ -114,8 +116,9 @@ class ExtractionWorkerTest : public ::testing::Test {
   protected:
     std::shared_ptr<ExtractionWorker> MakeWorker() {
         auto worker = ExtractionWorker::Create(
-            [this](const std::string& source, const std::string& destination, int convert) {
-                return converter.Convert(source, destination, convert);
+            [this](const std::string& source, const std::string& destination, int convert,
+                   NameStampZone nameStamps) {
+                return converter.Convert(source, destination, convert, nameStamps);
             },
             [this](const std::string& folder) { return opener.Open(folder); }, 1ms);
         return worker;
@@ -233,6 +236,26 @@ TEST_F(ExtractionWorkerTest, WalksMatchingFoldersAndFilesInListingOrderAndSkipsT
     EXPECT_TRUE(OnLogger("S0000001"));
     EXPECT_TRUE(OnLogger("S0000005"));
     EXPECT_TRUE(opener.opened.empty());
+}
+
+// The session's zone is read for each file: a switch made during a run (the
+// schedule editor opened meanwhile) reaches every file converted after it.
+TEST_F(ExtractionWorkerTest, NameStampZoneIsReadForEachFile) {
+    const std::vector<std::string> files =
+        DataFolder("S0000001", {"DRVX0001.rkm", "DRVX0002.rkm", "DRVX0003.rkm"});
+    auto session = std::make_shared<NameStampChoice>();
+    request.nameStamps = session;
+    converter.hook = [&](const std::string& source) {
+        if (source == files[0])
+            session->SwitchToUtc();
+    };
+    auto worker = MakeWorker();
+    Run(*worker);
+    const std::string dest = destination.Prefix();
+    EXPECT_EQ(converter.calls, (std::vector<Call>{{files[0], dest, 1, NameStampZone::Local},
+                                                  {files[1], dest, 1, NameStampZone::Utc},
+                                                  {files[2], dest, 1, NameStampZone::Utc}}));
+    EXPECT_EQ(worker->Outcome().end, ExtractionEnd::Ok);
 }
 
 TEST_F(ExtractionWorkerTest, DeleteOptionRemovesEachSourceAndEveryEmptiedFolder) {
@@ -515,7 +538,7 @@ TEST_F(ExtractionWorkerTest, StateOutlivesAnOwnerThatStoppedWaiting) {
     auto release = std::make_shared<ManualResetEvent>(false);
     auto finished = std::make_shared<ManualResetEvent>(false);
     auto worker = ExtractionWorker::Create(
-        [=](const std::string&, const std::string&, int) {
+        [=](const std::string&, const std::string&, int, NameStampZone) {
             inConverter->Set();
             release->Wait(std::chrono::milliseconds::max());
             return ConversionResult(0);
@@ -669,12 +692,12 @@ TEST_F(ExtractionWithConverterTest, FullDestinationKeepsTheSourcesAndFailsTheRun
 // The logger is unplugged once the first file is through: the run fails on the
 // next one, keeps what went through, and does not report success.
 TEST_F(ExtractionWithConverterTest, LoggerUnpluggedMidRunFailsCleanly) {
-    auto worker =
-        MakeWorker([&](const std::string& source, const std::string& destinationPrefix, int convert) {
-            const ConversionResult rc = ConvertDataFile(source, destinationPrefix, convert);
-            fs::remove_all(logger.Path() / "S0000042");
-            return rc;
-        });
+    auto worker = MakeWorker([&](const std::string& source, const std::string& destinationPrefix, int convert,
+                                 NameStampZone nameStamps) {
+        const ConversionResult rc = ConvertDataFile(source, destinationPrefix, convert, nameStamps);
+        fs::remove_all(logger.Path() / "S0000042");
+        return rc;
+    });
     Run(*worker);
 
     EXPECT_EQ(worker->Outcome().end, ExtractionEnd::Failed);
@@ -710,13 +733,13 @@ TEST_F(ExtractionWithConverterTest, EmptyDataFileIsSkippedAndLeftOnTheLogger) {
 // A source that grows after it was copied would lose its tail with the delete.
 TEST_F(ExtractionWithConverterTest, SourceChangedAfterItWasCopiedIsKept) {
     const std::vector<std::uint8_t> before = ReadBytes(sources[0]);
-    auto worker =
-        MakeWorker([&](const std::string& source, const std::string& destinationPrefix, int convert) {
-            const ConversionResult rc = ConvertDataFile(source, destinationPrefix, convert);
-            if (source == sources[0])
-                std::ofstream(source, std::ios::binary | std::ios::app) << "tail";
-            return rc;
-        });
+    auto worker = MakeWorker([&](const std::string& source, const std::string& destinationPrefix, int convert,
+                                 NameStampZone nameStamps) {
+        const ConversionResult rc = ConvertDataFile(source, destinationPrefix, convert, nameStamps);
+        if (source == sources[0])
+            std::ofstream(source, std::ios::binary | std::ios::app) << "tail";
+        return rc;
+    });
     Run(*worker);
 
     EXPECT_NE(worker->Outcome().end, ExtractionEnd::Failed);
@@ -733,12 +756,12 @@ TEST_F(ExtractionWithConverterTest, SourceChangedAfterItWasCopiedIsKept) {
 // at once, with the logger's files untouched, while the first goes on.
 TEST_F(ExtractionWithConverterTest, SecondRunIntoABusyDestinationFailsAtOnce) {
     ManualResetEvent inConverter(false), release(false);
-    auto first =
-        MakeWorker([&](const std::string& source, const std::string& destinationPrefix, int convert) {
-            inConverter.Set();
-            release.Wait(std::chrono::milliseconds::max());
-            return ConvertDataFile(source, destinationPrefix, convert);
-        });
+    auto first = MakeWorker([&](const std::string& source, const std::string& destinationPrefix, int convert,
+                                NameStampZone nameStamps) {
+        inConverter.Set();
+        release.Wait(std::chrono::milliseconds::max());
+        return ConvertDataFile(source, destinationPrefix, convert, nameStamps);
+    });
     const ExtractionRequest firstRequest{.loggerRoot = logger.Prefix(),
                                          .destination = destination.Prefix(),
                                          .convert = true,
@@ -756,11 +779,11 @@ TEST_F(ExtractionWithConverterTest, SecondRunIntoABusyDestinationFailsAtOnce) {
     ASSERT_TRUE(WriteRecording(otherSource, options));
     const std::vector<std::uint8_t> otherBytes = ReadBytes(otherSource);
     int converted = 0;
-    auto second =
-        MakeWorker([&](const std::string& source, const std::string& destinationPrefix, int convert) {
-            ++converted;
-            return ConvertDataFile(source, destinationPrefix, convert);
-        });
+    auto second = MakeWorker([&](const std::string& source, const std::string& destinationPrefix, int convert,
+                                 NameStampZone nameStamps) {
+        ++converted;
+        return ConvertDataFile(source, destinationPrefix, convert, nameStamps);
+    });
     Run(*second, otherLogger.Prefix());
 
     EXPECT_EQ(second->Outcome().end, ExtractionEnd::Failed);
@@ -770,7 +793,7 @@ TEST_F(ExtractionWithConverterTest, SecondRunIntoABusyDestinationFailsAtOnce) {
     EXPECT_EQ(ReadBytes(otherSource), otherBytes);
     EXPECT_TRUE(opened.empty());
     // Nor may a lone conversion slip in.
-    EXPECT_EQ(ConvertDataFile(otherSource, destination.Prefix(), 1), kDestinationInUse);
+    EXPECT_EQ(ConvertDataFile(otherSource, destination.Prefix(), 1, NameStampZone::Local), kDestinationInUse);
 
     release.Set();
     ASSERT_TRUE(first->WaitUntilFinished(std::chrono::milliseconds::max()));

@@ -269,13 +269,16 @@ TEST_F(RecordingExportTest, NothingIsWrittenForAFileWithoutAHeader) {
 
 TEST_F(RecordingExportTest, NamesComeFromTheStoredCopyOrTheHeader) {
     const HeaderRecord header = SampleHeader();
-    EXPECT_EQ(ExportStem("/a/0000042_001500_20140419_145607.RKM", header), "0000042_001500_20140419_145607");
-    EXPECT_EQ(ExportStem("/a/0000042_001500_20140419_145607_2.RKM", header),
+    constexpr NameStampZone kLocal = NameStampZone::Local;
+    EXPECT_EQ(ExportStem("/a/0000042_001500_20140419_145607.RKM", header, kLocal),
+              "0000042_001500_20140419_145607");
+    EXPECT_EQ(ExportStem("/a/0000042_001500_20140419_145607_2.RKM", header, NameStampZone::Utc),
               "0000042_001500_20140419_145607_2");
-    const std::string fromHeader = ExportStem("/a/DRVX0001.rkm", header);
+    const std::string fromHeader = ExportStem("/a/DRVX0001.rkm", header, kLocal);
     EXPECT_TRUE(fromHeader.starts_with("0000042_001500_2014041")) << fromHeader;
     EXPECT_EQ(fromHeader.size(), kStem.size());
-    EXPECT_EQ(ExportStem("/a/notes_1_2_3.RKM", header).size(), kStem.size());
+    EXPECT_EQ(ExportStem("/a/notes_1_2_3.RKM", header, kLocal).size(), kStem.size());
+    EXPECT_EQ(ExportStem("/a/DRVX0001.rkm", header, NameStampZone::Utc), "0000042_001500_20140419_145607");
 }
 
 // The converter's outputs and the data file beside the exports stay as they are;

@@ -180,7 +180,7 @@ TEST_F(RecordingReaderTest, DamageGivesOffsetReasonAndTheConvertersCode) {
 
         ConsoleCapture quiet;
         TempDir dest;
-        EXPECT_EQ(ConvertDataFile(path, dest.Prefix(), 1), c.code);
+        EXPECT_EQ(ConvertDataFile(path, dest.Prefix(), 1, NameStampZone::Local), c.code);
     }
 }
 
@@ -210,7 +210,7 @@ TEST_F(RecordingReaderTest, FilesWithoutAUsableHeader) {
         EXPECT_FALSE(summary.header);
         ConsoleCapture quiet;
         TempDir dest;
-        EXPECT_EQ(ConvertDataFile(path, dest.Prefix(), 1), c.code);
+        EXPECT_EQ(ConvertDataFile(path, dest.Prefix(), 1, NameStampZone::Local), c.code);
     }
 }
 
@@ -262,7 +262,7 @@ TEST_F(RecordingReaderTest, SummaryAgreesWithTheConvertersOutputs) {
 
         TempDir dest;
         std::string copy;
-        ASSERT_EQ(ConvertDataFileReportingCopy(path, dest.Prefix(), 1, copy), 0);
+        ASSERT_EQ(ConvertDataFileReportingCopy(path, dest.Prefix(), 1, NameStampZone::Local, copy), 0);
         const std::string stem = copy.substr(0, copy.size() - 4);
         auto lines = [](const std::string& file) {
             const std::string text = ReadText(file);

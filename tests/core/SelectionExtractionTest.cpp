@@ -78,7 +78,8 @@ TEST(SelectionExtraction, RetriesAndDeletesAfterSuccessOnly) {
     const std::vector<std::string> sources = {WriteRecordingFile(logger, "a.rkm", 1),
                                               WriteRecordingFile(logger, "b.rkm", 2)};
     std::vector<std::string> calls;
-    auto converter = [&](const std::string& source, const std::string&, int, std::string& stored) {
+    auto converter = [&](const std::string& source, const std::string&, int, NameStampZone,
+                         std::string& stored) {
         EXPECT_TRUE(fs::exists(source));
         calls.push_back(source);
         if (source == sources[0] && calls.size() == 1)
@@ -106,7 +107,7 @@ TEST(SelectionExtraction, StopLeavesLaterFilesUntried) {
     const std::vector<std::string> sources = {WriteRecordingFile(logger, "a.rkm", 1),
                                               WriteRecordingFile(logger, "b.rkm", 2)};
     SelectionExtraction* self = nullptr;
-    auto converter = [&](const std::string&, const std::string&, int, std::string& stored) {
+    auto converter = [&](const std::string&, const std::string&, int, NameStampZone, std::string& stored) {
         self->RequestStop();
         stored = "x";
         return kConversionOk;

@@ -1,6 +1,5 @@
 #include "TimeConversions.h"
 #include "DataFileFixtures.h"
-#include "LocalTimeSetting.h"
 #include "NumberFormat.h"
 
 #include <gtest/gtest.h>
@@ -105,32 +104,42 @@ TEST(TimeConversions, UtcStampAgreesWithGmtime) {
     }
 }
 
-TEST(TimeConversions, NameStampUsesLocalTime) {
-    if (LocalTimeIsUtc())
-        GTEST_SKIP() << "local time already switched to UTC in this process";
+// The same instants in both zones on a computer at +05:30: local time moves
+// every stamp, UTC none; a time the 32-bit Unix time cannot show is zeros in both.
+TEST(TimeConversions, NameStampInEachZone) {
     UseTimeZonePlus0530();
     struct Case {
         std::uint64_t time;
+        NameStampZone zone;
         const char* date;
         const char* timeOfDay;
     };
+    constexpr NameStampZone kLocal = NameStampZone::Local;
+    constexpr NameStampZone kUtc = NameStampZone::Utc;
     const Case cases[] = {
-        {451234567890, "20140419", "202607"},  {0, "20000101", "053000"},
-        {1200798847999, "20380119", "084407"}, {1200798848000, "00000000", "000000"},
-        {3348282496000, "19700101", "053000"},
+        {451234567890, kLocal, "20140419", "202607"},
+        {451234567890, kUtc, "20140419", "145607"},
+        {0, kLocal, "20000101", "053000"},
+        {0, kUtc, "20000101", "000000"},
+        {1200798847999, kLocal, "20380119", "084407"},
+        {1200798847999, kUtc, "20380119", "031407"},
+        {1200798848000, kLocal, "00000000", "000000"},
+        {1200798848000, kUtc, "00000000", "000000"},
+        {3348282496000, kLocal, "19700101", "053000"},
+        {3348282496000, kUtc, "19700101", "000000"},
     };
     for (const Case& c : cases) {
-        const NameStamp stamp = MakeNameStamp(c.time);
-        EXPECT_EQ(stamp.date, c.date) << c.time;
-        EXPECT_EQ(stamp.time, c.timeOfDay) << c.time;
+        const NameStamp stamp = MakeNameStamp(c.time, c.zone);
+        EXPECT_EQ(stamp.date, c.date) << c.time << (c.zone == kUtc ? " UTC" : " local");
+        EXPECT_EQ(stamp.time, c.timeOfDay) << c.time << (c.zone == kUtc ? " UTC" : " local");
     }
 }
 
-// Flips the process's setting for good; ctest runs it in a process of its own.
-TEST(TimeConversions, NameStampFollowsTheSwitchToUtc) {
+// A UTC stamp never reads the computer's zone, so it cannot disturb a local
+// stamp made after it (and the other way round).
+TEST(TimeConversions, NameStampZonesDoNotLeakIntoEachOther) {
     UseTimeZonePlus0530();
-    SwitchLocalTimeToUtc();
-    const NameStamp stamp = MakeNameStamp(451234567890);
-    EXPECT_EQ(stamp.date, "20140419");
-    EXPECT_EQ(stamp.time, "145607");
+    EXPECT_EQ(MakeNameStamp(0, NameStampZone::Local).time, "053000");
+    EXPECT_EQ(MakeNameStamp(0, NameStampZone::Utc).time, "000000");
+    EXPECT_EQ(MakeNameStamp(0, NameStampZone::Local).time, "053000");
 }

@@ -221,9 +221,10 @@ class ExtractionDialogTest : public QObject {
         QVERIFY(fixture::WriteFile(folders.DriveFile("schedule/sch0.bin"), QByteArray(105, '\0')));
         std::vector<std::string> opened;
         std::set<std::string> destinations;
-        auto converter = [&](const std::string& source, const std::string& destination, int toCsv) {
+        auto converter = [&](const std::string& source, const std::string& destination, int toCsv,
+                             NameStampZone zone) {
             destinations.insert(destination);
-            return ConvertDataFile(source, destination, toCsv);
+            return ConvertDataFile(source, destination, toCsv, zone);
         };
 
         DialogHarness<CfileExtraction> harness;
@@ -292,12 +293,13 @@ class ExtractionDialogTest : public QObject {
         QVERIFY(fixture::WriteFile(folders.DriveFile("S0000001/DRVX0001.rkm"), fixture::DataFile(1, 1)));
         QVERIFY(fixture::WriteFile(failing, fixture::DataFile(2, 2)));
         std::atomic<int> attempts{0};
-        auto converter = [&](const std::string& source, const std::string& destination, int convert) {
+        auto converter = [&](const std::string& source, const std::string& destination, int convert,
+                             NameStampZone zone) {
             if (source == failing.toStdString()) {
                 ++attempts;
                 return ConversionResult(-7);
             }
-            return ConvertDataFile(source, destination, convert);
+            return ConvertDataFile(source, destination, convert, zone);
         };
         DialogHarness<CfileExtraction> harness;
         harness.prompts.answers.push_back(folders.Chosen());
@@ -327,13 +329,14 @@ class ExtractionDialogTest : public QObject {
         ManualResetEvent release(false);
         std::atomic<int> calls{0};
         std::string firstFile;
-        auto converter = [&](const std::string& source, const std::string& destination, int convert) {
+        auto converter = [&](const std::string& source, const std::string& destination, int convert,
+                             NameStampZone zone) {
             if (calls++ == 0) {
                 firstFile = source;
                 entered.Set();
                 release.Wait(20s);
             }
-            return ConvertDataFile(source, destination, convert);
+            return ConvertDataFile(source, destination, convert, zone);
         };
         DialogHarness<CfileExtraction> harness;
         harness.prompts.answers.push_back(folders.Chosen());
@@ -397,12 +400,13 @@ class ExtractionDialogTest : public QObject {
         ManualResetEvent entered(false);
         ManualResetEvent release(false);
         std::atomic<int> calls{0};
-        auto converter = [&](const std::string& source, const std::string& destination, int convert) {
+        auto converter = [&](const std::string& source, const std::string& destination, int convert,
+                             NameStampZone zone) {
             if (calls++ == 0) {
                 entered.Set();
                 release.Wait(20s);
             }
-            return ConvertDataFile(source, destination, convert);
+            return ConvertDataFile(source, destination, convert, zone);
         };
         std::shared_ptr<ExtractionWorker> worker = QuickWorker(converter);
         auto* dialog = new CfileExtraction(harness.Context(LoggerAt(folders.drive.path())), nullptr, worker);

@@ -67,9 +67,11 @@ inline std::shared_ptr<const kelsit::DriveTable> LoggerAt(const QString& folder)
     return kelsit::MakeFolderFirstDriveTable(QDir(folder).absolutePath().toStdString() + "/", NoDrives());
 }
 
-inline kelsit::gui::AppContext MakeContext(TempSettings& settings, ScriptedPrompts& prompts,
-                                           std::shared_ptr<const kelsit::DriveTable> drives) {
-    return {settings.store.get(), &prompts, std::move(drives)};
+// nameStamps: the session's zone for output names, shared by the windows of one session.
+inline kelsit::gui::AppContext MakeContext(
+    TempSettings& settings, ScriptedPrompts& prompts, std::shared_ptr<const kelsit::DriveTable> drives,
+    std::shared_ptr<kelsit::NameStampChoice> nameStamps = std::make_shared<kelsit::NameStampChoice>()) {
+    return {settings.store.get(), &prompts, std::move(drives), std::move(nameStamps)};
 }
 
 inline QByteArray FileBytes(const QString& path) {
@@ -92,7 +94,7 @@ inline bool Placed(const QWidget* control, const QRect& rect) {
 template <class Dialog> class DialogHarness {
   public:
     kelsit::gui::AppContext Context(std::shared_ptr<const kelsit::DriveTable> drives = NoDrives()) {
-        return MakeContext(settings, prompts, std::move(drives));
+        return MakeContext(settings, prompts, std::move(drives), nameStamps);
     }
     // Made only, for a test that sets it up before it is created.
     template <class... Args>
@@ -108,6 +110,8 @@ template <class Dialog> class DialogHarness {
     Dialog& dialog() { return m_dialog ? *m_dialog : Make(NoDrives()); }
 
     TempSettings settings;
+    // One session: every context this harness gives shares it.
+    std::shared_ptr<kelsit::NameStampChoice> nameStamps = std::make_shared<kelsit::NameStampChoice>();
     ScriptedPrompts prompts;
 
   private:

@@ -212,10 +212,10 @@ class MainSelectTest : public QObject {
         ManualResetEvent entered(false);
         ManualResetEvent release(false);
         std::shared_ptr<ExtractionWorker> worker = ExtractionWorker::Create(
-            [&](const std::string& source, const std::string& folder, int convert) {
+            [&](const std::string& source, const std::string& folder, int convert, NameStampZone zone) {
                 entered.Set();
                 release.Wait(std::chrono::seconds(20));
-                return ConvertDataFile(source, folder, convert);
+                return ConvertDataFile(source, folder, convert, zone);
             },
             [](const std::string&) { return true; }, std::chrono::milliseconds(1));
         dialog->m_extractionDlg = new CfileExtraction(context, dialog, worker);

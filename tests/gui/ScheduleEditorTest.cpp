@@ -6,7 +6,6 @@
 #include "CkelsitDlg.h"
 #include "CmainselectDlg.h"
 #include "GuiTestSupport.h"
-#include "LocalTimeSetting.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -344,7 +343,7 @@ class ScheduleEditorTest : public QObject {
         CkelsitDlg& dialog = editor.dialog;
 
         QCOMPARE(dialog.m_clockOffset, kOffset);
-        QVERIFY(LocalTimeIsUtc());
+        QVERIFY(editor.nameStamps->Zone() == NameStampZone::Utc);
         const std::int64_t start = ShownStart(&dialog);
         QVERIFY2(start >= before + kOffset && start <= after + kOffset, qPrintable(QString::number(start)));
         QCOMPARE(dialog.m_startDate, start);

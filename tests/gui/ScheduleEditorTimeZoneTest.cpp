@@ -1,16 +1,16 @@
-// The schedule editor's first opening switches the process's local time to
-// UTC: conversions made afterwards name their files in UTC. A program of its
-// own, so that the time before the first opening is known.
+// The schedule editor's first opening switches its session to UTC names: the
+// extraction tool of the same session names later copies in UTC, while the
+// computer's zone, and any other session, stay as they were.
 
+#include "CfileExtraction.h"
 #include "CkelsitDlg.h"
-#include "ConvertDataFile.h"
 #include "DataFileBuilder.h"
 #include "GuiTestSupport.h"
-#include "LocalTimeSetting.h"
-#include "TimeConversions.h"
 
+#include <QPushButton>
 #include <QtTest>
 
+#include <chrono>
 #include <ctime>
 
 using namespace kelsit;
@@ -21,25 +21,32 @@ namespace {
 // Five hours east of UTC, no summer rule.
 constexpr const char* kZone = "<+05>-5";
 
-// A small recording that starts 2014-04-19 14:56:07.890 UTC at station 42, chainage 1500.
-QString MakeRecordingFile(const QTemporaryDir& folder) {
+// A logger holding one small recording that starts 2014-04-19 14:56:07.890 UTC
+// at station 42, chainage 1500.
+bool WriteLoggerRecording(const QTemporaryDir& drive) {
+    if (!QDir(drive.path()).mkpath("S0000001"))
+        return false;
     RecordingOptions options;
     options.targetSize = 4096;
     options.startTime = 451234567890;
     options.stationSeries = 42;
     options.chainage = 1500;
-    const QString path = folder.path() + "/DRVX0001.rkm";
-    return WriteRecording(path.toStdString(), options) ? path : QString();
+    return WriteRecording(drive.filePath("S0000001/DRVX0001.rkm").toStdString(), options);
 }
 
-// The name of the copy that a conversion stores, in a fresh folder.
-QString ConvertedCopyName(const QString& source, const QString& destination) {
-    std::string stored;
-    const ConversionResult result =
-        ConvertDataFileReportingCopy(source.toStdString(), destination.toStdString() + "/", 1, stored);
-    if (result != kConversionOk)
-        return QString("failed %1").arg(result);
-    return QFileInfo(QString::fromStdString(stored)).fileName();
+// Runs "Extract Only" in a fresh extraction tool on context into a fresh
+// folder and gives the names it stored.
+QStringList ExtractedNames(const AppContext& context, ScriptedPrompts& prompts) {
+    QTemporaryDir destination;
+    prompts.answers.push_back(destination.filePath("save here.txt"));
+    auto worker = ExtractionWorker::Create(
+        ConvertDataFile, [](const std::string&) { return true; }, std::chrono::milliseconds(1));
+    CfileExtraction tool(context, nullptr, worker);
+    tool.Create();
+    FindControl<QPushButton>(&tool, CfileExtraction::kExtractOnly)->click();
+    if (!worker->WaitUntilFinished(std::chrono::seconds(20)))
+        return {"run did not end"};
+    return QDir(destination.path()).entryList(QDir::Files);
 }
 
 } // namespace
@@ -53,37 +60,35 @@ class ScheduleEditorTimeZoneTest : public QObject {
         ::tzset();
     }
 
-    void firstOpeningSwitchesLaterConversionsToUtc() {
-        QTemporaryDir source;
-        QTemporaryDir before;
-        QTemporaryDir after;
-        const QString recording = MakeRecordingFile(source);
-        QVERIFY(!recording.isEmpty());
-        constexpr std::uint64_t kLoggerTime = 451234567890;
-
-        QVERIFY(!LocalTimeIsUtc());
-        QCOMPARE(MakeNameStamp(kLoggerTime).time, std::string("195607"));
-        QCOMPARE(ConvertedCopyName(recording, before.path()), QString("0000042_001500_20140419_195607.RKM"));
-
+    void firstOpeningSwitchesTheSessionsLaterExtractionsToUtc() {
+        QTemporaryDir drive;
+        QVERIFY(WriteLoggerRecording(drive));
         TempSettings settings;
         ScriptedPrompts prompts;
-        CkelsitDlg editor(MakeContext(settings, prompts, NoDrives()));
-        QVERIFY(!LocalTimeIsUtc()); // not before the window is made ready
+        auto session = std::make_shared<NameStampChoice>();
+        const AppContext context = MakeContext(settings, prompts, LoggerAt(drive.path()), session);
+
+        QCOMPARE(ExtractedNames(context, prompts), QStringList{"0000042_001500_20140419_195607.RKM"});
+
+        CkelsitDlg editor(context);
+        QVERIFY(session->Zone() == NameStampZone::Local); // not before the window is made ready
         const std::int64_t now = std::time(nullptr);
         editor.Create();
         QCOMPARE(editor.m_clockOffset, std::int64_t(18000));
         QVERIFY(editor.m_startDate >= now + 18000);
-        QVERIFY(LocalTimeIsUtc());
+        QVERIFY(session->Zone() == NameStampZone::Utc);
 
-        QCOMPARE(MakeNameStamp(kLoggerTime).date, std::string("20140419"));
-        QCOMPARE(MakeNameStamp(kLoggerTime).time, std::string("145607"));
-        QCOMPARE(ConvertedCopyName(recording, after.path()), QString("0000042_001500_20140419_145607.RKM"));
-        QVERIFY(QFileInfo::exists(after.path() + "/0000042_001500_20140419_145607_HDR.CSV"));
+        QCOMPARE(ExtractedNames(context, prompts), QStringList{"0000042_001500_20140419_145607.RKM"});
 
         // The computer's zone itself is left alone: a second editor reads the same offset.
-        CkelsitDlg second(MakeContext(settings, prompts, NoDrives()));
+        CkelsitDlg second(context);
         second.Create();
         QCOMPARE(second.m_clockOffset, std::int64_t(18000));
+
+        // Another session (the next run of the program) starts in local time again.
+        const AppContext nextSession = MakeContext(settings, prompts, LoggerAt(drive.path()));
+        QCOMPARE(ExtractedNames(nextSession, prompts), QStringList{"0000042_001500_20140419_195607.RKM"});
+        QVERIFY(prompts.messages.empty());
     }
 };
 
