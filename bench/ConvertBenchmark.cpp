@@ -8,6 +8,7 @@
 // Goals: median speed-up >= 11x on all cores and >= 8x on one core, outputs
 // identical, peak resident memory <= 16 MB.
 
+#include "BenchSupport.h"
 #include "ConvertDataFile.h"
 #include "DataFileBuilder.h"
 #include "FileCopy.h"
@@ -32,28 +33,13 @@
 
 namespace fs = std::filesystem;
 using namespace kelsit;
+using namespace bench;
 
 namespace {
 
 std::string g_folder; // temporary folder of this run, ending in "/"
 std::string g_source; // the generated data file
 std::uint64_t g_sourceSize = 0;
-
-// A fresh, empty destination folder.
-std::string FreshFolder(const std::string& name) {
-    const fs::path path = fs::path(g_folder) / name;
-    fs::remove_all(path);
-    fs::create_directories(path);
-    return path.string() + "/";
-}
-
-double Median(std::vector<double> values) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
 
 double CpuSeconds() {
     rusage usage{};
@@ -113,8 +99,8 @@ void PairedConversions(benchmark::State& state) {
         pin.emplace();
     Figures& figures = g_figures[oneCore ? 1 : 0];
     for (auto _ : state) {
-        const std::string baselinePrefix = FreshFolder("baseline");
-        const std::string oursPrefix = FreshFolder("ours");
+        const std::string baselinePrefix = FreshFolder(g_folder, "baseline");
+        const std::string oursPrefix = FreshFolder(g_folder, "ours");
         const Timing baseline = Measure([&] { return PrintfBaselineConvert(g_source, baselinePrefix); });
         const Timing ours =
             Measure([&] { return ConvertDataFile(g_source, oursPrefix, 1, NameStampZone::Local); });
@@ -153,22 +139,8 @@ bool SameOutputs(const std::string& ours, const std::string& baseline) {
 
 // Peak resident memory of a child process that converts the file, in kB.
 long PeakResidentKb(const std::string& source, const std::string& prefix) {
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(ConvertDataFile(source, prefix, 1, NameStampZone::Local) == 0 ? 0 : 1);
-    int status = 0;
-    rusage usage{};
-    if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0)
-        return -1;
-    return usage.ru_maxrss;
-}
-
-void PrintLoad(const char* when) {
-    double load[3] = {0, 0, 0};
-    ::getloadavg(load, 3);
-    std::printf("Load average %s: %.2f %.2f %.2f (%ld cores online)\n", when, load[0], load[1], load[2],
-                ::sysconf(_SC_NPROCESSORS_ONLN));
+    return bench::PeakResidentKb(
+        [&] { return ConvertDataFile(source, prefix, 1, NameStampZone::Local) == 0; });
 }
 
 // Prints one mode's pairs and medians; true when its speed-up goal is met.
@@ -192,20 +164,13 @@ bool Report(const char* mode, const Figures& figures, double goal) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::uint64_t sizeMb = 100;
-    int pairs = 3;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--size-mb=", 10) == 0)
-            sizeMb = std::strtoull(argv[i] + 10, nullptr, 10);
-        if (std::strncmp(argv[i], "--pairs=", 8) == 0)
-            pairs = std::max(1, std::atoi(argv[i] + 8));
-    }
+    const std::uint64_t sizeMb = NumberOption(argc, argv, "--size-mb=", 100);
+    const int pairs = static_cast<int>(std::max<std::uint64_t>(1, NumberOption(argc, argv, "--pairs=", 3)));
     benchmark::Initialize(&argc, argv);
 
-    std::string pattern = (fs::temp_directory_path() / "kelsit-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
+    g_folder = MakeRunFolder();
+    if (g_folder.empty())
         return 1;
-    g_folder = pattern + "/";
     g_source = g_folder + "DRVX0001.rkm";
     RecordingOptions options; // on-first, firmware 1.11, bursts every 10 minutes, a fix a minute
     options.targetSize = sizeMb * 1000 * 1000;
@@ -247,8 +212,8 @@ int main(int argc, char** argv) {
     RecordingOptions smallOptions;
     smallOptions.targetSize = 1000 * 1000;
     WriteRecording(small, smallOptions);
-    const long smallKb = PeakResidentKb(small, FreshFolder("rss-small"));
-    const long largeKb = PeakResidentKb(g_source, FreshFolder("rss-large"));
+    const long smallKb = PeakResidentKb(small, FreshFolder(g_folder, "rss-small"));
+    const long largeKb = PeakResidentKb(g_source, FreshFolder(g_folder, "rss-large"));
     std::printf("Peak resident memory converting 1 MB: %ld kB; %.0f MB: %ld kB (goal <= 16384 kB: %s)\n",
                 smallKb, g_sourceSize / 1e6, largeKb,
                 largeKb >= 0 && largeKb <= 16 * 1024 ? "met" : "NOT met");

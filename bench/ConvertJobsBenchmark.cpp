@@ -5,6 +5,7 @@
 // Run: build/bin/ConvertJobsBenchmark [--files=N] [--size-mb=N] [--pairs=N] [--jobs=N]
 // Goal: median speed-up of -j 2 (or --jobs) over -j 1 of at least 1.6x.
 
+#include "BenchSupport.h"
 #include "DataFileBuilder.h"
 #include "FileCopy.h"
 
@@ -25,6 +26,7 @@
 
 namespace fs = std::filesystem;
 using namespace kelsit;
+using namespace bench;
 
 namespace {
 
@@ -34,13 +36,6 @@ std::vector<std::string> g_sources;
 std::vector<double> g_serial, g_parallel;
 unsigned g_jobs = 2;
 bool g_failed = false;
-
-std::string FreshFolder(const std::string& name) {
-    const fs::path path = fs::path(g_folder) / name;
-    fs::remove_all(path);
-    fs::create_directories(path);
-    return path.string();
-}
 
 // Runs kelsit-cli convert with its lines sent to /dev/null; seconds taken, or
 // a negative number when it failed.
@@ -65,16 +60,10 @@ double RunConvert(unsigned jobs, const std::string& destination) {
     return ran ? seconds : -1;
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 void PairedJobs(benchmark::State& state) {
     for (auto _ : state) {
-        const double serial = RunConvert(1, FreshFolder("j1"));
-        const double parallel = RunConvert(g_jobs, FreshFolder("jN"));
+        const double serial = RunConvert(1, FreshFolder(g_folder, "j1"));
+        const double parallel = RunConvert(g_jobs, FreshFolder(g_folder, "jN"));
         if (serial < 0 || parallel < 0) {
             g_failed = true;
             state.SkipWithError("kelsit-cli convert failed");
@@ -101,39 +90,22 @@ bool SameFolders(const fs::path& a, const fs::path& b) {
            static_cast<std::size_t>(std::distance(fs::directory_iterator(b), fs::directory_iterator()));
 }
 
-void PrintLoad(const char* when) {
-    double load[3] = {0, 0, 0};
-    ::getloadavg(load, 3);
-    std::printf("Load average %s: %.2f %.2f %.2f (%ld cores online)\n", when, load[0], load[1], load[2],
-                ::sysconf(_SC_NPROCESSORS_ONLN));
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    int files = 20;
-    std::uint64_t sizeMb = 10;
-    int pairs = 3;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--files=", 8) == 0)
-            files = std::max(1, std::atoi(argv[i] + 8));
-        if (std::strncmp(argv[i], "--size-mb=", 10) == 0)
-            sizeMb = std::strtoull(argv[i] + 10, nullptr, 10);
-        if (std::strncmp(argv[i], "--pairs=", 8) == 0)
-            pairs = std::max(1, std::atoi(argv[i] + 8));
-        if (std::strncmp(argv[i], "--jobs=", 7) == 0)
-            g_jobs = static_cast<unsigned>(std::max(2, std::atoi(argv[i] + 7)));
-    }
+    const int files = static_cast<int>(std::max<std::uint64_t>(1, NumberOption(argc, argv, "--files=", 20)));
+    const std::uint64_t sizeMb = NumberOption(argc, argv, "--size-mb=", 10);
+    const int pairs = static_cast<int>(std::max<std::uint64_t>(1, NumberOption(argc, argv, "--pairs=", 3)));
+    g_jobs = static_cast<unsigned>(std::max<std::uint64_t>(2, NumberOption(argc, argv, "--jobs=", g_jobs)));
     benchmark::Initialize(&argc, argv);
     g_cli = (fs::read_symlink("/proc/self/exe").parent_path() / "kelsit-cli").string();
     if (!fs::exists(g_cli)) {
         std::fprintf(stderr, "no kelsit-cli next to this program: %s\n", g_cli.c_str());
         return 1;
     }
-    std::string pattern = (fs::temp_directory_path() / "kelsit-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
+    g_folder = MakeRunFolder();
+    if (g_folder.empty())
         return 1;
-    g_folder = pattern + "/";
     std::uint64_t total = 0;
     for (int i = 0; i < files; ++i) {
         RecordingOptions options;

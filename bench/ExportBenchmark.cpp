@@ -4,6 +4,7 @@
 //
 // Run: build/bin/ExportBenchmark [--size-mb=N] [benchmark options]
 
+#include "BenchSupport.h"
 #include "DataFileBuilder.h"
 #include "RecordingExport.h"
 #include "RecordingReader.h"
@@ -22,6 +23,7 @@
 
 namespace fs = std::filesystem;
 using namespace kelsit;
+using namespace bench;
 
 namespace {
 
@@ -30,13 +32,6 @@ std::string g_source;
 std::uint64_t g_sourceSize = 0;
 double g_oursSeconds = 0;
 double g_printfSeconds = 0;
-
-std::string FreshFolder(const std::string& name) {
-    const fs::path path = fs::path(g_folder) / name;
-    fs::remove_all(path);
-    fs::create_directories(path);
-    return path.string() + "/";
-}
 
 void Keep(double& best, std::chrono::steady_clock::time_point start) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -93,7 +88,7 @@ class PrintfTables final : public RecordingVisitor {
 
 void TidyCsvExport(benchmark::State& state) {
     for (auto _ : state) {
-        const std::string folder = FreshFolder("csv");
+        const std::string folder = FreshFolder(g_folder, "csv");
         const auto start = std::chrono::steady_clock::now();
         ExportOptions options;
         if (ExportRecording(g_source, folder, options).outcome != ExportOutcome::Written)
@@ -105,7 +100,7 @@ void TidyCsvExport(benchmark::State& state) {
 
 void PrintfBaseline(benchmark::State& state) {
     for (auto _ : state) {
-        const std::string folder = FreshFolder("printf");
+        const std::string folder = FreshFolder(g_folder, "printf");
         const auto start = std::chrono::steady_clock::now();
         {
             PrintfTables tables(folder);
@@ -121,37 +116,26 @@ BENCHMARK(PrintfBaseline)->Unit(benchmark::kMillisecond)->Iterations(1)->UseReal
 
 // Peak resident memory and time of one XLSX export in a child process.
 long XlsxPeakResidentKb(const std::string& source, double& seconds) {
-    const std::string folder = FreshFolder("xlsx");
+    const std::string folder = FreshFolder(g_folder, "xlsx");
     const auto start = std::chrono::steady_clock::now();
-    const pid_t child = ::fork();
-    if (child == 0) {
+    const long kb = PeakResidentKb([&] {
         ExportOptions options;
         options.format = ExportFormat::Xlsx;
-        ::_exit(ExportRecording(source, folder, options).outcome == ExportOutcome::Written ? 0 : 1);
-    }
-    int status = 0;
-    rusage usage{};
-    if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0)
-        return -1;
+        return ExportRecording(source, folder, options).outcome == ExportOutcome::Written;
+    });
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return usage.ru_maxrss;
+    return kb;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    std::uint64_t sizeMb = 100;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--size-mb=", 10) == 0)
-            sizeMb = std::strtoull(argv[i] + 10, nullptr, 10);
-    }
+    const std::uint64_t sizeMb = NumberOption(argc, argv, "--size-mb=", 100);
     benchmark::Initialize(&argc, argv);
 
-    std::string pattern = (fs::temp_directory_path() / "kelsit-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
+    g_folder = MakeRunFolder();
+    if (g_folder.empty())
         return 1;
-    g_folder = pattern + "/";
     g_source = g_folder + "0000042_001500_20140419_145607.RKM";
     RecordingOptions options;
     options.targetSize = sizeMb * 1000 * 1000;

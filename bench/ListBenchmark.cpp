@@ -4,6 +4,7 @@
 //
 // Run: build/bin/ListBenchmark [--total-mb=N] [--files=N] [benchmark options]
 
+#include "BenchSupport.h"
 #include "DataFileBuilder.h"
 #include "LoggerDataFiles.h"
 #include "RecordingSummary.h"
@@ -26,6 +27,7 @@ extern char** environ;
 
 namespace fs = std::filesystem;
 using namespace kelsit;
+using namespace bench;
 
 namespace {
 
@@ -82,35 +84,20 @@ void ListSummaries(benchmark::State& state) {
 BENCHMARK(CatBaseline)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(ListSummaries)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
-long PeakResidentKb(const std::string& file) {
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(SummarizeRecording(file).read.Whole() ? 0 : 1);
-    int status = 0;
-    rusage usage{};
-    if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0)
-        return -1;
-    return usage.ru_maxrss;
+long SummaryPeakResidentKb(const std::string& file) {
+    return PeakResidentKb([&] { return SummarizeRecording(file).read.Whole(); });
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    std::uint64_t totalMb = 500;
-    int fileCount = 50;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--total-mb=", 11) == 0)
-            totalMb = std::strtoull(argv[i] + 11, nullptr, 10);
-        if (std::strncmp(argv[i], "--files=", 8) == 0)
-            fileCount = std::atoi(argv[i] + 8);
-    }
+    const std::uint64_t totalMb = NumberOption(argc, argv, "--total-mb=", 500);
+    const int fileCount = static_cast<int>(NumberOption(argc, argv, "--files=", 50));
     benchmark::Initialize(&argc, argv);
 
-    std::string pattern = (fs::temp_directory_path() / "kelsit-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()) || fileCount < 1)
+    g_root = MakeRunFolder();
+    if (g_root.empty() || fileCount < 1)
         return 1;
-    g_root = pattern + "/";
     // Five data folders of ten files, each recording its own seed.
     for (int i = 0; i < fileCount; ++i) {
         char folder[32];
@@ -144,14 +131,14 @@ int main(int argc, char** argv) {
     RecordingOptions smallOptions;
     smallOptions.targetSize = 1000 * 1000;
     WriteRecording(small, smallOptions);
-    const long smallKb = PeakResidentKb(small);
-    const long largeKb = PeakResidentKb(g_files.front());
+    const long smallKb = SummaryPeakResidentKb(small);
+    const long largeKb = SummaryPeakResidentKb(g_files.front());
     std::printf("Peak resident memory of a summary, 1 MB file: %ld kB; %.0f MB file: %ld kB\n", smallKb,
                 fs::file_size(g_files.front()) / 1e6, largeKb);
     if (largeKb < 0 || largeKb > smallKb + 1024)
         status = 1;
 
-    fs::remove_all(pattern);
+    fs::remove_all(g_root);
     benchmark::Shutdown();
     return status;
 }

@@ -2,6 +2,7 @@
 // The writers behind ExportRecording, one per format. Each reads the source
 // again record by record (memory stays flat) and puts its files in place.
 
+#include "NearestCycle.h"
 #include "RecordingExport.h"
 #include "RecordingSummary.h"
 
@@ -33,6 +34,28 @@ std::string DamageNote(const RecordingRead& read);
 
 // Coordinates a map can show: latitude within +-90, longitude within +-180.
 bool OnTheMap(const GpsPointRecord& fix);
+
+// A pass of a map export: each fix a map can show goes to Write with the cycle
+// nearest to it in time. Call Finish after the pass.
+class MapFixPass : public RecordingVisitor {
+  public:
+    MapFixPass()
+        : m_nearest(
+              [this](const GpsFix& fix, const std::optional<CycleSample>& cycle) { Write(fix, cycle); }) {}
+
+    void OnCycle(const CycleSample& cycle) override { m_nearest.OnCycle(cycle); }
+    void OnGpsFix(const GpsFix& fix) override {
+        if (OnTheMap(fix.record))
+            m_nearest.OnGpsFix(fix);
+    }
+    void Finish() { m_nearest.Finish(); }
+
+  protected:
+    virtual void Write(const GpsFix& fix, const std::optional<CycleSample>& cycle) = 0;
+
+  private:
+    NearestCycle m_nearest;
+};
 
 // "0000042 ch 1500 m 2014-04-19T14:56:07.890Z": station series, chainage and time.
 std::string FixTitle(const HeaderRecord& header, std::uint64_t time);

@@ -4,7 +4,6 @@
 #include "ExportFile.h"
 #include "ExportWriters.h"
 #include "IsoTime.h"
-#include "NearestCycle.h"
 #include "XmlExportWriter.h"
 
 namespace kelsit {
@@ -21,22 +20,12 @@ void StartPoint(XmlExportWriter& xml, const char* element, const GpsFix& fix) {
     xml.Element("time", IsoUtc(fix.time));
 }
 
-class WaypointWriter final : public RecordingVisitor {
+class WaypointWriter final : public MapFixPass {
   public:
-    WaypointWriter(XmlExportWriter& xml, const HeaderRecord& header)
-        : m_xml(xml), m_header(header),
-          m_nearest(
-              [this](const GpsFix& fix, const std::optional<CycleSample>& cycle) { Write(fix, cycle); }) {}
-
-    void OnCycle(const CycleSample& cycle) override { m_nearest.OnCycle(cycle); }
-    void OnGpsFix(const GpsFix& fix) override {
-        if (OnTheMap(fix.record))
-            m_nearest.OnGpsFix(fix);
-    }
-    void Finish() { m_nearest.Finish(); }
+    WaypointWriter(XmlExportWriter& xml, const HeaderRecord& header) : m_xml(xml), m_header(header) {}
 
   private:
-    void Write(const GpsFix& fix, const std::optional<CycleSample>& cycle) {
+    void Write(const GpsFix& fix, const std::optional<CycleSample>& cycle) override {
         StartPoint(m_xml, "wpt", fix);
         m_xml.Element("name", FixTitle(m_header, fix.time));
         if (cycle)
@@ -50,7 +39,6 @@ class WaypointWriter final : public RecordingVisitor {
 
     XmlExportWriter& m_xml;
     const HeaderRecord& m_header;
-    NearestCycle m_nearest;
 };
 
 class TrackPointWriter final : public RecordingVisitor {

@@ -5,7 +5,6 @@
 #include "ExportFile.h"
 #include "ExportWriters.h"
 #include "IsoTime.h"
-#include "NearestCycle.h"
 #include "XmlExportWriter.h"
 
 #include <cstdio>
@@ -33,22 +32,13 @@ class TrackWriter final : public RecordingVisitor {
 };
 
 // Pass two: a placemark per fix.
-class PlacemarkWriter final : public RecordingVisitor {
+class PlacemarkWriter final : public MapFixPass {
   public:
     PlacemarkWriter(XmlExportWriter& xml, const HeaderRecord& header, double criterion)
-        : m_xml(xml), m_header(header), m_criterion(criterion),
-          m_nearest(
-              [this](const GpsFix& fix, const std::optional<CycleSample>& cycle) { Write(fix, cycle); }) {}
-
-    void OnCycle(const CycleSample& cycle) override { m_nearest.OnCycle(cycle); }
-    void OnGpsFix(const GpsFix& fix) override {
-        if (OnTheMap(fix.record))
-            m_nearest.OnGpsFix(fix);
-    }
-    void Finish() { m_nearest.Finish(); }
+        : m_xml(xml), m_header(header), m_criterion(criterion) {}
 
   private:
-    void Write(const GpsFix& fix, const std::optional<CycleSample>& cycle) {
+    void Write(const GpsFix& fix, const std::optional<CycleSample>& cycle) override {
         m_xml.Start("Placemark");
         m_xml.Element("name", FixTitle(m_header, fix.time));
         m_xml.Element("description", Description(fix, cycle));
@@ -101,7 +91,6 @@ class PlacemarkWriter final : public RecordingVisitor {
     XmlExportWriter& m_xml;
     const HeaderRecord& m_header;
     double m_criterion;
-    NearestCycle m_nearest;
 };
 
 void IconStyle(XmlExportWriter& xml, const char* id, const char* color) {

@@ -3,7 +3,6 @@
 #include "AppIcon.h"
 #include "CalibrationFile.h"
 #include "Prompts.h"
-#include "UserTexts.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -140,12 +139,8 @@ void CcalibrateDlg::OnSaveCalibrationFile() {
     if (!UpdateData(true))
         return;
 
-    m_loggerDrive.Locate();
-    if (m_loggerDrive.m_found == 0) {
-        prompts().ShowMessage(this, QString::fromUtf8(kLoggerNotFoundMessage), QStringLiteral("Error"),
-                              MessageIcon::Warning);
+    if (!LocateLoggerOrWarn(m_loggerDrive))
         return;
-    }
 
     std::string path = CalibrationFilePath(m_loggerDrive.m_rootPath);
     switch (WriteCalibrationFile(path, CalibrationModeCode(m_calibrationType, m_acCalibration), m_voltage)) {

@@ -99,12 +99,8 @@ void CfileExtraction::StartExtraction(int convert) {
     if (m_worker->IsRunning())
         return;
 
-    m_loggerDrive.Locate();
-    if (m_loggerDrive.m_found == 0) {
-        prompts().ShowMessage(this, QString::fromUtf8(kLoggerNotFoundMessage), QStringLiteral("Error"),
-                              MessageIcon::Warning);
+    if (!LocateLoggerOrWarn(m_loggerDrive))
         return;
-    }
 
     // The chooser only picks a folder: the proposed file is never created.
     FileChooser chooser{QStringLiteral("save here.txt"), QStringLiteral("txt"),

@@ -2,6 +2,7 @@
 
 #include "Prompts.h"
 #include "SettingsStore.h"
+#include "UserTexts.h"
 
 #include <QCheckBox>
 #include <QEventLoop>
@@ -164,6 +165,15 @@ void DialogBase::FitCaptions() {
 
 Prompts& DialogBase::prompts() const {
     return *m_context.prompts;
+}
+
+bool DialogBase::LocateLoggerOrWarn(LoggerDrive& drive) {
+    drive.Locate();
+    if (drive.m_found != 0)
+        return true;
+    prompts().ShowMessage(this, QString::fromUtf8(kLoggerNotFoundMessage), QStringLiteral("Error"),
+                          MessageIcon::Warning);
+    return false;
 }
 
 SettingsStore& DialogBase::Settings() const {

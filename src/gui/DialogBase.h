@@ -8,6 +8,7 @@
 
 #include "AppContext.h"
 #include "DialogUnits.h"
+#include "LoggerDrive.h"
 
 #include <QDialog>
 #include <QString>
@@ -83,6 +84,9 @@ class DialogBase : public QDialog {
     const AppContext& Context() const { return m_context; }
     Prompts& prompts() const;
     SettingsStore& Settings() const;
+    // Locates the logger; when it is not attached, says so in a warning box
+    // and gives false.
+    bool LocateLoggerOrWarn(LoggerDrive& drive);
 
   private:
     AppContext m_context;

@@ -1,4 +1,6 @@
 #include "ConvertDataFile.h"
+#include "ChildProcess.h"
+#include "ConversionTest.h"
 #include "DataFileFixtures.h"
 #include "DestinationLock.h"
 #include "ExpectedCsvText.h"
@@ -6,13 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <functional>
 #include <map>
 #include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -32,13 +32,6 @@ const std::string kWav = kStem + "_WAV.CSV";
 const std::string kGps = kStem + "_GPS.CSV";
 const std::string kComposite = kStem + "_COMPOSITE.CSV";
 
-const DataPointRecord kD1{451234566000, -10, -850};
-const WavePointRecord kW1{451234566500, 25, -1190};
-const DataPointRecord kD2{451234567890, 12, -1200};
-const GpsPointRecord kG1{451234568000, 523456789, -14567890, 118, 11, 9, 1};
-const DataPointRecord kD3{451234570890, -10, -850};
-const DataPointRecord kD4{451234571890, 7, -1210};
-
 const std::string kD1Line = "2,451234566000,-0.010,-0.850,41748.62229167\r\n";
 const std::string kD2Line = "2,451234567890,0.012,-1.200,41748.62231354\r\n";
 const std::string kD3Line = "2,451234570890,-0.010,-0.850,41748.62234826\r\n";
@@ -52,44 +45,19 @@ const std::string kD2D3Row =
 const std::string kHdrText = std::string(kHdrLabels6V) + kSampleHdrValues;
 const std::string kCompositeHead = std::string(kSamplePreamble) + kOnFirstColumns;
 
-DataFileBuilder SmallRecording() {
-    DataFileBuilder b;
-    b.Add(SampleHeader()).Add(kD1).Add(kW1).Add(kD2).Add(kG1).Add(kD3).Add(kD4);
-    return b;
-}
-
-class ConvertDataFileTest : public ::testing::Test {
+class ConvertDataFileTest : public ConversionTest {
   protected:
-    void SetUp() override {
-        UseTimeZonePlus0530();
-        m_source = m_sourceDir.Prefix() + "DRVX0001.rkm";
-    }
-
     void WriteSource(const DataFileBuilder& builder) { ASSERT_TRUE(builder.WriteFile(m_source)); }
 
     std::string Dest(const std::string& name) const { return m_dest.Prefix() + name; }
-
-    TempDir m_sourceDir;
-    TempDir m_dest;
-    std::string m_source;
 };
 
 // Runs a conversion in a child process with a file size limit, as a disk that
 // fills up at that size; gives the result code, or 100 when the child failed.
 int ConvertWithSizeLimit(const std::string& source, const std::string& prefix, rlim_t limit) {
-    const pid_t child = ::fork();
-    if (child < 0)
-        return 100;
-    if (child == 0) {
-        ::signal(SIGXFSZ, SIG_IGN); // the write fails with EFBIG instead of killing us
-        const rlimit fsize{limit, limit};
-        ::setrlimit(RLIMIT_FSIZE, &fsize);
-        ::_exit(-ConvertDataFile(source, prefix, 1, kLocal));
-    }
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return 100;
-    return -WEXITSTATUS(status);
+    const ChildEnd end =
+        RunInChild([&] { return -ConvertDataFile(source, prefix, 1, kLocal); }, FileSizeLimit(limit));
+    return end.exitStatus ? -*end.exitStatus : 100;
 }
 
 } // namespace
@@ -372,18 +340,14 @@ TEST_F(ConvertDataFileTest, CopyThatCannotBeOpenedGivesMinus2) {
     const bool root = ::geteuid() == 0;
     fs::permissions(m_dest.Path(), fs::perms::all);
     fs::permissions(m_sourceDir.Path(), fs::perms::all);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const ChildEnd end = RunInChild([&] {
         if (root && (::setgid(nobody) != 0 || ::setuid(nobody) != 0))
-            ::_exit(100);
+            return 100;
         ::umask(0444); // the copy is made writable, not readable
-        ::_exit(-ConvertDataFile(m_source, m_dest.Prefix(), 1, kLocal));
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(-WEXITSTATUS(status), -2);
+        return -ConvertDataFile(m_source, m_dest.Prefix(), 1, kLocal);
+    });
+    ASSERT_TRUE(end.exitStatus);
+    EXPECT_EQ(-*end.exitStatus, -2);
     EXPECT_EQ(ListFolder(m_dest.Path()), std::vector<std::string>{"temp.bin"});
     fs::permissions(temp, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(ReadBytes(temp), SmallRecording().Bytes());
@@ -479,23 +443,18 @@ TEST_F(ConvertDataFileTest, SourceThatIsNotARegularFileFailsAtOnce) {
     fs::create_symlink("/dev/zero", zero);
     for (const std::string& source : {fifo, zero, m_sourceDir.Prefix()}) {
         SCOPED_TRACE(source);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::alarm(10); // a copy that blocks ends here, one that runs on at 1 MB
-            ::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{1 << 20, 1 << 20};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-            ConsoleCapture console;
-            const ConversionResult result = ConvertDataFile(source, m_dest.Prefix(), 1, kLocal);
-            const std::vector<std::string> expected = {"Couldn't copy source file to local.\r\n",
-                                                       "Not a regular file: " + source + "\r\n"};
-            ::_exit(result == -1 && console.Lines() == expected ? 0 : 1);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
-        EXPECT_EQ(WEXITSTATUS(status), 0);
+        // A copy that blocks ends at the alarm, one that runs on at 1 MB.
+        const ChildEnd end = RunInChild(
+            [&] {
+                ConsoleCapture console;
+                const ConversionResult result = ConvertDataFile(source, m_dest.Prefix(), 1, kLocal);
+                const std::vector<std::string> expected = {"Couldn't copy source file to local.\r\n",
+                                                           "Not a regular file: " + source + "\r\n"};
+                return result == -1 && console.Lines() == expected ? 0 : 1;
+            },
+            {1 << 20, 10});
+        ASSERT_TRUE(end.exitStatus) << "killed by signal " << end.signal;
+        EXPECT_EQ(*end.exitStatus, 0);
         EXPECT_TRUE(ListFolder(m_dest.Path()).empty());
     }
 }

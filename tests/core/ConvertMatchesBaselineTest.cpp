@@ -3,6 +3,8 @@
 // other files are: every byte of every file left must be the same, whole or
 // damaged, and a failing output must stop both sides with one code.
 
+#include "ChildProcess.h"
+#include "ConversionTest.h"
 #include "ConvertDataFile.h"
 #include "DataFileFixtures.h"
 #include "DataFileReader.h"
@@ -11,10 +13,8 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <optional>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace kelsit;
@@ -55,13 +55,8 @@ std::map<std::string, std::vector<std::uint8_t>> FolderContents(const fs::path& 
     return contents;
 }
 
-class ConvertMatchesBaselineTest : public ::testing::Test {
+class ConvertMatchesBaselineTest : public ConversionTest {
   protected:
-    void SetUp() override {
-        UseTimeZonePlus0530();
-        m_source = m_sourceDir.Prefix() + "DRVX0001.rkm";
-    }
-
     // Converts with both converters into fresh folders; both must give `code`
     // and leave the same files with the same bytes.
     void ExpectSameAsBaseline(const std::vector<std::uint8_t>& recording, ConversionResult code) {
@@ -80,9 +75,6 @@ class ConvertMatchesBaselineTest : public ::testing::Test {
             EXPECT_TRUE(ourFiles.at(name) == bytes);
         }
     }
-
-    TempDir m_sourceDir;
-    std::string m_source;
 };
 
 } // namespace
@@ -151,24 +143,22 @@ LimitedRun ConvertWithSizeLimit(const std::string& source, const std::string& pr
     int pipeFds[2];
     if (::pipe(pipeFds) != 0)
         return run;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit fsize{limit, limit};
-        ::setrlimit(RLIMIT_FSIZE, &fsize);
-        SetConsoleSink(FdConsoleSink(pipeFds[1]));
-        ::_exit(-ConvertDataFile(source, prefix, 1, NameStampZone::Local));
-    }
+    // A few console lines: the pipe holds them until the child has ended.
+    const ChildEnd end = RunInChild(
+        [&] {
+            ::close(pipeFds[0]);
+            SetConsoleSink(FdConsoleSink(pipeFds[1]));
+            return -ConvertDataFile(source, prefix, 1, NameStampZone::Local);
+        },
+        FileSizeLimit(limit));
     ::close(pipeFds[1]);
     char buffer[4096];
     ssize_t got;
     while ((got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
         run.console.append(buffer, static_cast<std::size_t>(got));
     ::close(pipeFds[0]);
-    int status = 0;
-    if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status))
-        run.code = -WEXITSTATUS(status);
+    if (end.exitStatus)
+        run.code = -*end.exitStatus;
     return run;
 }
 

@@ -1,14 +1,12 @@
 #include "CsvWriters.h"
+#include "ChildProcess.h"
 #include "DataFileFixtures.h"
 #include "ExpectedCsvText.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <functional>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace kelsit;
@@ -61,18 +59,14 @@ TEST(CsvWriters, HdrFileReportsCreateAndWriteFailures) {
     TempDir dir;
     EXPECT_EQ(WriteHdrFile(dir.Prefix() + "missing/x_HDR.CSV", SampleHeader()), HdrFileOutcome::CannotCreate);
     // A disk that is full from the start.
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{0, 0};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        ::_exit(WriteHdrFile(dir.Prefix() + "x_HDR.CSV", SampleHeader()) == HdrFileOutcome::WriteFailed ? 0
-                                                                                                        : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const ChildEnd end = RunInChild(
+        [&] {
+            return WriteHdrFile(dir.Prefix() + "x_HDR.CSV", SampleHeader()) == HdrFileOutcome::WriteFailed
+                       ? 0
+                       : 1;
+        },
+        FileSizeLimit(0));
+    EXPECT_EQ(end.exitStatus, 0);
 }
 
 TEST(CsvWriters, LabelLines) {

@@ -64,6 +64,23 @@ inline std::vector<std::string> ListFolder(const std::filesystem::path& folder) 
     return names;
 }
 
+// The records of SmallRecording, seconds around SampleHeader's start: data
+// points D1 to D4, one wave point and one GPS fix between them.
+inline const kelsit::DataPointRecord kD1{451234566000, -10, -850};
+inline const kelsit::WavePointRecord kW1{451234566500, 25, -1190};
+inline const kelsit::DataPointRecord kD2{451234567890, 12, -1200};
+inline const kelsit::GpsPointRecord kG1{451234568000, 523456789, -14567890, 118, 11, 9, 1};
+inline const kelsit::DataPointRecord kD3{451234570890, -10, -850};
+inline const kelsit::DataPointRecord kD4{451234571890, 7, -1210};
+
+// SampleHeader (on-first) and D1, W1, D2, G1, D3, D4: the converter skips D1,
+// pairs D2 (on) with D3 (off) and drops the held D4.
+inline kelsit::DataFileBuilder SmallRecording() {
+    kelsit::DataFileBuilder b;
+    b.Add(SampleHeader()).Add(kD1).Add(kW1).Add(kD2).Add(kG1).Add(kD3).Add(kD4);
+    return b;
+}
+
 // Local time five and a half hours ahead of UTC, without daylight saving.
 inline void UseTimeZonePlus0530() {
     ::setenv("TZ", "XST-5:30", 1);

@@ -1,4 +1,5 @@
 #include "ExtractionWorker.h"
+#include "ChildProcess.h"
 #include "Console.h"
 #include "DataFileBuilder.h"
 #include "TempDir.h"
@@ -6,15 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <dirent.h>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <set>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -664,25 +662,18 @@ class ExtractionWithConverterTest : public ::testing::Test {
 TEST_F(ExtractionWithConverterTest, FullDestinationKeepsTheSourcesAndFailsTheRun) {
     const std::vector<std::uint8_t> before = ReadBytes(sources[0]);
     const fs::path report = logger.Path() / "report";
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // A disk that is full once the copy is in: its CSV files cannot be written.
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlim_t limit = before.size() + 100;
-        const rlimit fsize{limit, limit};
-        ::setrlimit(RLIMIT_FSIZE, &fsize);
-        auto worker = MakeWorker(ConvertDataFile);
-        Run(*worker);
-        std::ofstream(report) << worker->Outcome().text;
-        ::_exit(worker->Outcome().end == ExtractionEnd::Failed && opened.empty() && worker->HasFinished()
-                    ? 0
-                    : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // A disk that is full once the copy is in: its CSV files cannot be written.
+    const ChildEnd end = RunInChild(
+        [&] {
+            auto worker = MakeWorker(ConvertDataFile);
+            Run(*worker);
+            std::ofstream(report) << worker->Outcome().text;
+            return worker->Outcome().end == ExtractionEnd::Failed && opened.empty() && worker->HasFinished()
+                       ? 0
+                       : 1;
+        },
+        FileSizeLimit(before.size() + 100));
+    EXPECT_EQ(end.exitStatus, 0);
     EXPECT_EQ(ReadText(report), "Failed to copy file " + sources[0] + "(-15)!");
     EXPECT_EQ(ReadBytes(sources[0]), before);
     EXPECT_TRUE(fs::exists(sources[1]));

@@ -1,12 +1,10 @@
 #include "OutputFile.h"
+#include "ChildProcess.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace kelsit;
@@ -41,31 +39,25 @@ TEST(OutputFile, CreateReplacesAndFailsWhereItCannot) {
 // the latest on Close.
 TEST(OutputFile, FullDiskIsAnError) {
     TempDir dir;
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{0, 0};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        int wrong = 0;
-        OutputFile small;
-        if (!small.Create(dir.Prefix() + "small.txt"))
-            ::_exit(100);
-        small.Append("one line\r\n");
-        wrong |= small.Failed() ? 1 : 0; // still buffered
-        wrong |= small.Close() ? 2 : 0;
-        OutputFile large;
-        if (!large.Create(dir.Prefix() + "large.txt"))
-            ::_exit(100);
-        large.Append(std::string(2 * OutputFile::kBufferSize, 'x'));
-        wrong |= large.Failed() ? 0 : 4;
-        wrong |= large.Close() ? 8 : 0;
-        ::_exit(wrong);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const ChildEnd end = RunInChild(
+        [&] {
+            int wrong = 0;
+            OutputFile small;
+            if (!small.Create(dir.Prefix() + "small.txt"))
+                return 100;
+            small.Append("one line\r\n");
+            wrong |= small.Failed() ? 1 : 0; // still buffered
+            wrong |= small.Close() ? 2 : 0;
+            OutputFile large;
+            if (!large.Create(dir.Prefix() + "large.txt"))
+                return 100;
+            large.Append(std::string(2 * OutputFile::kBufferSize, 'x'));
+            wrong |= large.Failed() ? 0 : 4;
+            wrong |= large.Close() ? 8 : 0;
+            return wrong;
+        },
+        FileSizeLimit(0));
+    EXPECT_EQ(end.exitStatus, 0);
 }
 
 // An output name may already hold a link (to another recording, to a device):
@@ -100,18 +92,15 @@ TEST(OutputFile, CreateRefusesFifosAndFolders) {
     const std::string fifo = dir.Prefix() + "fifo.txt";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
     std::filesystem::create_directory(dir.Path() / "folder.txt");
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::alarm(10); // an open that waits for a reader ends here
-        OutputFile file;
-        const bool refused = !file.Create(fifo) && !file.Create(dir.Prefix() + "folder.txt");
-        ::_exit(refused ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // An open that waits for a reader ends at the alarm.
+    const ChildEnd end = RunInChild(
+        [&] {
+            OutputFile file;
+            return !file.Create(fifo) && !file.Create(dir.Prefix() + "folder.txt") ? 0 : 1;
+        },
+        {std::nullopt, 10});
+    ASSERT_TRUE(end.exitStatus) << "killed by signal " << end.signal;
+    EXPECT_EQ(*end.exitStatus, 0);
     EXPECT_TRUE(std::filesystem::is_fifo(fifo));
     EXPECT_TRUE(std::filesystem::is_directory(dir.Path() / "folder.txt"));
 }
@@ -120,20 +109,14 @@ TEST(OutputFile, CreateRefusesFifosAndFolders) {
 TEST(OutputFile, WriteStoppedPartWayIsAnError) {
     TempDir dir;
     const std::string path = dir.Prefix() + "out.txt";
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{100000, 100000};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        OutputFile file;
-        if (!file.Create(path))
-            ::_exit(2);
-        file.Append(std::string(150000, 'x'));
-        ::_exit(file.Close() ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const ChildEnd end = RunInChild(
+        [&] {
+            OutputFile file;
+            if (!file.Create(path))
+                return 2;
+            file.Append(std::string(150000, 'x'));
+            return file.Close() ? 0 : 1;
+        },
+        FileSizeLimit(100000));
+    EXPECT_EQ(end.exitStatus, 1);
 }

@@ -1,4 +1,5 @@
 #include "RecordingExport.h"
+#include "ChildProcess.h"
 #include "DataFileFixtures.h"
 #include "TempDir.h"
 
@@ -7,9 +8,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
-#include <csignal>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace kelsit;
@@ -19,19 +18,6 @@ namespace {
 
 // A stored copy's name: the exports take their stem from it, whatever the time zone.
 const std::string kStem = "0000042_001500_20140419_145607";
-
-const DataPointRecord kD1{451234566000, -10, -850};
-const WavePointRecord kW1{451234566500, 25, -1190};
-const DataPointRecord kD2{451234567890, 12, -1200};
-const GpsPointRecord kG1{451234568000, 523456789, -14567890, 118, 11, 9, 1};
-const DataPointRecord kD3{451234570890, -10, -850};
-const DataPointRecord kD4{451234571890, 7, -1210};
-
-DataFileBuilder SmallRecording() {
-    DataFileBuilder b;
-    b.Add(SampleHeader()).Add(kD1).Add(kW1).Add(kD2).Add(kG1).Add(kD3).Add(kD4);
-    return b;
-}
 
 // RFC 4180, strictly: CRLF after every record, quotes only around whole fields,
 // quotes inside doubled, no bare quote, CR or LF outside quotes.
@@ -98,19 +84,12 @@ class RecordingExportTest : public ::testing::Test {
 // as a disk that fills up; gives the outcome, or nothing when the child failed.
 std::optional<ExportOutcome> ExportWithSizeLimit(const std::string& source, const std::string& prefix,
                                                  const ExportOptions& options, rlim_t limit) {
-    const pid_t child = ::fork();
-    if (child < 0)
+    const ChildEnd end =
+        RunInChild([&] { return static_cast<int>(ExportRecording(source, prefix, options).outcome); },
+                   FileSizeLimit(limit));
+    if (!end.exitStatus)
         return std::nullopt;
-    if (child == 0) {
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit fsize{limit, limit};
-        ::setrlimit(RLIMIT_FSIZE, &fsize);
-        ::_exit(static_cast<int>(ExportRecording(source, prefix, options).outcome));
-    }
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return std::nullopt;
-    return static_cast<ExportOutcome>(WEXITSTATUS(status));
+    return static_cast<ExportOutcome>(*end.exitStatus);
 }
 
 using XmlDocument = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;

@@ -13,13 +13,6 @@ using namespace kelsit;
 
 namespace {
 
-const DataPointRecord kD1{451234566000, -10, -850};
-const WavePointRecord kW1{451234566500, 25, -1190};
-const DataPointRecord kD2{451234567890, 12, -1200};
-const GpsPointRecord kG1{451234568000, 523456789, -14567890, 118, 11, 9, 1};
-const DataPointRecord kD3{451234570890, -10, -850};
-const DataPointRecord kD4{451234571890, 7, -1210};
-
 HeaderRecord OffFirstHeader() {
     HeaderRecord header = SampleHeader();
     header.HeaderFlags &= ~kFlagCycleOnFirst;

@@ -1,4 +1,5 @@
 #include "ScheduleFile.h"
+#include "ChildProcess.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +7,6 @@
 #include <filesystem>
 #include <sstream>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace kelsit;
@@ -339,18 +339,16 @@ TEST_F(ScheduleFileTest, NotARegularFileIsRefusedAtOnce) {
     fs::create_symlink("/dev/zero", zero);
     for (const std::string& path : {m_temp.Prefix() + "schedule", fifo, zero}) {
         SCOPED_TRACE(path);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::alarm(10);
-            ScheduleSettings settings;
-            const bool refused = ReadScheduleFile(path, settings) == ScheduleReadOutcome::NotRegularFile;
-            ::_exit(refused && settings == ScheduleSettings() ? 0 : 1);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
-        EXPECT_EQ(WEXITSTATUS(status), 0);
+        // A read that waits for a writer ends at the alarm.
+        const ChildEnd end = RunInChild(
+            [&] {
+                ScheduleSettings settings;
+                const bool refused = ReadScheduleFile(path, settings) == ScheduleReadOutcome::NotRegularFile;
+                return refused && settings == ScheduleSettings() ? 0 : 1;
+            },
+            {std::nullopt, 10});
+        ASSERT_TRUE(end.exitStatus) << "killed by signal " << end.signal;
+        EXPECT_EQ(*end.exitStatus, 0);
     }
 }
 

@@ -7,9 +7,9 @@
 #include "AppContext.h"
 #include "ApplicationName.h"
 #include "DialogBase.h"
-#include "DriveTable.h"
 #include "ScriptedPrompts.h"
 #include "SettingsStore.h"
+#include "TestDrives.h"
 
 #include <QAbstractButton>
 #include <QDebug>
@@ -46,26 +46,6 @@ class TempSettings {
   private:
     QTemporaryDir m_folder;
 };
-
-// A drive table with the given roots, for tests that want no real drive in it.
-class FixedDriveTable : public kelsit::DriveTable {
-  public:
-    explicit FixedDriveTable(std::vector<kelsit::DriveRoot> roots) : m_roots(std::move(roots)) {}
-    std::optional<std::vector<kelsit::DriveRoot>> ListRoots() const override { return m_roots; }
-
-  private:
-    std::vector<kelsit::DriveRoot> m_roots;
-};
-
-// No logger attached.
-inline std::shared_ptr<const kelsit::DriveTable> NoDrives() {
-    return std::make_shared<FixedDriveTable>(std::vector<kelsit::DriveRoot>{});
-}
-
-// folder offered as the logger's drive, ahead of nothing else.
-inline std::shared_ptr<const kelsit::DriveTable> LoggerAt(const QString& folder) {
-    return kelsit::MakeFolderFirstDriveTable(QDir(folder).absolutePath().toStdString() + "/", NoDrives());
-}
 
 // nameStamps: the session's zone for output names, shared by the windows of one session.
 inline kelsit::gui::AppContext MakeContext(

@@ -3,6 +3,7 @@
 // empty answer cancels), and every message box is recorded instead of shown.
 
 #include "Prompts.h"
+#include "ScriptedAnswers.h"
 
 #include <QString>
 #include <QWidget>
@@ -48,12 +49,6 @@ class ScriptedPrompts : public kelsit::gui::Prompts {
   private:
     std::optional<QString> Answer(bool save, QWidget* owner, const kelsit::gui::FileChooser& chooser) {
         choosers.push_back({save, chooser, owner});
-        if (answers.empty())
-            return std::nullopt;
-        QString answer = answers.front();
-        answers.pop_front();
-        if (answer.isEmpty())
-            return std::nullopt;
-        return answer;
+        return TakeScriptedAnswer(answers);
     }
 };

@@ -4,7 +4,8 @@
 // and waveform bursts, and waiting for the window's background work.
 
 #include "DataFileBuilder.h"
-#include "DriveTable.h"
+#include "ScriptedAnswers.h"
+#include "TestDrives.h"
 #include "ViewerPrompts.h"
 #include "ViewerWindow.h"
 
@@ -40,7 +41,7 @@ class ScriptedViewerPrompts : public kelsit::viewer::ViewerPrompts {
     QStringList informed, warned, asked;
 
     std::optional<QString> ChooseFolder(QWidget*, const QString&, const QString&) override {
-        return Take(folders);
+        return TakeScriptedAnswer(folders);
     }
     QStringList ChooseFiles(QWidget*, const QString&, const QString&) override {
         if (files.empty())
@@ -50,7 +51,7 @@ class ScriptedViewerPrompts : public kelsit::viewer::ViewerPrompts {
         return answer;
     }
     std::optional<QString> ChooseSaveFile(QWidget*, const QString&, const QString&, const QString&) override {
-        return Take(saveFiles);
+        return TakeScriptedAnswer(saveFiles);
     }
     bool Confirm(QWidget*, const QString&, const QString& text) override {
         asked << text;
@@ -62,35 +63,7 @@ class ScriptedViewerPrompts : public kelsit::viewer::ViewerPrompts {
     }
     void Inform(QWidget*, const QString&, const QString& text) override { informed << text; }
     void Warn(QWidget*, const QString&, const QString& text) override { warned << text; }
-
-  private:
-    static std::optional<QString> Take(std::deque<QString>& queue) {
-        if (queue.empty())
-            return std::nullopt;
-        QString answer = queue.front();
-        queue.pop_front();
-        if (answer.isEmpty())
-            return std::nullopt;
-        return answer;
-    }
 };
-
-class FixedDriveTable : public kelsit::DriveTable {
-  public:
-    explicit FixedDriveTable(std::vector<kelsit::DriveRoot> roots) : m_roots(std::move(roots)) {}
-    std::optional<std::vector<kelsit::DriveRoot>> ListRoots() const override { return m_roots; }
-
-  private:
-    std::vector<kelsit::DriveRoot> m_roots;
-};
-
-inline std::shared_ptr<const kelsit::DriveTable> NoDrives() {
-    return std::make_shared<FixedDriveTable>(std::vector<kelsit::DriveRoot>{});
-}
-
-inline std::shared_ptr<const kelsit::DriveTable> LoggerAt(const QString& folder) {
-    return kelsit::MakeFolderFirstDriveTable(QDir(folder).absolutePath().toStdString() + "/", NoDrives());
-}
 
 namespace survey {
 
