@@ -1,4 +1,5 @@
 #include "NumberFormat.h"
+#include "SplitMix64.h"
 #include "TimeConversions.h"
 
 #include <gtest/gtest.h>
@@ -21,13 +22,6 @@ std::string Printf(const char* format, double value) {
     char buffer[128];
     std::snprintf(buffer, sizeof buffer, format, value);
     return buffer;
-}
-
-std::uint64_t Next(std::uint64_t& state) {
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
 }
 
 } // namespace
@@ -93,9 +87,9 @@ TEST(NumberFormat, SerialDatesRoundLikePrintf) {
 
 // The hand-made texts against the C library's own, over many values.
 TEST(NumberFormat, MatchesSnprintfOverManyValues) {
-    std::uint64_t state = 12345;
+    SplitMix64 sequence(12345);
     for (int i = 0; i < 200000; ++i) {
-        const std::uint64_t random = Next(state);
+        const std::uint64_t random = sequence.Next();
         std::uint64_t time;
         switch (i % 4) {
         case 0:
