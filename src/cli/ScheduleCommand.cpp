@@ -4,6 +4,7 @@
 #include "Diagnostics.h"
 #include "OptionParser.h"
 #include "ScheduleFile.h"
+#include "UserTexts.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -87,15 +88,15 @@ int RunScheduleShow(const Arguments& arguments) {
         PrintSchedule(settings);
         return kExitOk;
     case ScheduleReadOutcome::NotRegularFile:
-        PrintDiagnostic("Error reading file!");
+        PrintDiagnostic(kScheduleReadErrorMessage);
         PrintDiagnostic("'" + path + "' is not a regular file");
         return kExitFailed;
     case ScheduleReadOutcome::CannotOpen:
-        PrintDiagnostic("Error reading file!");
+        PrintDiagnostic(kScheduleReadErrorMessage);
         PrintFileDiagnostic("cannot open", path, openError);
         return kExitFailed;
     case ScheduleReadOutcome::ReadShort:
-        PrintDiagnostic("Error reading file!");
+        PrintDiagnostic(kScheduleReadErrorMessage);
         PrintDiagnostic("'" + path + "' is shorter than a schedule file (105 bytes)");
         return kExitFailed;
     case ScheduleReadOutcome::NotScheduleFile:

@@ -4,6 +4,7 @@
 #include "Prompts.h"
 #include "ScheduleClock.h"
 #include "ScheduleFile.h"
+#include "UserTexts.h"
 
 #include <QButtonGroup>
 #include <QCalendarWidget>
@@ -330,11 +331,11 @@ void CkelsitDlg::OnOpenFile() {
         break;
     case ScheduleReadOutcome::CannotOpen:
     case ScheduleReadOutcome::NotRegularFile:
-        ShowError(QStringLiteral("Error reading file!"));
+        ShowError(QString::fromUtf8(kScheduleReadErrorMessage));
         UpdateData(false);
         break;
     case ScheduleReadOutcome::ReadShort:
-        ShowError(QStringLiteral("Error reading file!"));
+        ShowError(QString::fromUtf8(kScheduleReadErrorMessage));
         break;
     case ScheduleReadOutcome::NotScheduleFile:
         ShowError(QStringLiteral("Invalid file!"));

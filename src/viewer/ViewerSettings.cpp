@@ -1,12 +1,13 @@
 #include "ViewerSettings.h"
 
+#include "RecordingExport.h"
+
 #include <cmath>
 
 namespace kelsit::viewer {
 
 ViewerSettings::ViewerSettings()
-    : m_settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Drovane Data Ltd."),
-                 QStringLiteral("kelsit-viewer")) {}
+    : m_settings(QSettings::NativeFormat, QSettings::UserScope, kViewerOrganization, kViewerName) {}
 
 QByteArray ViewerSettings::Geometry() const {
     return m_settings.value(QStringLiteral("Window/Geometry")).toByteArray();

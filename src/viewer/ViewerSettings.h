@@ -9,7 +9,9 @@
 
 namespace kelsit::viewer {
 
-inline constexpr double kDefaultCriterion = -0.85; // volts
+// The settings file's folder and name, and the program's organisation and name.
+inline const QString kViewerOrganization = QStringLiteral("Drovane Data Ltd.");
+inline const QString kViewerName = QStringLiteral("kelsit-viewer");
 
 class ViewerSettings {
   public:

@@ -88,8 +88,8 @@ int main(int argc, char** argv) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
     QApplication application(argc, argv); // takes Qt's own options out of argv
-    QApplication::setOrganizationName(QStringLiteral("Drovane Data Ltd."));
-    QApplication::setApplicationName(QStringLiteral("kelsit-viewer"));
+    QApplication::setOrganizationName(kViewerOrganization);
+    QApplication::setApplicationName(kViewerName);
     QApplication::setWindowIcon(ViewerIcon());
     const ViewerCommandLine& options = early;
     if (!options.plotFile.empty())
