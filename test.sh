@@ -5,5 +5,6 @@ cd "$(dirname "$0")"
 . scripts/common.sh
 
 install_missing_packages
+ensure_test_locale
 build_project -DKELSIT_BUILD_TESTS=ON
 ctest --test-dir build --output-on-failure -j "$(nproc)"

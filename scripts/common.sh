@@ -1,6 +1,6 @@
 # Shared by run.sh and test.sh: install what is missing, then configure and build.
 
-KELSIT_PACKAGES="cmake ninja-build g++ libgtest-dev libbenchmark-dev qt6-base-dev qt6-svg-dev qt6-charts-dev fonts-dejavu-core dpkg-dev tzdata libxkbcommon-dev libxml2-utils pkgconf libxlsxwriter-dev libxml2-dev python3-openpyxl nlohmann-json3-dev"
+KELSIT_PACKAGES="cmake ninja-build g++ libgtest-dev libbenchmark-dev qt6-base-dev qt6-svg-dev qt6-charts-dev fonts-dejavu-core dpkg-dev tzdata libxkbcommon-dev libxml2-utils pkgconf libxlsxwriter-dev libxml2-dev python3-openpyxl nlohmann-json3-dev locales"
 
 install_missing_packages() {
     local missing=()
@@ -14,6 +14,21 @@ install_missing_packages() {
         $sudo apt-get update -qq
         DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
     fi
+}
+
+# The tests also run in a decimal-comma locale, which a fresh system lacks.
+ensure_test_locale() {
+    local name="de_DE.UTF-8"
+    locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8' && return 0
+    echo "Generating the $name locale for the tests"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    if [ -f /etc/locale.gen ] && grep -q "^# *$name UTF-8" /etc/locale.gen; then
+        $sudo sed -i "s/^# *$name UTF-8/$name UTF-8/" /etc/locale.gen
+    elif ! grep -q "^$name UTF-8" /etc/locale.gen 2>/dev/null; then
+        echo "$name UTF-8" | $sudo tee -a /etc/locale.gen >/dev/null
+    fi
+    $sudo locale-gen
 }
 
 build_project() {

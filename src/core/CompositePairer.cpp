@@ -28,7 +28,7 @@ std::string PreambleText(const HeaderRecord& header) {
     const std::string_view meterRange = MeterRangeLabel(header);
     const std::string notes(header.Notes());
     AppendPrintf(text,
-                 "RKM1 Firmware Version,%#.2f\n"
+                 "RKM1 Firmware Version,%s\n"
                  "Record Version,%u\n"
                  "Station Series,%lu\n"
                  "Chainage(m),%lu\n"
@@ -39,8 +39,8 @@ std::string PreambleText(const HeaderRecord& header) {
                  "%.*s,%u\n"
                  "On Offset(ms),%u\n"
                  "Off Offset(ms),%u\n"
-                 "Latitude(deg),%#.7f\n"
-                 "Longitude(deg),%#.7f\n"
+                 "Latitude(deg),%s\n"
+                 "Longitude(deg),%s\n"
                  "Altitude(m),%u\n"
                  "Notes,\"%s\"\n"
                  "Serial Number,%u\n"
@@ -48,21 +48,22 @@ std::string PreambleText(const HeaderRecord& header) {
                  "No GPS Mode,%u\n"
                  "Extended Low Range,%u\n"
                  "Cycle On First,%u\n"
-                 "TVX1 Firmware Version,%#.2f\n"
+                 "TVX1 Firmware Version,%s\n"
                  "UTC Offset,%u\n"
                  "GPS Type,%u\n"
-                 "File Start Date(Excel),%#.8f\n\n\n",
-                 header.firmwareVersion / 100.0, unsigned{header.recordVersion},
+                 "File Start Date(Excel),%s\n\n\n",
+                 ScaledText(header.firmwareVersion, 2).c_str(), unsigned{header.recordVersion},
                  static_cast<unsigned long>(header.stationSeries),
                  static_cast<unsigned long>(header.chainage), header.fileStartDate,
                  unsigned{header.offDuration}, unsigned{header.cycleDuration},
                  unsigned{header.wavePrintInterval}, static_cast<int>(meterRange.size()), meterRange.data(),
                  unsigned{header.meterRange}, unsigned{header.onOffset}, unsigned{header.offOffset},
-                 header.latitude / 10000000.0, header.longitude / 10000000.0, unsigned{header.altitude},
-                 notes.c_str(), static_cast<unsigned>(header.serialNumber), Bit(header, kFlagDigitalFilter),
-                 Bit(header, kFlagNoGpsMode), Bit(header, kFlagExtendedLowRange),
-                 Bit(header, kFlagCycleOnFirst), header.tvx1FirmwareVersion / 100.0,
-                 unsigned{header.utcOffset}, unsigned{header.gpsType}, ToExcelDate(header.fileStartDate));
+                 ScaledText(header.latitude, 7).c_str(), ScaledText(header.longitude, 7).c_str(),
+                 unsigned{header.altitude}, notes.c_str(), static_cast<unsigned>(header.serialNumber),
+                 Bit(header, kFlagDigitalFilter), Bit(header, kFlagNoGpsMode),
+                 Bit(header, kFlagExtendedLowRange), Bit(header, kFlagCycleOnFirst),
+                 ScaledText(header.tvx1FirmwareVersion, 2).c_str(), unsigned{header.utcOffset},
+                 unsigned{header.gpsType}, EightDecimalsText(ToExcelDate(header.fileStartDate)).c_str());
     return text;
 }
 

@@ -35,18 +35,19 @@ std::string HdrText(const HeaderRecord& header) {
     const std::string notes(header.Notes());
     AppendPrintf(
         text,
-        "%u,%lu,%u,%#.2f,%u,%lu,%lu,%" PRIu64 ",%u,%u,%u,%u,%u,%u,%#.7f,%#.7f,%u,\"%s\",%u,%u,%u,%u,%u,"
-        "%u,%u,%u,%#.8f\n",
+        "%u,%lu,%u,%s,%u,%lu,%lu,%" PRIu64 ",%u,%u,%u,%u,%u,%u,%s,%s,%u,\"%s\",%u,%u,%u,%u,%u,"
+        "%u,%u,%u,%s\n",
         static_cast<unsigned>(RecordType::Header), static_cast<unsigned long>(header.signature),
-        unsigned{header.fileType}, header.firmwareVersion / 100.0, unsigned{header.recordVersion},
-        static_cast<unsigned long>(header.stationSeries), static_cast<unsigned long>(header.chainage),
-        header.fileStartDate, unsigned{header.offDuration}, unsigned{header.cycleDuration},
-        unsigned{header.wavePrintInterval}, unsigned{header.meterRange}, unsigned{header.onOffset},
-        unsigned{header.offOffset}, header.latitude / 10000000.0, header.longitude / 10000000.0,
-        unsigned{header.altitude}, notes.c_str(), static_cast<unsigned>(header.serialNumber),
-        Bit(header, kFlagDigitalFilter), Bit(header, kFlagNoGpsMode), Bit(header, kFlagExtendedLowRange),
-        Bit(header, kFlagCycleOnFirst), unsigned{header.tvx1FirmwareVersion}, unsigned{header.utcOffset},
-        unsigned{header.gpsType}, ToExcelDate(header.fileStartDate));
+        unsigned{header.fileType}, ScaledText(header.firmwareVersion, 2).c_str(),
+        unsigned{header.recordVersion}, static_cast<unsigned long>(header.stationSeries),
+        static_cast<unsigned long>(header.chainage), header.fileStartDate, unsigned{header.offDuration},
+        unsigned{header.cycleDuration}, unsigned{header.wavePrintInterval}, unsigned{header.meterRange},
+        unsigned{header.onOffset}, unsigned{header.offOffset}, ScaledText(header.latitude, 7).c_str(),
+        ScaledText(header.longitude, 7).c_str(), unsigned{header.altitude}, notes.c_str(),
+        static_cast<unsigned>(header.serialNumber), Bit(header, kFlagDigitalFilter),
+        Bit(header, kFlagNoGpsMode), Bit(header, kFlagExtendedLowRange), Bit(header, kFlagCycleOnFirst),
+        unsigned{header.tvx1FirmwareVersion}, unsigned{header.utcOffset}, unsigned{header.gpsType},
+        EightDecimalsText(ToExcelDate(header.fileStartDate)).c_str());
     return text;
 }
 

@@ -5,13 +5,16 @@
 namespace kelsit {
 namespace {
 
-// Length of the well-formed UTF-8 sequence starting at text[i], or 0.
-std::size_t Utf8SequenceLength(std::string_view text, std::size_t i) {
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD"; // U+FFFD
+
+// Length of the well-formed UTF-8 sequence starting at text[i], or 0; code
+// receives its code point.
+std::size_t Utf8Sequence(std::string_view text, std::size_t i, std::uint32_t& code) {
     const auto byte = [&](std::size_t k) { return static_cast<std::uint8_t>(text[k]); };
     const std::uint8_t lead = byte(i);
     std::size_t length = 0;
     std::uint32_t minimum = 0;
-    std::uint32_t code = 0;
+    code = lead;
     if (lead < 0x80)
         return 1;
     if ((lead & 0xE0) == 0xC0) {
@@ -36,8 +39,9 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t i) {
 }
 
 bool IsUtf8(std::string_view text) {
+    std::uint32_t code = 0;
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = Utf8SequenceLength(text, i);
+        const std::size_t length = Utf8Sequence(text, i, code);
         if (length == 0)
             return false;
         i += length;
@@ -49,7 +53,29 @@ bool IsUnfitControl(unsigned char c) {
     return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F;
 }
 
+// XML 1.0's Char production; surrogates never come out of well-formed UTF-8.
+bool IsXmlChar(std::uint32_t code) {
+    if (code < 0x20)
+        return code == '\t' || code == '\n' || code == '\r';
+    return code != 0xFFFE && code != 0xFFFF;
+}
+
 } // namespace
+
+std::string XmlText(std::string_view utf8) {
+    std::string text;
+    text.reserve(utf8.size());
+    std::uint32_t code = 0;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const std::size_t length = Utf8Sequence(utf8, i, code);
+        if (length == 0 || !IsXmlChar(code))
+            text += kReplacementCharacter;
+        else
+            text.append(utf8, i, length);
+        i += length == 0 ? 1 : length;
+    }
+    return text;
+}
 
 std::string ExportText(std::string_view stored) {
     std::string text;

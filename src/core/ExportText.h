@@ -12,4 +12,11 @@ namespace kelsit {
 // spreadsheets cannot hold, become spaces.
 std::string ExportText(std::string_view stored);
 
+// Text as XML 1.0 can hold it, for every string that goes into the XML of an
+// export (KML, GPX, the workbook's sheets): each character XML forbids
+// (controls other than tab, line feed and carriage return; U+FFFE and U+FFFF)
+// and each byte that is not part of well-formed UTF-8 becomes U+FFFD; every
+// character XML allows is kept.
+std::string XmlText(std::string_view utf8);
+
 } // namespace kelsit

@@ -2,10 +2,10 @@
 
 #include "CsvWriters.h"
 #include "IsoTime.h"
+#include "NumberFormat.h"
 #include "RecordingReader.h"
 
 #include <cinttypes>
-#include <cstdio>
 
 namespace kelsit {
 namespace {
@@ -19,9 +19,7 @@ HeaderField Whole(std::string name, std::uint64_t value) {
 // A stored integer shown with `decimals` places: 111 as 1.11.
 HeaderField Scaled(std::string name, std::int64_t stored, int decimals, double scale) {
     HeaderField field{std::move(name), HeaderField::Kind::Number, stored / scale, 0, {}};
-    char text[64];
-    std::snprintf(text, sizeof text, "%#.*f", decimals, field.number);
-    field.text = text;
+    field.text = ScaledText(stored, decimals);
     return field;
 }
 

@@ -7,7 +7,7 @@
 #include "IsoTime.h"
 #include "XmlExportWriter.h"
 
-#include <cstdio>
+#include <charconv>
 
 namespace kelsit {
 namespace {
@@ -77,8 +77,10 @@ class PlacemarkWriter final : public MapFixPass {
             text += "On " + VoltsText(cycle->on.dc) + " V, Off " + VoltsText(cycle->off.dc) +
                     " V (cycle at " + IsoUtc(cycle->time) + ")\n";
             char criterion[64];
-            std::snprintf(criterion, sizeof criterion, "%.3f", m_criterion);
-            text += std::string("Off more negative than ") + criterion +
+            char* end = std::to_chars(criterion, criterion + sizeof criterion, m_criterion,
+                                      std::chars_format::fixed, 3)
+                            .ptr;
+            text += "Off more negative than " + std::string(criterion, end) +
                     " V: " + (cycle->offDc < m_criterion ? "yes" : "no") + "\n";
         } else {
             text += "No cycle recorded\n";

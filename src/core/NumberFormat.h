@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace kelsit {
 
@@ -162,6 +163,17 @@ KELSIT_DIGITS_INLINE char* FormatEightDecimals(char* out, double value) {
         return detail::FixedDigits(out, rounded % 100000000u, 8);
     }
     return std::to_chars(out, out + kMaxNumberText, value, std::chars_format::fixed, 8).ptr;
+}
+
+// The same texts as strings, for the lines written once per file: printf's
+// "%#.Nf" would follow the process's locale, these never do.
+inline std::string ScaledText(std::int64_t value, int decimals) {
+    char text[kMaxNumberText];
+    return std::string(text, FormatScaled(text, value, decimals));
+}
+inline std::string EightDecimalsText(double value) {
+    char text[kMaxNumberText];
+    return std::string(text, FormatEightDecimals(text, value));
 }
 
 } // namespace kelsit

@@ -7,6 +7,8 @@
 #include "ExportText.h"
 #include "ExportWriters.h"
 #include "HeaderFields.h"
+#include "IsoTime.h"
+#include "NumericLocale.h"
 #include "TimeConversions.h"
 
 #include <xlsxwriter.h>
@@ -21,6 +23,26 @@ namespace {
 constexpr const char* kDateFormat = "yyyy-mm-dd hh:mm:ss.000";
 // Above this source size the sheets' XML may pass 4 GB inside the zip container.
 constexpr std::uint64_t kZip64SourceSize = 256ull * 1024 * 1024;
+// Excel's dates: serial 1 is 1900-01-01, 2958465 is 9999-12-31; outside them a
+// date cell shows #VALUE!.
+constexpr double kFirstExcelDate = 1.0;
+constexpr double kEndOfExcelDates = 2958466.0;
+
+// Every string goes through XmlText: the library writes it into the sheet's
+// XML as it is.
+lxw_error WriteText(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column, std::string_view text,
+                    lxw_format* format) {
+    return worksheet_write_string(sheet, row, column, XmlText(text).c_str(), format);
+}
+
+// A date cell, or ISO 8601 text for a time outside Excel's dates.
+lxw_error WriteTime(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column, std::uint64_t time,
+                    lxw_format* dateFormat) {
+    const double serial = ToExcelDate(time);
+    if (serial < kFirstExcelDate || serial >= kEndOfExcelDates)
+        return WriteText(sheet, row, column, IsoUtc(time), nullptr);
+    return worksheet_write_number(sheet, row, column, serial, dateFormat);
+}
 
 struct Formats {
     lxw_format* bold = nullptr;
@@ -54,7 +76,7 @@ class SheetSeries {
         lxw_col_t column = 0;
         for (const auto& [label, width] : m_columns) {
             worksheet_set_column(m_sheet, column, column, width, nullptr);
-            worksheet_write_string(m_sheet, 0, column++, std::string(label).c_str(), m_formats.bold);
+            WriteText(m_sheet, 0, column++, label, m_formats.bold);
         }
         worksheet_freeze_panes(m_sheet, 1, 0);
         m_row = 1;
@@ -122,7 +144,8 @@ class XlsxWriter final : public RecordingVisitor {
 
   private:
     void Date(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column, std::uint64_t time) {
-        Number(sheet, row, column, ToExcelDate(time), m_formats.date);
+        if (WriteTime(sheet, row, column, time, m_formats.date) != LXW_NO_ERROR)
+            m_failed = true;
     }
     void Number(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column, double value, lxw_format* format) {
         if (worksheet_write_number(sheet, row, column, value, format) != LXW_NO_ERROR)
@@ -140,27 +163,27 @@ void WriteHeaderSheet(lxw_worksheet* sheet, const Formats& formats, const Header
                       const RecordingRead& read) {
     worksheet_set_column(sheet, 0, 0, 40, nullptr);
     worksheet_set_column(sheet, 1, 1, 30, nullptr);
-    worksheet_write_string(sheet, 0, 0, "Field", formats.bold);
-    worksheet_write_string(sheet, 0, 1, "Value", formats.bold);
+    WriteText(sheet, 0, 0, "Field", formats.bold);
+    WriteText(sheet, 0, 1, "Value", formats.bold);
     lxw_row_t row = 1;
     for (const HeaderField& field : HeaderFields(header)) {
-        worksheet_write_string(sheet, row, 0, field.name.c_str(), nullptr);
+        WriteText(sheet, row, 0, field.name, nullptr);
         switch (field.kind) {
         case HeaderField::Kind::Number:
             worksheet_write_number(sheet, row, 1, field.number, nullptr);
             break;
         case HeaderField::Kind::Time:
-            worksheet_write_number(sheet, row, 1, ToExcelDate(field.time), formats.date);
+            WriteTime(sheet, row, 1, field.time, formats.date);
             break;
         case HeaderField::Kind::Text:
-            worksheet_write_string(sheet, row, 1, ExportText(field.text).c_str(), nullptr);
+            WriteText(sheet, row, 1, ExportText(field.text), nullptr);
             break;
         }
         ++row;
     }
     if (const std::string note = DamageNote(read); !note.empty()) {
-        worksheet_write_string(sheet, row, 0, "Damaged", formats.bold);
-        worksheet_write_string(sheet, row, 1, note.c_str(), nullptr);
+        WriteText(sheet, row, 0, "Damaged", formats.bold);
+        WriteText(sheet, row, 1, note, nullptr);
     }
 }
 
@@ -180,6 +203,8 @@ Formats MakeFormats(lxw_workbook* book) {
 } // namespace
 
 WriterResult WriteXlsx(const ExportJob& job) {
+    // The library prints every number with printf: "-1,2" in a decimal-comma locale.
+    const ThreadCNumbers cNumbers;
     WriterResult result;
     ExportFile file;
     const std::string path = job.base + ".xlsx";

@@ -1,5 +1,6 @@
 #include "XmlExportWriter.h"
 
+#include "ExportText.h"
 #include "ExportWriters.h"
 #include "NumberFormat.h"
 
@@ -65,7 +66,7 @@ void XmlExportWriter::StartNs(const char* name, const char* namespaceUri) {
 
 void XmlExportWriter::Attribute(const char* name, std::string_view value) {
     if (m_writer)
-        Check(xmlTextWriterWriteAttribute(m_writer, X(name), X(std::string(value).c_str())));
+        Check(xmlTextWriterWriteAttribute(m_writer, X(name), X(XmlText(value).c_str())));
 }
 
 void XmlExportWriter::End() {
@@ -81,7 +82,7 @@ void XmlExportWriter::Element(const char* name, std::string_view text) {
 
 void XmlExportWriter::Text(std::string_view text) {
     if (m_writer)
-        Check(xmlTextWriterWriteString(m_writer, X(std::string(text).c_str())));
+        Check(xmlTextWriterWriteString(m_writer, X(XmlText(text).c_str())));
 }
 
 bool XmlExportWriter::Finish() {

@@ -1,6 +1,7 @@
 #pragma once
 // An XML document written with libxml2's text writer into an export file, so
-// that every text and attribute is escaped by the library.
+// that every text and attribute is escaped by the library; characters XML
+// cannot hold are replaced first (XmlText).
 
 #include "ExportFile.h"
 

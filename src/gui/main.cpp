@@ -3,6 +3,7 @@
 #include "CkelsitApp.h"
 #include "CommandLine.h"
 #include "LoggerPaths.h"
+#include "NumericLocale.h"
 
 #include <QApplication>
 
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
         return 0;
 
     QApplication application(argc, argv); // takes Qt's own options out of argv
+    KeepNumbersInCLocale();               // Qt has just set LC_NUMERIC from the environment
     CommandLine options = ParseCommandLine(Arguments(argc, argv));
     if (!options.error.empty()) {
         std::fprintf(stderr, "kelsit: %s\n\n%s", options.error.c_str(), kUsageText);

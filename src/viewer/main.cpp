@@ -2,6 +2,7 @@
 // potentials over time into a picture without a display.
 
 #include "LoggerPaths.h"
+#include "NumericLocale.h"
 #include "PlotExport.h"
 #include "PlotWidget.h"
 #include "RecordingLoader.h"
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
     QApplication application(argc, argv); // takes Qt's own options out of argv
+    KeepNumbersInCLocale();               // Qt has just set LC_NUMERIC from the environment
     QApplication::setOrganizationName(kViewerOrganization);
     QApplication::setApplicationName(kViewerName);
     QApplication::setWindowIcon(ViewerIcon());
