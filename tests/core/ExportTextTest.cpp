@@ -16,3 +16,21 @@ TEST(ExportTextTest, NotesBecomeUtf8ThatXmlAndSpreadsheetsAccept) {
     for (const auto& [stored, expected] : cases)
         EXPECT_EQ(ExportText(stored), expected) << stored;
 }
+
+TEST(ExportTextTest, XmlTextReplacesOnlyWhatXmlForbids) {
+    const std::string replaced = "\xef\xbf\xbd"; // U+FFFD
+    const std::pair<std::string, std::string> cases[] = {
+        {"tab\tlf\ncr\r", "tab\tlf\ncr\r"},
+        {"a\x01z\x1f", "a" + replaced + "z" + replaced},
+        {std::string("nul\0", 4), "nul" + replaced},
+        {"\xef\xbf\xbe\xef\xbf\xbf", replaced + replaced},                        // U+FFFE, U+FFFF
+        {"\xef\xbf\xbd\xef\xbf\xbc", "\xef\xbf\xbd\xef\xbf\xbc"},                 // U+FFFD, U+FFFC
+        {"\xed\x9f\xbf\xee\x80\x80", "\xed\x9f\xbf\xee\x80\x80"},                 // U+D7FF, U+E000
+        {"\xf0\x90\x80\x80\xf4\x8f\xbf\xbf", "\xf0\x90\x80\x80\xf4\x8f\xbf\xbf"}, // U+10000, U+10FFFF
+        {"\x7f\xc2\x85", "\x7f\xc2\x85"},                                         // DEL and NEL are allowed
+        {"cut \xc3", "cut " + replaced},
+        {"\xed\xa0\x80", replaced + replaced + replaced}, // a surrogate is no UTF-8
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(XmlText(text), expected) << text;
+}

@@ -2,6 +2,7 @@
 #include "ChildProcess.h"
 #include "DataFileFixtures.h"
 #include "TempDir.h"
+#include "WorkbookCells.h"
 
 #include <gtest/gtest.h>
 
@@ -367,4 +368,55 @@ TEST_F(RecordingExportTest, GpxHasWaypointsThenOneTrackInSchemaOrder) {
     ASSERT_EQ(points.size(), 2u);
     EXPECT_EQ(ChildNames(points[1]), (std::vector<std::string>{"ele", "time", "sat"}));
     EXPECT_EQ(Content(Child(points[1], "ele")), "119");
+}
+
+// A note with characters XML forbids: U+FFFE and U+FFFF are valid UTF-8, a
+// control character is not text. Every XML export still parses, and says U+FFFD
+// in their place.
+TEST_F(RecordingExportTest, CharactersXmlForbidsAreReplacedInEveryXmlExport) {
+    HeaderRecord header = SampleHeader();
+    SetNotes(header, "Gate \xef\xbf\xbe\xef\xbf\xbf\x02 caf\xc3\xa9");
+    const std::string source = WriteSource(DataFileBuilder().Add(header).Add(kD1).Add(kD2).Add(kG1).Add(kD3));
+    for (ExportFormat format : {ExportFormat::Kml, ExportFormat::Gpx, ExportFormat::Xlsx}) {
+        ExportOptions options;
+        options.format = format;
+        ASSERT_EQ(ExportRecording(source, m_dest.Prefix(), options).outcome, ExportOutcome::Written);
+    }
+    // The control character became a space before, as in every export.
+    const std::string note = "Gate \xef\xbf\xbd\xef\xbf\xbd  caf\xc3\xa9";
+    const XmlDocument kml = ParseXml(Out(".kml"));
+    ASSERT_TRUE(kml);
+    EXPECT_NE(Content(Child(Child(xmlDocGetRootElement(kml.get()), "Document"), "description")).find(note),
+              std::string::npos);
+    const XmlDocument gpx = ParseXml(Out(".gpx"));
+    ASSERT_TRUE(gpx);
+    EXPECT_NE(Content(Child(Child(xmlDocGetRootElement(gpx.get()), "metadata"), "desc")).find(note),
+              std::string::npos);
+    const std::optional<std::string> cells = WorkbookCells(Out(".xlsx"));
+    ASSERT_TRUE(cells);
+    EXPECT_NE(cells->find("Header B19 str '" + note + "'\n"), std::string::npos) << *cells;
+}
+
+// Excel's dates end with 9999-12-31: a later time is ISO text, not a #VALUE! cell.
+TEST_F(RecordingExportTest, TimesBeyondExcelsDatesAreIsoTextInTheWorkbook) {
+    constexpr std::uint64_t kYear10000 = 2921940ull * 86400000; // 10000-01-01T00:00:00.000Z
+    HeaderRecord header = SampleHeader();
+    header.fileStartDate = kYear10000 - 1000;
+    DataFileBuilder b;
+    b.Add(header)
+        .Add(DataPointRecord{kYear10000 - 3000, 1, -900})
+        .Add(GpsPointRecord{kYear10000 - 500, 523456789, -14567890, 118, 11, 9, 1})
+        .Add(DataPointRecord{kYear10000 + 2000, 2, -1200})
+        .Add(DataPointRecord{kYear10000 + 5000, 3, -800});
+    const std::string source = WriteSource(b);
+    ExportOptions options;
+    options.format = ExportFormat::Xlsx;
+    ASSERT_EQ(ExportRecording(source, m_dest.Prefix(), options).outcome, ExportOutcome::Written);
+    const std::optional<std::string> cells = WorkbookCells(Out(".xlsx"));
+    ASSERT_TRUE(cells);
+    for (const std::string& expected :
+         {"Header B9 datetime datetime.datetime(9999, 12, 31, 23, 59, 59)\n",
+          "GPS A2 datetime datetime.datetime(9999, 12, 31, 23, 59, 59, 500000)\n",
+          "Cycles A2 str '10000-01-01T00:00:02.000Z'\n"})
+        EXPECT_NE(cells->find(expected), std::string::npos) << expected << *cells;
 }
