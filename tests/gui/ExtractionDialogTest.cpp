@@ -7,6 +7,7 @@
 #include "DataFileFixture.h"
 #include "GuiTestSupport.h"
 #include "ManualResetEvent.h"
+#include "ProcessLocale.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -285,6 +287,38 @@ class ExtractionDialogTest : public QObject {
             QCOMPARE(opened, std::vector<std::string>{folders.destination.path().toStdString() + "/"});
         else
             QVERIFY(opened.empty());
+    }
+
+    // Qt's application object sets the process's locale from LANG and LC_ALL;
+    // the converted files must not follow it.
+    void convertedFilesAreTheSameInADecimalCommaLocale() {
+        std::map<QString, QByteArray> written[2];
+        const char* const locales[2] = {"C", kDecimalCommaLocale};
+        for (int run = 0; run < 2; ++run) {
+            const ScopedProcessLocale locale(locales[run]);
+            QVERIFY2(locale.Set(), "the de_DE.UTF-8 locale is missing; ./test.sh generates it");
+            Folders folders;
+            QVERIFY(
+                fixture::WriteFile(folders.DriveFile("S0000001/DRVX0001.rkm"), fixture::DataFile(1, 100)));
+            DialogHarness<CfileExtraction> harness;
+            harness.prompts.answers.push_back(folders.Chosen());
+            CfileExtraction& dialog = harness.Make(LoggerAt(folders.drive.path()), QuickWorker());
+            FindControl<QPushButton>(&dialog, CfileExtraction::kExtractAndConvert)->click();
+            QVERIFY(RunEnded(dialog));
+            dialog.OnTimer();
+            QVERIFY(harness.prompts.messages.empty());
+            for (const QString& name : Names(folders.destination.path()))
+                written[run][name] = FileBytes(folders.destination.filePath(name));
+        }
+        QCOMPARE(written[1].size(), size_t(6));
+        for (const auto& [name, bytes] : written[0]) {
+            QVERIFY2(written[1].count(name), qPrintable(name));
+            QCOMPARE(written[1][name], bytes);
+            if (name.endsWith("_HDR.CSV"))
+                QVERIFY2(bytes.contains("\r\n0,0,0,1.11,0,1,100,452000000000,1000,5000,0,0,100,100,"
+                                        "0.0000000,0.0000000,0,\"Test point\","),
+                         bytes.constData());
+        }
     }
 
     void aFailedFileShowsOneMessageAfterTheWindowIsHidden() {

@@ -4,9 +4,11 @@
 
 #include "MapWidget.h"
 #include "PlotWidget.h"
+#include "ProcessLocale.h"
 #include "RecordingTableModel.h"
 #include "ViewerSettings.h"
 #include "ViewerTestSupport.h"
+#include "WorkbookCells.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -20,6 +22,7 @@
 #include <QXmlStreamReader>
 
 #include <cmath>
+#include <map>
 
 using namespace kelsit;
 using namespace kelsit::viewer;
@@ -363,6 +366,56 @@ class ViewerWindowTest : public QObject {
         QCOMPARE(QString::fromUtf8(python.readAllStandardError()), QString());
         QCOMPARE(QString::fromUtf8(python.readAllStandardOutput()).trimmed(),
                  QString("['Header', 'Cycles', 'Waveform', 'GPS'] 2001"));
+    }
+
+    // Qt's application object sets the process's locale from LANG and LC_ALL;
+    // every export must be the same as in "C".
+    void exportsAreTheSameInADecimalCommaLocale() {
+        TempSettings settings;
+        QTemporaryDir folder;
+        survey::Write(folder.filePath("0000007_001500_20140419_145607.RKM"));
+        std::map<QString, QByteArray> written[2];
+        const char* const locales[2] = {"C", kDecimalCommaLocale};
+        for (int run = 0; run < 2; ++run) {
+            const ScopedProcessLocale locale(locales[run]);
+            QVERIFY2(locale.Set(), "the de_DE.UTF-8 locale is missing; ./test.sh generates it");
+            QTemporaryDir out;
+            ViewerSettings store;
+            ScriptedViewerPrompts prompts;
+            ViewerWindow window(store, prompts, NoDrives());
+            window.OpenStoredCopies(folder.path());
+            WAIT_IDLE(window);
+            SelectRows(window, {"0000007_001500_20140419_145607.RKM"});
+            for (ExportFormat format :
+                 {ExportFormat::Kml, ExportFormat::Gpx, ExportFormat::Xlsx, ExportFormat::Csv}) {
+                prompts.folders.push_back(out.path());
+                window.ExportSelected(format);
+                WAIT_IDLE(window);
+            }
+            QCOMPARE(prompts.warned, QStringList());
+            for (const QString& name : QDir(out.path()).entryList(QDir::Files)) {
+                const QString path = out.filePath(name);
+                if (!name.endsWith(".xlsx")) {
+                    written[run][name] = FileBytes(path);
+                    continue;
+                }
+                // The workbook's creation time may differ: compare what it holds.
+                const std::optional<std::string> cells = WorkbookCells(QFile::encodeName(path).toStdString());
+                QVERIFY2(cells, "openpyxl refuses the workbook");
+                written[run][name] = QByteArray::fromStdString(*cells);
+            }
+        }
+        QCOMPARE(written[0].size(), size_t(7));
+        for (const auto& [name, bytes] : written[0]) {
+            QVERIFY2(written[1].count(name), qPrintable(name));
+            QCOMPARE(written[1][name], bytes);
+        }
+        const QByteArray cells = written[0]["0000007_001500_20140419_145607.xlsx"];
+        QVERIFY2(cells.contains("Header B4 float 1.11\n"), cells.constData());
+        QVERIFY2(cells.contains("Cycles B2 float -1.2\n"), cells.constData());
+        QVERIFY(written[0]["0000007_001500_20140419_145607.kml"].contains("Off more negative than -0.850 V"));
+        QVERIFY(written[0]["0000007_001500_20140419_145607_tidy_header.csv"].contains(
+            "RKM1 Firmware Version,1.11\r\n"));
     }
 
     void opensDroppedFiles() {
