@@ -5,6 +5,19 @@
 #include <cmath>
 
 namespace kelsit::viewer {
+namespace {
+
+// The delimiters the viewer offers, by the names the settings file holds.
+constexpr std::pair<char, const char*> kDelimiterNames[] = {
+    {',', "comma"}, {';', "semicolon"}, {'\t', "tab"}};
+
+} // namespace
+
+CsvStyle UsableCsvStyle(CsvStyle style) {
+    if (!CheckCsvDelimiter(style.delimiter, style.decimalComma).empty())
+        style.delimiter = style.decimalComma ? ';' : ',';
+    return style;
+}
 
 ViewerSettings::ViewerSettings()
     : m_settings(QSettings::NativeFormat, QSettings::UserScope, kViewerOrganization, kViewerName) {}
@@ -49,6 +62,25 @@ bool ViewerSettings::ShowAc() const {
 
 void ViewerSettings::SetShowAc(bool shown) {
     m_settings.setValue(QStringLiteral("Plot/ShowAc"), shown);
+}
+
+CsvStyle ViewerSettings::ExportCsvStyle() const {
+    CsvStyle style;
+    const QString name = m_settings.value(QStringLiteral("Export/CsvDelimiter")).toString();
+    for (const auto& [delimiter, known] : kDelimiterNames) {
+        if (name == QLatin1String(known))
+            style.delimiter = delimiter;
+    }
+    style.decimalComma = m_settings.value(QStringLiteral("Export/CsvDecimalComma"), false).toBool();
+    return UsableCsvStyle(style);
+}
+
+void ViewerSettings::SetExportCsvStyle(const CsvStyle& style) {
+    for (const auto& [delimiter, name] : kDelimiterNames) {
+        if (delimiter == style.delimiter)
+            m_settings.setValue(QStringLiteral("Export/CsvDelimiter"), QLatin1String(name));
+    }
+    m_settings.setValue(QStringLiteral("Export/CsvDecimalComma"), style.decimalComma);
 }
 
 } // namespace kelsit::viewer

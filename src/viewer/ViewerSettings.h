@@ -1,6 +1,6 @@
 #pragma once
-// What the viewer remembers between runs: window geometry, the last folders
-// and the criterion. Under the utility's company key, in a file of its own
+// What the viewer remembers between runs: window geometry, the last folders,
+// the criterion and the tidy CSV tables' style. Under the utility's company key, in a file of its own
 // (~/.config/Drovane Data Ltd./kelsit-viewer.conf), apart from the utility's.
 
 #include <QByteArray>
@@ -8,6 +8,16 @@
 #include <QString>
 
 namespace kelsit::viewer {
+
+// The tidy CSV tables' field separator (',', ';' or tab) and decimal sign.
+struct CsvStyle {
+    char delimiter = ',';
+    bool decimalComma = false;
+    bool operator==(const CsvStyle&) const = default;
+};
+
+// A style the tables can be written in: a decimal comma takes ';' instead of ','.
+CsvStyle UsableCsvStyle(CsvStyle style);
 
 // The settings file's folder and name, and the program's organisation and name.
 inline const QString kViewerOrganization = QStringLiteral("Drovane Data Ltd.");
@@ -30,6 +40,8 @@ class ViewerSettings {
     void SetCriterion(double volts);
     bool ShowAc() const;
     void SetShowAc(bool shown);
+    CsvStyle ExportCsvStyle() const; // always usable; comma and point when missing
+    void SetExportCsvStyle(const CsvStyle& style);
 
     QString FileName() const { return m_settings.fileName(); }
 

@@ -9,6 +9,7 @@
 #include "ViewerPrompts.h"
 #include "ViewerSettings.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -183,6 +184,31 @@ void ViewerWindow::BuildActions() {
     };
     for (const auto& [text, format] : formats)
         exports->addAction(text, this, [this, format = format] { ExportSelected(format); });
+    exports->addSeparator();
+    QMenu* delimiters = exports->addMenu(tr("CSV &Delimiter"));
+    auto* delimiterGroup = new QActionGroup(this);
+    const std::tuple<QString, char, QString> delimiterChoices[] = {
+        {tr("&Comma"), ',', QStringLiteral("CsvDelimiterComma")},
+        {tr("&Semicolon"), ';', QStringLiteral("CsvDelimiterSemicolon")},
+        {tr("&Tab"), '\t', QStringLiteral("CsvDelimiterTab")}};
+    for (const auto& [text, delimiter, name] : delimiterChoices) {
+        QAction* action = delimiters->addAction(text);
+        action->setCheckable(true);
+        action->setActionGroup(delimiterGroup);
+        action->setObjectName(name);
+        connect(action, &QAction::triggered, this, [this, delimiter = delimiter] {
+            // A comma as delimiter leaves no room for a decimal comma.
+            SetCsvStyle({delimiter, delimiter != ',' && m_settings.ExportCsvStyle().decimalComma});
+        });
+        m_csvDelimiters.emplace_back(delimiter, action);
+    }
+    m_csvDecimalComma = exports->addAction(tr("CSV Decimal C&omma"));
+    m_csvDecimalComma->setObjectName(QStringLiteral("CsvDecimalComma"));
+    m_csvDecimalComma->setCheckable(true);
+    connect(m_csvDecimalComma, &QAction::triggered, this, [this](bool on) {
+        SetCsvStyle({m_settings.ExportCsvStyle().delimiter, on});
+    });
+    SetCsvStyle(m_settings.ExportCsvStyle());
     QAction* exportButton = tools->addAction(tr("Export Selected"));
     exportButton->setMenu(exports);
     connect(exportButton, &QAction::triggered, this, [this] { ExportSelected(ExportFormat::Xlsx); });
@@ -383,6 +409,14 @@ void ViewerWindow::ShowBurst(int row) {
     m_waveform->SetData(m_current->series.BurstPlot(static_cast<std::size_t>(row)));
 }
 
+void ViewerWindow::SetCsvStyle(CsvStyle style) {
+    style = UsableCsvStyle(style);
+    m_settings.SetExportCsvStyle(style);
+    for (const auto& [delimiter, action] : m_csvDelimiters)
+        action->setChecked(delimiter == style.delimiter);
+    m_csvDecimalComma->setChecked(style.decimalComma);
+}
+
 void ViewerWindow::SetCriterion(double volts) {
     if (m_criterion->value() != volts) {
         m_criterion->setValue(volts); // comes back here through valueChanged
@@ -560,6 +594,9 @@ void ViewerWindow::ExportSelected(ExportFormat format) {
     options.nameStamps = kViewerNameStamps;
     options.format = format;
     options.criterion = m_criterion->value();
+    const CsvStyle csv = m_settings.ExportCsvStyle();
+    options.delimiter = csv.delimiter;
+    options.decimalComma = csv.decimalComma;
     const std::string prefix = QFile::encodeName(QDir(*folder).absolutePath()).toStdString() + "/";
     m_exportingActive = true;
     m_status->setText(tr("Exporting %1...").arg(Count(paths.size(), "recording", "recordings")));

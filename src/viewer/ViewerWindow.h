@@ -8,6 +8,7 @@
 #include "RecordingExport.h"
 #include "RecordingLoader.h"
 #include "SelectionExtraction.h"
+#include "ViewerSettings.h"
 
 #include <QFutureWatcher>
 #include <QMainWindow>
@@ -33,7 +34,6 @@ class MapWidget;
 class PlotWidget;
 class RecordingTableModel;
 class ViewerPrompts;
-class ViewerSettings;
 
 class ViewerWindow : public QMainWindow {
     Q_OBJECT
@@ -60,6 +60,9 @@ class ViewerWindow : public QMainWindow {
     void SavePicture();
     void CopyVisibleValues();
     void SetCriterion(double volts);
+    // The tidy CSV tables' delimiter and decimal sign, as the Export Selected
+    // menu offers them; a decimal comma never goes with a comma delimiter.
+    void SetCsvStyle(CsvStyle style);
 
     // For tests and the screenshots: the parts of the window and its state.
     bool Busy() const; // listing, reading or extracting
@@ -117,6 +120,8 @@ class ViewerWindow : public QMainWindow {
     QAction* m_showAc = nullptr;
     QAction* m_extractAction = nullptr;
     QAction* m_stopAction = nullptr;
+    std::vector<std::pair<char, QAction*>> m_csvDelimiters;
+    QAction* m_csvDecimalComma = nullptr;
 
     struct Listing {
         RecordingSource source;

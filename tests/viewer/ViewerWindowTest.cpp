@@ -368,6 +368,59 @@ class ViewerWindowTest : public QObject {
                  QString("['Header', 'Cycles', 'Waveform', 'GPS'] 2001"));
     }
 
+    // The CSV delimiter and decimal comma of kelsit-cli export, chosen in the
+    // Export Selected menu and remembered; a decimal comma never goes with a
+    // comma delimiter.
+    void exportsTidyCsvInTheChosenStyle() {
+        TempSettings settings;
+        QTemporaryDir folder;
+        survey::Write(folder.filePath("0000007_001500_20140419_145607.RKM"));
+        const QString stem = "0000007_001500_20140419_145607";
+        struct Step {
+            const char* action;
+            const char* checked; // the delimiter action checked after it
+            bool decimalComma;
+            const char* cycleRow;
+        };
+        const Step steps[] = {
+            {"CsvDecimalComma", "CsvDelimiterSemicolon", true,
+             "2014-04-19T14:56:07.890Z;-1,200;-0,900;0,020;0,010"},
+            {"CsvDelimiterTab", "CsvDelimiterTab", true,
+             "2014-04-19T14:56:07.890Z\t-1,200\t-0,900\t0,020\t0,010"},
+            {"CsvDelimiterComma", "CsvDelimiterComma", false,
+             "2014-04-19T14:56:07.890Z,-1.200,-0.900,0.020,0.010"},
+            {"CsvDelimiterSemicolon", "CsvDelimiterSemicolon", false,
+             "2014-04-19T14:56:07.890Z;-1.200;-0.900;0.020;0.010"},
+        };
+        for (const Step& step : steps) {
+            QTemporaryDir out;
+            ViewerSettings store;
+            ScriptedViewerPrompts prompts;
+            ViewerWindow window(store, prompts, NoDrives());
+            window.OpenStoredCopies(folder.path());
+            WAIT_IDLE(window);
+            SelectRows(window, {stem + ".RKM"});
+            auto* action = window.findChild<QAction*>(step.action);
+            QVERIFY2(action, step.action);
+            action->trigger();
+            QVERIFY(window.findChild<QAction*>(step.checked)->isChecked());
+            QCOMPARE(window.findChild<QAction*>("CsvDecimalComma")->isChecked(), step.decimalComma);
+            prompts.folders.push_back(out.path());
+            window.ExportSelected(ExportFormat::Csv);
+            WAIT_IDLE(window);
+            QCOMPARE(prompts.warned, QStringList());
+            const QList<QByteArray> rows = FileBytes(out.filePath(stem + "_tidy_cycles.csv")).split('\n');
+            QVERIFY(rows.size() > 2);
+            QCOMPARE(rows[1], QByteArray(step.cycleRow) + "\r");
+        }
+        // Remembered: a new window starts with the last choice.
+        ViewerSettings store;
+        ScriptedViewerPrompts prompts;
+        ViewerWindow window(store, prompts, NoDrives());
+        QVERIFY(window.findChild<QAction*>("CsvDelimiterSemicolon")->isChecked());
+        QVERIFY(!window.findChild<QAction*>("CsvDecimalComma")->isChecked());
+    }
+
     // Qt's application object sets the process's locale from LANG and LC_ALL;
     // every export must be the same as in "C".
     void exportsAreTheSameInADecimalCommaLocale() {
