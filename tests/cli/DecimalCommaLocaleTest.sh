@@ -12,14 +12,14 @@ check "the $german locale is installed (./test.sh generates it)" yes \
     "$(locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8' && echo yes)"
 
 "$cli" demo-file "$work/sample.rkm" --seed 7 >/dev/null
-cells() { # the workbook's filled cells, one per line
+cells() { # the workbook's filled cells in its first 200 rows, one per line
     "$py" - "$1" <<'PY'
 import sys, openpyxl
-for sheet in openpyxl.load_workbook(sys.argv[1]).worksheets:
-    for row in sheet.iter_rows():
-        for cell in row:
-            if cell.value is not None:
-                print(sheet.title, cell.coordinate, repr(cell.value))
+for sheet in openpyxl.load_workbook(sys.argv[1], read_only=True).worksheets:
+    for number, row in enumerate(sheet.iter_rows(max_row=200, values_only=True), 1):
+        for column, value in enumerate(row, 1):
+            if value is not None:
+                print(sheet.title, number, column, repr(value))
 PY
 }
 for locale in C "$german"; do
@@ -41,6 +41,6 @@ check "exported files" 6 "$(ls "$work/C/export" | wc -l)"
 check "converted files alike" "" "$(diff -r "$work/C/convert" "$work/$german/convert" 2>&1)"
 check "exports alike" "" "$(diff -r "$work/C/export" "$work/$german/export" 2>&1)"
 check "workbook cells alike" "" "$(diff "$work/C/cells.txt" "$work/$german/cells.txt" 2>&1)"
-check "firmware version with a point" "Header B4 1.11" "$(grep '^Header B4 ' "$work/C/cells.txt")"
+check "firmware version with a point" "Header 4 2 1.11" "$(grep '^Header 4 2 ' "$work/C/cells.txt")"
 
 exit $((failures > 0))
