@@ -2,8 +2,8 @@
 
 #include "CkelsitApp.h"
 #include "CommandLine.h"
-#include "LoggerPaths.h"
-#include "NumericLocale.h"
+#include "base/NumericLocale.h"
+#include "logger/LoggerPaths.h"
 
 #include <QApplication>
 

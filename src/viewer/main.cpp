@@ -1,8 +1,6 @@
 // kelsit-viewer: looks at RKM1 recordings; or, with --plot, draws one recording's
 // potentials over time into a picture without a display.
 
-#include "LoggerPaths.h"
-#include "NumericLocale.h"
 #include "PlotExport.h"
 #include "PlotWidget.h"
 #include "RecordingLoader.h"
@@ -10,6 +8,8 @@
 #include "ViewerPrompts.h"
 #include "ViewerSettings.h"
 #include "ViewerWindow.h"
+#include "base/NumericLocale.h"
+#include "logger/LoggerPaths.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -6,8 +6,8 @@
 #include "CfileProgressDlg.h"
 #include "DataFileFixture.h"
 #include "GuiTestSupport.h"
-#include "ManualResetEvent.h"
 #include "ProcessLocale.h"
+#include "base/ManualResetEvent.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
