@@ -4,12 +4,12 @@
 
 #include "base/NumericLocale.h"
 
-#include "convert/ConvertDataFile.h"
 #include "DataFileFixtures.h"
 #include "ProcessLocale.h"
-#include "export/RecordingExport.h"
 #include "TempDir.h"
 #include "WorkbookCells.h"
+#include "convert/ConvertDataFile.h"
+#include "export/RecordingExport.h"
 
 #include <gtest/gtest.h>
 
