@@ -1,13 +1,13 @@
 // kelsit-cli calibrate: the calibration tool's request file, from a script.
 
-#include "CalibrationFile.h"
 #include "Commands.h"
 #include "Diagnostics.h"
-#include "LoggerDrive.h"
 #include "LoggerRootOption.h"
 #include "OptionParser.h"
-#include "SmallFileWrite.h"
-#include "UserTexts.h"
+#include "base/UserTexts.h"
+#include "io/SmallFileWrite.h"
+#include "logger/CalibrationFile.h"
+#include "logger/LoggerDrive.h"
 
 #include <charconv>
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "Diagnostics.h"
 #include "LoggerRootOption.h"
 #include "OptionParser.h"
-#include "RecordingExport.h"
+#include "export/RecordingExport.h"
 
 #include <cerrno>
 #include <cmath>

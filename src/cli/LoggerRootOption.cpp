@@ -1,9 +1,9 @@
 #include "LoggerRootOption.h"
 
 #include "Diagnostics.h"
-#include "LoggerDrive.h"
-#include "LoggerPaths.h"
-#include "UserTexts.h"
+#include "base/UserTexts.h"
+#include "logger/LoggerDrive.h"
+#include "logger/LoggerPaths.h"
 
 namespace kelsit::cli {
 

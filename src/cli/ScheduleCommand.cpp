@@ -1,13 +1,14 @@
-// kelsit-cli schedule show: a schedule file's fields under the editor's captions.
+// kelsit-cli schedule show and write: a schedule file's fields under the
+// editor's captions, and a schedule written onto the logger as the editor saves it.
 
 #include "Commands.h"
 #include "Diagnostics.h"
-#include "LoggerDrive.h"
 #include "LoggerRootOption.h"
 #include "OptionParser.h"
-#include "ScheduleFile.h"
-#include "SmallFileWrite.h"
-#include "UserTexts.h"
+#include "base/UserTexts.h"
+#include "io/SmallFileWrite.h"
+#include "logger/LoggerDrive.h"
+#include "logger/ScheduleFile.h"
 
 #include <algorithm>
 #include <cerrno>

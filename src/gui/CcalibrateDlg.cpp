@@ -1,10 +1,10 @@
 #include "CcalibrateDlg.h"
 
 #include "AppIcon.h"
-#include "CalibrationFile.h"
-#include "Console.h"
 #include "Prompts.h"
-#include "UserTexts.h"
+#include "base/UserTexts.h"
+#include "io/Console.h"
+#include "logger/CalibrationFile.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

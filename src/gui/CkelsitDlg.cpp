@@ -1,11 +1,11 @@
 #include "CkelsitDlg.h"
 
 #include "AppIcon.h"
-#include "Console.h"
 #include "Prompts.h"
-#include "ScheduleClock.h"
-#include "ScheduleFile.h"
-#include "UserTexts.h"
+#include "base/UserTexts.h"
+#include "io/Console.h"
+#include "logger/ScheduleClock.h"
+#include "logger/ScheduleFile.h"
 
 #include <QButtonGroup>
 #include <QCalendarWidget>
