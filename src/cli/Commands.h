@@ -13,7 +13,7 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
-// convert [--extract-only] [--delete-source] [--utc] [-j N] --to DIR FILE...
+// convert [--logger-root DIR] [--extract-only] [--delete-source] [--utc] [-j N] --to DIR FILE...
 int RunConvert(const Arguments& arguments);
 
 // list [--logger-root DIR] [FOLDER|FILE]... [--to DEST] [--json]: recordings at a glance.
@@ -22,7 +22,7 @@ int RunList(const Arguments& arguments);
 // info FILE: one recording's summary and header fields.
 int RunInfo(const Arguments& arguments);
 
-// export --format kml|gpx|xlsx|csv ... --to DIR FILE...
+// export --format kml|gpx|xlsx|csv [--logger-root DIR] ... --to DIR FILE...
 int RunExport(const Arguments& arguments);
 
 // demo-file FILE [--seed N]
@@ -32,7 +32,12 @@ int RunDemoFile(const Arguments& arguments);
 int RunLocate(const Arguments& arguments);
 
 // schedule show FILE: prints a schedule file's fields.
+// schedule write SLOT FILE [--logger-root DIR]: writes it onto the logger as schSLOT.bin.
 int RunSchedule(const Arguments& arguments);
+
+// calibrate (--all-ranges [--with-ac] | --ac RANGE | --dc RANGE) [--source-mv MV]
+// [--logger-root DIR]: writes the calibration request onto the logger.
+int RunCalibrate(const Arguments& arguments);
 
 // extract [--logger-root DIR] --to DEST [--convert] [--delete-source] [--open] [--utc]:
 // copies (and converts) the logger's data files into DEST.

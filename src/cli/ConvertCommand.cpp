@@ -3,6 +3,7 @@
 
 #include "Commands.h"
 #include "Diagnostics.h"
+#include "LoggerRootOption.h"
 #include "OptionParser.h"
 #include "convert/ConvertDataFile.h"
 #include "io/DestinationLock.h"
@@ -140,11 +141,14 @@ int RunConvert(const Arguments& arguments) {
     bool utc = false;
     ConvertJob job;
     std::uint64_t jobs = AvailableCores();
-    OptionParser parser("convert", "[--extract-only] [--delete-source] [--utc] [-j N] --to DIR FILE...",
-                        "Copies each logger data FILE into DIR under a name made from its header\n"
-                        "(station series, chainage, start date and time) and converts it into the\n"
-                        "HDR, RKM, WAV and GPS CSV files (and COMPOSITE for firmware 1.11 on).");
-    parser.Value("--to", "DIR", job.destination, "destination folder (must exist)")
+    std::optional<std::string> loggerRoot;
+    OptionParser parser(
+        "convert", "[--logger-root DIR] [--extract-only] [--delete-source] [--utc] [-j N] --to DIR FILE...",
+        "Copies each logger data FILE into DIR under a name made from its header\n"
+        "(station series, chainage, start date and time) and converts it into the\n"
+        "HDR, RKM, WAV and GPS CSV files (and COMPOSITE for firmware 1.11 on).");
+    AddLoggerRootOption(parser, loggerRoot);
+    parser.Value("--to", "DIR", job.destination, "destination folder (must exist); not on the logger's drive")
         .Flag("--extract-only", extractOnly, "store the copies only, write no CSV files")
         .Flag("--delete-source", job.deleteSource,
               "delete each FILE once its copy (and CSV files) are stored and flushed")
@@ -154,7 +158,8 @@ int RunConvert(const Arguments& arguments) {
                 "temporary copy in DIR: temp.bin, temp-2.bin, ... (left there when its file fails)")
         .Short("-j")
         .Notes("Prints one line per file, in the order given: the stored copy's path, or the\n"
-               "file and its result code. Exit status: 0 all files done, 1 some failed, 2 usage error.");
+               "file and its result code. Exit status: 0 all files done, 1 some failed (or DIR\n"
+               "is on the logger's drive: then nothing is done), 2 usage error.");
     if (auto status = parser.Parse(arguments, job.files))
         return *status;
     if (job.destination.empty())
@@ -163,11 +168,17 @@ int RunConvert(const Arguments& arguments) {
         return parser.UsageError("no data file given");
     if (jobs < 1 || jobs > 256)
         return parser.UsageError("option '--jobs': '" + std::to_string(jobs) + "' is not from 1 to 256");
+    if (!LoggerRootIsUsable(parser, loggerRoot))
+        return kExitUsage;
     job.jobs = static_cast<unsigned>(jobs);
     job.convert = extractOnly ? 0 : 1;
     if (job.destination.back() != '/')
         job.destination += '/';
     job.nameStamps = utc ? NameStampZone::Utc : NameStampZone::Local;
+
+    // Before anything is touched: the lock file is written into the destination.
+    if (DestinationIsOnLogger(loggerRoot, job.destination))
+        return kExitFailed;
 
     // Held for the whole command, so no extraction slips in between its files.
     // A folder that cannot hold the lock cannot take the copies either: each

@@ -66,8 +66,8 @@ bool WriteSchedule(const fs::path& drive, std::uint32_t series, std::int64_t sta
     settings.meterRange = 0;
     settings.cycleStartsWithOnTime = true;
     settings.notes = "Demo survey, pipeline section A";
-    return WriteScheduleFile(ScheduleFilePath(drive.string() + "/", ScheduleFileName(1)), settings) ==
-           ScheduleWriteOutcome::Written;
+    return WriteScheduleFile(ScheduleFilePath(drive.string() + "/", ScheduleFileName(1)), settings).outcome ==
+           SmallFileWrite::Written;
 }
 
 // Fills the empty folder drive; false with a message on any error.

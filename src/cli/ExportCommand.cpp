@@ -3,6 +3,7 @@
 
 #include "Commands.h"
 #include "Diagnostics.h"
+#include "LoggerRootOption.h"
 #include "OptionParser.h"
 #include "export/RecordingExport.h"
 
@@ -65,25 +66,27 @@ int RunExport(const Arguments& arguments) {
     std::string destination;
     bool decimalComma = false;
     bool utc = false;
+    std::optional<std::string> loggerRoot;
     OptionParser parser(
         "export",
-        "--format kml|gpx|xlsx|csv [--criterion VOLTS] [--delimiter C] [--decimal-comma] --to DIR "
-        "FILE...",
+        "--format kml|gpx|xlsx|csv [--criterion VOLTS] [--delimiter C] [--decimal-comma] [--logger-root DIR] "
+        "--to DIR FILE...",
         "Exports each data file or stored copy FILE into DIR, named after the stored\n"
         "copy's name stem: STEM.xlsx (sheets Header, Cycles, Waveform, GPS), the tidy\n"
         "tables STEM_tidy_header.csv, _tidy_cycles.csv, _tidy_waveform.csv and\n"
         "_tidy_gps.csv, STEM.kml or STEM.gpx. FILE is only read; the converter's\n"
         "CSV files are never touched.");
     parser.Value("--format", "FORMAT", format, "kml, gpx, xlsx or csv")
-        .Value("--to", "DIR", destination, "destination folder (must exist)")
+        .Value("--to", "DIR", destination, "destination folder (must exist); not on the logger's drive")
         .Value("--criterion", "VOLTS", criterion, "KML: Off more negative than this meets it (default -0.85)")
         .Value("--delimiter", "C", delimiter, "CSV: field separator, one character or 'tab' (default ',')")
         .Flag("--decimal-comma", decimalComma, "CSV: decimal comma, for a comma locale (delimiter ';')")
-        .Flag("--utc", utc, "names of files that are not stored copies: date and time in UTC")
-        .Notes("A negative criterion is written with '=': --criterion=-0.9.\n"
-               "A damaged FILE exports the records before the damage and says so.\n"
-               "Exit status: 0 all exported whole, 1 a file damaged, unreadable or not\n"
-               "written, 2 usage error.");
+        .Flag("--utc", utc, "names of files that are not stored copies: date and time in UTC");
+    AddLoggerRootOption(parser, loggerRoot);
+    parser.Notes("A negative criterion is written with '=': --criterion=-0.9.\n"
+                 "A damaged FILE exports the records before the damage and says so.\n"
+                 "Exit status: 0 all exported whole, 1 a file damaged, unreadable or not\n"
+                 "written (or DIR is on the logger's drive: then nothing is written), 2 usage error.");
     std::vector<std::string> files;
     if (auto status = parser.Parse(arguments, files))
         return *status;
@@ -114,6 +117,10 @@ int RunExport(const Arguments& arguments) {
         return parser.UsageError("no destination folder: give --to DIR");
     if (files.empty())
         return parser.UsageError("no data file given");
+    if (!LoggerRootIsUsable(parser, loggerRoot))
+        return kExitUsage;
+    if (DestinationIsOnLogger(loggerRoot, destination))
+        return kExitFailed;
     std::error_code error;
     if (!std::filesystem::is_directory(destination, error)) {
         PrintFileDiagnostic("not a folder", destination, 0);

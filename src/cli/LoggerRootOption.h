@@ -16,4 +16,9 @@ void AddLoggerRootOption(OptionParser& parser, std::optional<std::string>& folde
 // After parsing: false, with a usage error reported, when the folder given is not a folder.
 bool LoggerRootIsUsable(const OptionParser& parser, const std::optional<std::string>& folder);
 
+// True, with the refusal reported, when destination lies on the drive of the
+// logger found (loggerRoot first): copies stored there are not where they are
+// looked for, and a deleted source would leave its only copy on the logger.
+bool DestinationIsOnLogger(const std::optional<std::string>& loggerRoot, const std::string& destination);
+
 } // namespace kelsit::cli

@@ -1,15 +1,20 @@
-// kelsit-cli schedule show: a schedule file's fields under the editor's captions.
+// kelsit-cli schedule show and write: a schedule file's fields under the
+// editor's captions, and a schedule written onto the logger as the editor saves it.
 
 #include "Commands.h"
 #include "Diagnostics.h"
+#include "LoggerRootOption.h"
 #include "OptionParser.h"
 #include "base/UserTexts.h"
+#include "io/SmallFileWrite.h"
+#include "logger/LoggerDrive.h"
 #include "logger/ScheduleFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <string>
 
 namespace kelsit::cli {
@@ -70,6 +75,35 @@ void PrintSchedule(const ScheduleSettings& s) {
     std::printf("Notes: %s\n", PrintableNote(s.notes).c_str());
 }
 
+// Reads a schedule file as the editor's Open File does; on failure says why, in
+// the editor's words first, and gives nullopt.
+std::optional<ScheduleSettings> ReadScheduleOrReport(const std::string& path) {
+    ScheduleSettings settings;
+    const ScheduleReadOutcome outcome = ReadScheduleFile(path, settings);
+    const int openError = errno;
+    switch (outcome) {
+    case ScheduleReadOutcome::Read:
+        return settings;
+    case ScheduleReadOutcome::NotRegularFile:
+        PrintDiagnostic(kScheduleReadErrorMessage);
+        PrintDiagnostic("'" + path + "' is not a regular file");
+        break;
+    case ScheduleReadOutcome::CannotOpen:
+        PrintDiagnostic(kScheduleReadErrorMessage);
+        PrintFileDiagnostic("cannot open", path, openError);
+        break;
+    case ScheduleReadOutcome::ReadShort:
+        PrintDiagnostic(kScheduleReadErrorMessage);
+        PrintDiagnostic("'" + path + "' is shorter than a schedule file (105 bytes)");
+        break;
+    case ScheduleReadOutcome::NotScheduleFile:
+        PrintDiagnostic("Invalid file!");
+        PrintDiagnostic("'" + path + "' does not begin with DRKS: not a schedule file");
+        break;
+    }
+    return std::nullopt;
+}
+
 int RunScheduleShow(const Arguments& arguments) {
     OptionParser parser("schedule show", "FILE",
                         "Prints every field of the schedule file FILE (sch0.bin to sch7.bin).");
@@ -79,46 +113,77 @@ int RunScheduleShow(const Arguments& arguments) {
         return *status;
     if (operands.size() != 1)
         return parser.UsageError(operands.empty() ? "no schedule file given" : "more than one file given");
-    const std::string& path = operands[0];
-    ScheduleSettings settings;
-    const ScheduleReadOutcome outcome = ReadScheduleFile(path, settings);
-    const int openError = errno;
-    switch (outcome) {
-    case ScheduleReadOutcome::Read:
-        PrintSchedule(settings);
-        return kExitOk;
-    case ScheduleReadOutcome::NotRegularFile:
-        PrintDiagnostic(kScheduleReadErrorMessage);
-        PrintDiagnostic("'" + path + "' is not a regular file");
+    const std::optional<ScheduleSettings> settings = ReadScheduleOrReport(operands[0]);
+    if (!settings)
         return kExitFailed;
-    case ScheduleReadOutcome::CannotOpen:
-        PrintDiagnostic(kScheduleReadErrorMessage);
-        PrintFileDiagnostic("cannot open", path, openError);
+    PrintSchedule(*settings);
+    return kExitOk;
+}
+
+// The schedule number: one digit, 0 (manual) to 7.
+std::optional<std::uint8_t> ParseSlot(const std::string& text) {
+    if (text.size() != 1 || text[0] < '0' || text[0] > '7')
+        return std::nullopt;
+    return static_cast<std::uint8_t>(text[0] - '0');
+}
+
+int RunScheduleWrite(const Arguments& arguments) {
+    std::optional<std::string> loggerRoot;
+    OptionParser parser("schedule write", "SLOT FILE [--logger-root DIR]",
+                        "Writes the schedule in FILE onto the logger as schedule/schSLOT.bin (SLOT 0,\n"
+                        "the manual schedule, to 7), as the schedule editor's Save Schedule does:\n"
+                        "FILE is read as 'schedule show' reads it, brought into the stored ranges\n"
+                        "and written whole, spare bits and reserved bytes as 0. The schedule folder\n"
+                        "is never made, and a link, FIFO or device in the way is refused.");
+    AddLoggerRootOption(parser, loggerRoot);
+    parser.Notes("Prints the path written. Exit status: 0 written and flushed, 1 FILE is no\n"
+                 "schedule, the logger is not found or the file cannot be written, 2 usage error.");
+    Arguments operands;
+    if (auto status = parser.Parse(arguments, operands))
+        return *status;
+    if (operands.size() != 2)
+        return parser.UsageError(operands.size() < 2 ? "give the schedule number SLOT and the FILE"
+                                                     : "unexpected argument '" + operands[2] + "'");
+    const std::optional<std::uint8_t> slot = ParseSlot(operands[0]);
+    if (!slot)
+        return parser.UsageError("SLOT '" + operands[0] + "' is not a schedule number from 0 to 7");
+    if (!LoggerRootIsUsable(parser, loggerRoot))
+        return kExitUsage;
+
+    const std::optional<ScheduleSettings> settings = ReadScheduleOrReport(operands[1]);
+    if (!settings)
         return kExitFailed;
-    case ScheduleReadOutcome::ReadShort:
-        PrintDiagnostic(kScheduleReadErrorMessage);
-        PrintDiagnostic("'" + path + "' is shorter than a schedule file (105 bytes)");
-        return kExitFailed;
-    case ScheduleReadOutcome::NotScheduleFile:
-        PrintDiagnostic("Invalid file!");
-        PrintDiagnostic("'" + path + "' does not begin with DRKS: not a schedule file");
+    LoggerDrive drive(MakeLoggerDriveTable(loggerRoot));
+    drive.Locate();
+    if (!drive.m_found) {
+        PrintDiagnostic(kLoggerNotFoundMessage);
         return kExitFailed;
     }
-    return kExitFailed;
+    const std::string target = ScheduleFilePath(drive.m_rootPath, ScheduleFileName(*slot));
+    const SmallFileWriteResult written = WriteScheduleFile(target, *settings);
+    if (written.outcome != SmallFileWrite::Written) {
+        PrintDiagnostic(written.outcome == SmallFileWrite::WriteFailed ? kSaveDataErrorMessage
+                                                                       : kSaveFileErrorMessage);
+        PrintDiagnostic(DescribeSmallFileWrite(written, target));
+        return kExitFailed;
+    }
+    std::printf("%s\n", target.c_str());
+    return kExitOk;
 }
 
 struct SubCommand {
     std::string_view name;
     int (*run)(const Arguments&);
 };
-const SubCommand kSubCommands[] = {{"show", RunScheduleShow}};
+const SubCommand kSubCommands[] = {{"show", RunScheduleShow}, {"write", RunScheduleWrite}};
 
 } // namespace
 
 int RunSchedule(const Arguments& arguments) {
     OptionParser parser("schedule", "SUBCOMMAND [ARGUMENT]...",
                         "Works on the logger's schedule files. Sub-commands:\n"
-                        "  show FILE   print every field of a schedule file");
+                        "  show FILE         print every field of a schedule file\n"
+                        "  write SLOT FILE   write a schedule onto the logger as schedule/schSLOT.bin");
     parser.Notes("kelsit-cli schedule SUBCOMMAND --help shows a sub-command's options.");
     // Options before the sub-command word are the schedule command's own; the rest are the sub-command's.
     auto word = std::find_if(arguments.begin(), arguments.end(),

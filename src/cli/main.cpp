@@ -31,7 +31,10 @@ const Command kCommands[] = {
     {"locate", RunLocate,
      "locate [--logger-root DIR]                         print the root folder of the logger's drive"},
     {"schedule", RunSchedule,
-     "schedule show FILE                                 print the fields of a schedule file"},
+     "schedule show FILE                                 print the fields of a schedule file\n"
+     "  schedule write SLOT FILE [--logger-root DIR]       write a schedule onto the logger"},
+    {"calibrate", RunCalibrate,
+     "calibrate (--all-ranges | --ac RANGE | --dc RANGE) write the calibration request onto the logger"},
     {"demo-drive", RunDemoDrive,
      "demo-drive DIR [--seed N]                          write a simulated logger drive"},
     {"demo-file", RunDemoFile, "demo-file FILE [--seed N]                          write a sample data file"},

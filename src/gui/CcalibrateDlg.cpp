@@ -2,6 +2,8 @@
 
 #include "AppIcon.h"
 #include "Prompts.h"
+#include "base/UserTexts.h"
+#include "io/Console.h"
 #include "logger/CalibrationFile.h"
 
 #include <QButtonGroup>
@@ -142,24 +144,26 @@ void CcalibrateDlg::OnSaveCalibrationFile() {
     if (!LocateLoggerOrWarn(m_loggerDrive))
         return;
 
-    std::string path = CalibrationFilePath(m_loggerDrive.m_rootPath);
-    switch (WriteCalibrationFile(path, CalibrationModeCode(m_calibrationType, m_acCalibration), m_voltage)) {
-    case CalibrationWriteOutcome::CannotOpen:
-        prompts().ShowMessage(this, QStringLiteral("Error saving file!"), QStringLiteral("Error"),
+    const std::string path = CalibrationFilePath(m_loggerDrive.m_rootPath);
+    const SmallFileWriteResult written =
+        WriteCalibrationFile(path, CalibrationModeCode(m_calibrationType, m_acCalibration), m_voltage);
+    if (written.outcome != SmallFileWrite::Written)
+        ConsolePrint(DescribeSmallFileWrite(written, path) + "\r\n");
+    switch (written.outcome) {
+    case SmallFileWrite::CannotOpen:
+    case SmallFileWrite::InTheWay:
+        prompts().ShowMessage(this, QString::fromUtf8(kSaveFileErrorMessage), QStringLiteral("Error"),
                               MessageIcon::Warning);
         return;
-    case CalibrationWriteOutcome::WriteFailed:
-        prompts().ShowMessage(this, QStringLiteral("Error saving data to file!"), QStringLiteral("Error"),
+    case SmallFileWrite::WriteFailed:
+        prompts().ShowMessage(this, QString::fromUtf8(kSaveDataErrorMessage), QStringLiteral("Error"),
                               MessageIcon::Warning);
         return;
-    case CalibrationWriteOutcome::Written:
+    case SmallFileWrite::Written:
         break;
     }
-    prompts().ShowMessage(
-        this,
-        QStringLiteral(
-            "Calibration file saved successfully.  Unplug RKM1 USB connection to initiate calibration."),
-        QStringLiteral("Status"), MessageIcon::None);
+    prompts().ShowMessage(this, QString::fromUtf8(kCalibrationSavedMessage), QStringLiteral("Status"),
+                          MessageIcon::None);
     accept();
 }
 

@@ -3,6 +3,7 @@
 #include "AppIcon.h"
 #include "Prompts.h"
 #include "base/UserTexts.h"
+#include "io/Console.h"
 #include "logger/ScheduleClock.h"
 #include "logger/ScheduleFile.h"
 
@@ -372,14 +373,18 @@ void CkelsitDlg::SaveSchedule(std::uint8_t number) {
     NormalizeSchedule(m_settings);
     m_endDate = m_endTime = m_settings.scheduleEnd;
 
-    switch (WriteScheduleFile(target, m_settings)) {
-    case ScheduleWriteOutcome::Written:
+    const SmallFileWriteResult written = WriteScheduleFile(target, m_settings);
+    if (written.outcome != SmallFileWrite::Written)
+        ConsolePrint(DescribeSmallFileWrite(written, target) + "\r\n");
+    switch (written.outcome) {
+    case SmallFileWrite::Written:
         break;
-    case ScheduleWriteOutcome::CannotOpen:
-        ShowError(QStringLiteral("Error saving file!"));
+    case SmallFileWrite::CannotOpen:
+    case SmallFileWrite::InTheWay:
+        ShowError(QString::fromUtf8(kSaveFileErrorMessage));
         break;
-    case ScheduleWriteOutcome::WriteFailed:
-        ShowError(QStringLiteral("Error saving data to file!"));
+    case SmallFileWrite::WriteFailed:
+        ShowError(QString::fromUtf8(kSaveDataErrorMessage));
         break;
     }
     UpdateData(false);

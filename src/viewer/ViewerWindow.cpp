@@ -7,6 +7,7 @@
 #include "RecordingTableModel.h"
 #include "ViewerPrompts.h"
 #include "ViewerSettings.h"
+#include "base/UserTexts.h"
 #include "logger/LoggerDrive.h"
 
 #include <QActionGroup>
@@ -532,14 +533,20 @@ void ViewerWindow::ExtractSelected() {
     const std::optional<QString> folder = m_prompts.ChooseFolder(this, tr("Extract To"), start);
     if (!folder)
         return;
-    m_settings.SetLastFolder(QStringLiteral("Extract"), *folder);
-    // The copies go where the list looks for stored copies from now on.
-    m_destination = QDir(*folder).absolutePath();
-    m_settings.SetLastFolder(QStringLiteral("StoredCopies"), m_destination);
     SelectionRequest request;
     request.destination = QFile::encodeName(QDir(*folder).absolutePath()).toStdString() + "/";
     request.convert = true;
     request.nameStamps = kViewerNameStamps;
+    request.loggerRoot = LoggerRoot().value_or(std::string());
+    // Refused before anything is asked or remembered; the extraction refuses it too.
+    if (DestinationOnLogger(request)) {
+        m_prompts.Warn(this, tr("Extract Selected"), QString::fromUtf8(kDestinationOnLoggerMessage));
+        return;
+    }
+    m_settings.SetLastFolder(QStringLiteral("Extract"), *folder);
+    // The copies go where the list looks for stored copies from now on.
+    m_destination = QDir(*folder).absolutePath();
+    m_settings.SetLastFolder(QStringLiteral("StoredCopies"), m_destination);
     bool fromLogger = false;
     for (const QString& path : paths) {
         request.sources.push_back(QFile::encodeName(path).toStdString());
@@ -567,7 +574,11 @@ void ViewerWindow::ExtractSelected() {
         }
     }
     m_extraction = std::make_unique<SelectionExtraction>();
-    m_extraction->Start(request);
+    if (m_extraction->Start(request) != SelectionStart::Started) {
+        m_extraction.reset();
+        m_prompts.Warn(this, tr("Extract Selected"), QString::fromUtf8(kDestinationOnLoggerMessage));
+        return;
+    }
     m_extractAction->setEnabled(false);
     m_stopAction->setEnabled(true);
     m_progress->setRange(0, 1000);

@@ -197,12 +197,14 @@ class CalibrationDialogTest : public QObject {
     }
 
     void fileFailures_data() {
-        QTest::addColumn<QString>("drive"); // none, no state folder, full device
+        QTest::addColumn<QString>("drive"); // none, no state folder, a link in the way, full disk
         QTest::addColumn<QString>("message");
         QTest::newRow("no logger") << "none"
                                    << "Could not find RKM1 attached to system!";
         QTest::newRow("no state folder") << "nostate"
                                          << "Error saving file!";
+        QTest::newRow("state folder is a link") << "linkedstate"
+                                                << "Error saving file!";
         QTest::newRow("write fails") << "full"
                                      << "Error saving data to file!";
     }
@@ -210,21 +212,24 @@ class CalibrationDialogTest : public QObject {
         QFETCH(QString, drive);
         QFETCH(QString, message);
         DialogHarness<CcalibrateDlg> harness;
-        QTemporaryDir folder;
+        QTemporaryDir folder, outside;
         std::shared_ptr<const DriveTable> drives = LoggerAt(folder.path());
         if (drive == "none")
             drives = NoDrives();
+        if (drive == "linkedstate")
+            QVERIFY(QFile::link(outside.path(), folder.filePath("state")));
+        std::optional<ScopedFileSizeLimit> fullDisk;
         if (drive == "full") {
-            if (!QFile::exists("/dev/full"))
-                QSKIP("no /dev/full here");
             QDir(folder.path()).mkpath("state");
-            QVERIFY(QFile::link("/dev/full", folder.filePath("state/recal.bin")));
+            fullDisk.emplace(2); // the voltage's write stops part-way
         }
         CcalibrateDlg& dialog = harness.Make(drives);
         dialog.ShowWindow();
         Save(dialog);
+        fullDisk.reset();
         QVERIFY(ShowedOneMessage(harness.prompts, message, QString("Error"), MessageIcon::Warning));
         QVERIFY(dialog.isVisible());
+        QCOMPARE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
         if (drive == "nostate")
             QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     }

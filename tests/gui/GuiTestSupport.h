@@ -20,11 +20,14 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <csignal>
 #include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 // Points the user's settings at a fresh folder for the lifetime of the object.
 class TempSettings {
@@ -141,3 +144,25 @@ inline bool LaidOut(const QWidget* dialog, std::initializer_list<ExpectedControl
     }
     return true;
 }
+
+// While it lives, files may not grow past `bytes`, as on a disk that fills up:
+// a write past it fails with EFBIG instead of ending the test.
+class ScopedFileSizeLimit {
+  public:
+    explicit ScopedFileSizeLimit(rlim_t bytes) {
+        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_previous);
+        const rlimit limit{bytes, m_previous.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~ScopedFileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_previousHandler);
+    }
+    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+  private:
+    rlimit m_previous{};
+    void (*m_previousHandler)(int) = SIG_DFL;
+};

@@ -741,22 +741,32 @@ class ScheduleEditorTest : public QObject {
     }
 
     void saveFailures_data() {
-        QTest::addColumn<bool>("writeFails"); // else the folder cannot take the file
+        QTest::addColumn<QString>("failure"); // what stands in the save's way
         QTest::addColumn<QString>("message");
-        QTest::newRow("cannot open") << false << "Error saving file!";
-        QTest::newRow("write failed") << true << "Error saving data to file!";
+        QTest::newRow("cannot open") << "missing folder"
+                                     << "Error saving file!";
+        QTest::newRow("link in the way") << "link"
+                                         << "Error saving file!";
+        QTest::newRow("write failed") << "full disk"
+                                      << "Error saving data to file!";
     }
     void saveFailures() {
-        QFETCH(bool, writeFails);
+        QFETCH(QString, failure);
         QFETCH(QString, message);
         QTemporaryDir folder;
         QString chosen = folder.path() + "/missing/sch0.bin";
-        if (writeFails) {
-            if (!QFileInfo::exists("/dev/full"))
-                QSKIP("no /dev/full here to make a write fail");
-            QVERIFY(QFile::link("/dev/full", folder.path() + "/sch0.bin"));
+        const QString outside = folder.path() + "/outside.bin";
+        if (failure != "missing folder")
             chosen = folder.path() + "/mine.bin";
+        if (failure == "link") {
+            QFile file(outside);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("keep") == 4);
+            file.close();
+            QVERIFY(QFile::link(outside, folder.path() + "/sch0.bin"));
         }
+        std::optional<ScopedFileSizeLimit> fullDisk;
+        if (failure == "full disk")
+            fullDisk.emplace(50); // the schedule's second write stops part-way
         Editor editor;
         CkelsitDlg& dialog = editor.dialog;
         Pick(&dialog, 1003, 1002, QDate(2024, 3, 10), QTime(12, 34, 56));
@@ -764,8 +774,13 @@ class ScheduleEditorTest : public QObject {
         Enter(&dialog, {"1014=4500"});
         editor.prompts.answers = {chosen};
         Press(&dialog, CkelsitDlg::kSaveManual);
+        fullDisk.reset();
 
         QVERIFY(ShowedOneMessage(editor.prompts, message, QString("Error"), MessageIcon::Warning));
+        if (failure == "link") {
+            QCOMPARE(FileBytes(outside), QByteArray("keep"));
+            QVERIFY(QFileInfo(folder.path() + "/sch0.bin").isSymLink());
+        }
         // The normalised values stay and are shown whatever the outcome.
         QCOMPARE(ShownEnd(&dialog), kFixedStart);
         QCOMPARE(dialog.m_endDate, kFixedStart);

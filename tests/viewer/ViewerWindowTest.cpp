@@ -265,6 +265,32 @@ class ViewerWindowTest : public QObject {
         }
     }
 
+    // A destination on the logger's drive is refused before anything is asked:
+    // deleting the sources would leave their only copies on the logger.
+    void refusesAnExtractionOntoTheLogger() {
+        TempSettings settings;
+        QTemporaryDir logger, outside;
+        const QString file = survey::Write(logger.filePath("S0000165/DRVX0001.rkm"));
+        QVERIFY(QFile::link(logger.path(), outside.filePath("link")));
+        for (const QString& destination : {logger.filePath("S0000165"), outside.filePath("link/new")}) {
+            ViewerSettings store;
+            ScriptedViewerPrompts prompts;
+            ViewerWindow window(store, prompts, LoggerAt(logger.path()));
+            window.RefreshLogger();
+            WAIT_IDLE(window);
+            SelectRows(window, {"DRVX0001.rkm"});
+            prompts.folders.push_back(destination);
+            prompts.confirmations.push_back(true);
+            window.ExtractSelected();
+            QVERIFY(!window.Busy());
+            QCOMPARE(prompts.warned, QStringList({"Can't extract files back to RKM1!"}));
+            QVERIFY(prompts.asked.isEmpty());
+            QVERIFY(QFile::exists(file));
+            QCOMPARE(QDir(logger.filePath("S0000165")).entryList(QDir::Files), QStringList({"DRVX0001.rkm"}));
+        }
+        QVERIFY(!QFileInfo::exists(logger.filePath("new")));
+    }
+
     void remembersItsSettingsInItsOwnFile() {
         TempSettings settings;
         {

@@ -97,18 +97,4 @@ ssize_t ReadFull(int fd, void* data, std::size_t size) {
     return static_cast<ssize_t>(got);
 }
 
-SmallFileWrite WriteSmallFileDurably(const std::string& path,
-                                     std::initializer_list<std::span<const std::uint8_t>> pieces) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return SmallFileWrite::CannotOpen;
-    bool ok = true;
-    for (std::span<const std::uint8_t> piece : pieces)
-        ok = WriteAll(fd, piece.data(), piece.size()) && ok;
-    ok = SyncDescriptor(fd) && ok;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && SyncParentFolder(path);
-    return ok ? SmallFileWrite::Written : SmallFileWrite::WriteFailed;
-}
-
 } // namespace kelsit

@@ -3,9 +3,6 @@
 // only copy, right after we report success.
 
 #include <cstddef>
-#include <cstdint>
-#include <initializer_list>
-#include <span>
 #include <string>
 #include <sys/types.h>
 
@@ -38,13 +35,5 @@ bool WriteAll(int fd, const void* data, std::size_t size);
 // Reads up to size bytes, retrying short reads and EINTR; fewer only at the end
 // of the file. -1 on error.
 ssize_t ReadFull(int fd, void* data, std::size_t size);
-
-enum class SmallFileWrite { Written, CannotOpen, WriteFailed };
-
-// Creates or truncates path and writes the pieces in order, one write each, then
-// flushes the file and its folder: the user unplugs the logger as soon as we
-// report success.
-SmallFileWrite WriteSmallFileDurably(const std::string& path,
-                                     std::initializer_list<std::span<const std::uint8_t>> pieces);
 
 } // namespace kelsit

@@ -4,9 +4,22 @@
 // not hang a run, a link to /dev/zero must not fill a disk, and no write may
 // land in a file the link points at.
 
+#include <optional>
 #include <string>
+#include <sys/stat.h>
 
 namespace kelsit {
+
+// What a name holds, seen without following a link. A regular file with more
+// than one name counts as a hard link: writing it would change the other name too.
+enum class EntryKind { RegularFile, Folder, SymbolicLink, HardLink, Fifo, Device, Socket, Other };
+
+EntryKind KindOf(const struct stat& info);
+// The entry at path itself (a link is not followed); nullopt when it cannot be
+// looked at (missing, or a folder on the way cannot be searched).
+std::optional<EntryKind> KindOfEntry(const std::string& path);
+// "a symbolic link", "a FIFO", ... for messages that name what is in the way.
+const char* EntryKindText(EntryKind kind);
 
 enum class RegularOpenOutcome { Opened, NotRegularFile, CannotOpen };
 

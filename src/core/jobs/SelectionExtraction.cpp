@@ -1,4 +1,5 @@
 #include "jobs/SelectionExtraction.h"
+#include "logger/LoggerPaths.h"
 #include "logger/SourceDeletion.h"
 
 #include <cerrno>
@@ -17,6 +18,10 @@ std::uint64_t SizeOf(const std::string& path) {
 
 } // namespace
 
+bool DestinationOnLogger(const SelectionRequest& request) {
+    return !request.loggerRoot.empty() && LiesOnLoggerDrive(request.destination, request.loggerRoot);
+}
+
 SelectionExtraction::SelectionExtraction(Converter converter, std::chrono::milliseconds retryPause)
     : m_converter(std::move(converter)), m_retryPause(retryPause) {}
 
@@ -25,10 +30,14 @@ SelectionExtraction::~SelectionExtraction() {
     Wait();
 }
 
-bool SelectionExtraction::Start(SelectionRequest request) {
+SelectionStart SelectionExtraction::Start(SelectionRequest request) {
+    // Copies stored on the logger are not where they are looked for, and a
+    // deleted source would leave its only copy there.
+    if (DestinationOnLogger(request))
+        return SelectionStart::DestinationOnLogger;
     std::lock_guard lock(m_mutex);
     if (m_thread.joinable() && !m_progress.finished)
-        return false;
+        return SelectionStart::Busy;
     if (m_thread.joinable())
         m_thread.join();
     m_request = std::move(request);
@@ -43,7 +52,7 @@ bool SelectionExtraction::Start(SelectionRequest request) {
         m_progress.bytesTotal += SizeOf(source);
     }
     m_thread = std::thread(&SelectionExtraction::Run, this);
-    return true;
+    return SelectionStart::Started;
 }
 
 void SelectionExtraction::RequestStop() {

@@ -24,6 +24,18 @@ struct SelectionRequest {
     bool convert = true;     // also write the CSV files
     bool deleteSources = false;
     NameStampZone nameStamps = NameStampZone::Local; // zone of the date and time in names
+    // The logger's root when it is attached, else empty: a destination on its
+    // drive is refused, as the extraction refuses it.
+    std::string loggerRoot = {};
+};
+
+// True when the request's destination lies on the drive of its logger.
+bool DestinationOnLogger(const SelectionRequest& request);
+
+enum class SelectionStart {
+    Started,
+    Busy,                // a run is active
+    DestinationOnLogger, // nothing started, nothing touched
 };
 
 enum class FileOutcome {
@@ -70,8 +82,7 @@ class SelectionExtraction {
     SelectionExtraction(const SelectionExtraction&) = delete;
     SelectionExtraction& operator=(const SelectionExtraction&) = delete;
 
-    // False while a run is active.
-    bool Start(SelectionRequest request);
+    SelectionStart Start(SelectionRequest request);
     // The run ends after the file in hand; later files stay NotTried.
     void RequestStop();
     SelectionProgress Poll() const;

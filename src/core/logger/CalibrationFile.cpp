@@ -1,11 +1,8 @@
 #include "logger/CalibrationFile.h"
 
 #include "base/LittleEndian.h"
-#include "io/FileSync.h"
 
 #include <array>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace kelsit {
 
@@ -25,16 +22,12 @@ std::string CalibrationFilePath(const std::string& rootPath) {
     return rootPath + "state/recal.bin";
 }
 
-CalibrationWriteOutcome WriteCalibrationFile(const std::string& path, std::uint8_t modeCode,
-                                             std::int32_t voltageMillivolts) {
+SmallFileWriteResult WriteCalibrationFile(const std::string& path, std::uint8_t modeCode,
+                                          std::int32_t voltageMillivolts) {
     std::array<std::uint8_t, 4> voltage{};
     PutLe<std::int32_t>(voltage, 0, voltageMillivolts);
     // No folders are made: a missing state folder means this is not a logger's card.
-    const SmallFileWrite written = WriteSmallFileDurably(path, {std::span(&modeCode, 1), voltage});
-    if (written == SmallFileWrite::CannotOpen)
-        return CalibrationWriteOutcome::CannotOpen;
-    return written == SmallFileWrite::Written ? CalibrationWriteOutcome::Written
-                                              : CalibrationWriteOutcome::WriteFailed;
+    return WriteSmallFileDurably(path, {std::span(&modeCode, 1), voltage});
 }
 
 } // namespace kelsit

@@ -1,12 +1,12 @@
 #pragma once
 // The five-byte calibration request that the logger carries out once unplugged.
 
+#include "io/SmallFileWrite.h"
+
 #include <cstdint>
 #include <string>
 
 namespace kelsit {
-
-enum class CalibrationWriteOutcome { Written, CannotOpen, WriteFailed };
 
 // Mode code from the index of the checked radio button (0 to 8, -1 for none)
 // and the "Perform AC Calibration" box (only index 8 looks at it).
@@ -16,8 +16,9 @@ std::uint8_t CalibrationModeCode(int calibrationType, int acCalibration);
 std::string CalibrationFilePath(const std::string& rootPath);
 
 // Writes mode and voltage (signed 32-bit little-endian), replacing the file
-// whole; Written only once the bytes are flushed to the device.
-CalibrationWriteOutcome WriteCalibrationFile(const std::string& path, std::uint8_t modeCode,
-                                             std::int32_t voltageMillivolts);
+// whole; Written only once the bytes are flushed to the device. A link, FIFO or
+// device under the name, or a linked state folder, is refused (InTheWay).
+SmallFileWriteResult WriteCalibrationFile(const std::string& path, std::uint8_t modeCode,
+                                          std::int32_t voltageMillivolts);
 
 } // namespace kelsit

@@ -152,7 +152,7 @@ void NormalizeSchedule(ScheduleSettings& s) {
         s.notes.resize(kNoteMaxBytes);
 }
 
-ScheduleWriteOutcome WriteScheduleFile(const std::string& path, const ScheduleSettings& settings) {
+SmallFileWriteResult WriteScheduleFile(const std::string& path, const ScheduleSettings& settings) {
     // Normalising again is a no-op for the editor, which already did; it keeps
     // any other caller from storing a negative duration or an over-long note.
     ScheduleSettings normalized = settings;
@@ -160,12 +160,7 @@ ScheduleWriteOutcome WriteScheduleFile(const std::string& path, const ScheduleSe
     const std::array<std::uint8_t, kFileSize> bytes = EncodeSchedule(normalized);
 
     const std::span<const std::uint8_t> all(bytes);
-    const SmallFileWrite written =
-        WriteSmallFileDurably(path, {all.first(kSignatureSize), all.subspan(kSignatureSize)});
-    if (written == SmallFileWrite::CannotOpen)
-        return ScheduleWriteOutcome::CannotOpen;
-    return written == SmallFileWrite::Written ? ScheduleWriteOutcome::Written
-                                              : ScheduleWriteOutcome::WriteFailed;
+    return WriteSmallFileDurably(path, {all.first(kSignatureSize), all.subspan(kSignatureSize)});
 }
 
 ScheduleReadOutcome ReadScheduleFile(const std::string& path, ScheduleSettings& settings) {

@@ -1,6 +1,7 @@
 #pragma once
 // The logger's 105-byte schedule file, its names, and normalisation.
 
+#include "io/SmallFileWrite.h"
 #include "logger/ScheduleSettings.h"
 
 #include <cstdint>
@@ -8,7 +9,6 @@
 
 namespace kelsit {
 
-enum class ScheduleWriteOutcome { Written, CannotOpen, WriteFailed };
 // NotRegularFile: a FIFO, device or link to one, refused without waiting on it.
 enum class ScheduleReadOutcome { Read, CannotOpen, NotRegularFile, ReadShort, NotScheduleFile };
 
@@ -25,8 +25,9 @@ std::int64_t JoinDateAndTime(std::int64_t dateValue, std::int64_t timeValue);
 // Brings every field into its stored range, in place.
 void NormalizeSchedule(ScheduleSettings& settings);
 
-// Writes normalised settings; Written only once flushed to the device.
-ScheduleWriteOutcome WriteScheduleFile(const std::string& path, const ScheduleSettings& settings);
+// Writes normalised settings; Written only once flushed to the device. A link,
+// FIFO or device under the name, or a linked folder, is refused (InTheWay).
+SmallFileWriteResult WriteScheduleFile(const std::string& path, const ScheduleSettings& settings);
 
 // On any outcome but Read, settings is left unchanged.
 ScheduleReadOutcome ReadScheduleFile(const std::string& path, ScheduleSettings& settings);

@@ -44,7 +44,7 @@ TEST(SelectionExtraction, StoresEachFileAndDeletesOnlyStoredSources) {
                                                   WriteRecordingFile(logger, "DRVX0002.rkm", 200, true),
                                                   WriteRecordingFile(logger, "DRVX0003.rkm", 300)};
         SelectionExtraction job(SelectionExtraction::ConvertStoringCopy, std::chrono::milliseconds(1));
-        ASSERT_TRUE(job.Start({sources, destination.Prefix(), true, deleteSources}));
+        ASSERT_EQ(job.Start({sources, destination.Prefix(), true, deleteSources}), SelectionStart::Started);
         const SelectionProgress end = RunToEnd(job);
         EXPECT_TRUE(end.finished);
         EXPECT_EQ(end.fileNumber, 3u);
@@ -90,7 +90,7 @@ TEST(SelectionExtraction, RetriesAndDeletesAfterSuccessOnly) {
         return kConversionOk;
     };
     SelectionExtraction job(converter, std::chrono::milliseconds(1));
-    ASSERT_TRUE(job.Start({sources, destination.Prefix(), true, true}));
+    ASSERT_EQ(job.Start({sources, destination.Prefix(), true, true}), SelectionStart::Started);
     RunToEnd(job);
     EXPECT_EQ(calls, (std::vector<std::string>{sources[0], sources[0], sources[1], sources[1], sources[1]}));
     const std::vector<SelectionFileResult> results = job.Results();
@@ -114,12 +114,52 @@ TEST(SelectionExtraction, StopLeavesLaterFilesUntried) {
     };
     SelectionExtraction job(converter, std::chrono::milliseconds(1));
     self = &job;
-    ASSERT_TRUE(job.Start({sources, destination.Prefix(), true, false}));
+    ASSERT_EQ(job.Start({sources, destination.Prefix(), true, false}), SelectionStart::Started);
     EXPECT_TRUE(RunToEnd(job).finished);
     EXPECT_EQ(job.Results()[0].outcome, FileOutcome::Stored);
     EXPECT_EQ(job.Results()[1].outcome, FileOutcome::NotTried);
     EXPECT_TRUE(fs::exists(sources[1]));
-    ASSERT_TRUE(job.Start({{sources[1]}, destination.Prefix(), true, false}));
+    ASSERT_EQ(job.Start({{sources[1]}, destination.Prefix(), true, false}), SelectionStart::Started);
     RunToEnd(job);
     EXPECT_EQ(job.Results().size(), 1u);
+}
+
+// A destination on the logger's drive, however it is spelled, is refused before
+// anything is touched: no file converted, no source deleted.
+TEST(SelectionExtraction, RefusesADestinationOnTheLogger) {
+    TempDir logger, outside;
+    fs::create_directory(logger.Path() / "S0000165");
+    const std::string source = WriteRecordingFile(logger, "S0000165/DRVX0001.rkm", 1);
+    fs::create_directory_symlink(logger.Path(), outside.Path() / "link");
+    int calls = 0;
+    auto converter = [&](const std::string&, const std::string&, int, NameStampZone, std::string& stored) {
+        ++calls;
+        stored = "x";
+        return kConversionOk;
+    };
+    for (const std::string& destination :
+         {logger.Prefix(), logger.Prefix() + "S0000165/", logger.Prefix() + "new/../S0000165/",
+          outside.Prefix() + "link/x/"}) {
+        SCOPED_TRACE(destination);
+        SelectionExtraction job(converter, std::chrono::milliseconds(1));
+        const SelectionRequest request{{source}, destination,        true,
+                                       true,     NameStampZone::Utc, logger.Prefix()};
+        EXPECT_TRUE(DestinationOnLogger(request));
+        EXPECT_EQ(job.Start(request), SelectionStart::DestinationOnLogger);
+        EXPECT_FALSE(job.Poll().finished);
+        EXPECT_TRUE(job.Results().empty());
+    }
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(fs::exists(source));
+    EXPECT_EQ(std::distance(fs::directory_iterator(logger.Path() / "S0000165"), fs::directory_iterator()), 1);
+
+    // Beside the logger, or with no logger attached, the same request runs.
+    SelectionExtraction job(converter, std::chrono::milliseconds(1));
+    ASSERT_EQ(job.Start({{source}, outside.Prefix(), true, false, NameStampZone::Utc, logger.Prefix()}),
+              SelectionStart::Started);
+    RunToEnd(job);
+    ASSERT_EQ(job.Start({{source}, logger.Prefix(), true, false, NameStampZone::Utc, ""}),
+              SelectionStart::Started);
+    RunToEnd(job);
+    EXPECT_EQ(calls, 2);
 }

@@ -1,4 +1,5 @@
 #include "logger/CalibrationFile.h"
+#include "ChildProcess.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -44,8 +45,8 @@ TEST(CalibrationFile, WritesFiveBytesForEachMode) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
-        ASSERT_EQ(WriteCalibrationFile(path, CalibrationModeCode(c.type, c.ac), c.voltage),
-                  CalibrationWriteOutcome::Written);
+        ASSERT_EQ(WriteCalibrationFile(path, CalibrationModeCode(c.type, c.ac), c.voltage).outcome,
+                  SmallFileWrite::Written);
         EXPECT_EQ(ReadBytes(path), c.bytes);
     }
 }
@@ -56,20 +57,25 @@ TEST(CalibrationFile, ReplacesExistingFileOfAnyLength) {
     const std::string path = CalibrationFilePath(temp.Prefix());
     for (std::size_t length : {0u, 3u, 5u, 4096u}) {
         WriteBytes(path, std::vector<std::uint8_t>(length, 0xEE));
-        ASSERT_EQ(WriteCalibrationFile(path, 0x10, 4000), CalibrationWriteOutcome::Written);
+        ASSERT_EQ(WriteCalibrationFile(path, 0x10, 4000).outcome, SmallFileWrite::Written);
         EXPECT_EQ(ReadBytes(path), (std::vector<std::uint8_t>{0x10, 0xA0, 0x0F, 0x00, 0x00})) << length;
     }
 }
 
 TEST(CalibrationFile, MissingStateFolderCannotOpenAndCreatesNothing) {
     TempDir temp;
-    EXPECT_EQ(WriteCalibrationFile(CalibrationFilePath(temp.Prefix()), 0x10, 4000),
-              CalibrationWriteOutcome::CannotOpen);
+    EXPECT_EQ(WriteCalibrationFile(CalibrationFilePath(temp.Prefix()), 0x10, 4000).outcome,
+              SmallFileWrite::CannotOpen);
     EXPECT_TRUE(fs::is_empty(temp.Path()));
 }
 
-TEST(CalibrationFile, FullDeviceIsWriteFailed) {
-    if (!fs::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full";
-    EXPECT_EQ(WriteCalibrationFile("/dev/full", 0x10, 4000), CalibrationWriteOutcome::WriteFailed);
+// A file size limit stops the voltage's write part-way, as a disk that fills up does.
+TEST(CalibrationFile, FullDiskIsWriteFailed) {
+    TempDir temp;
+    fs::create_directory(temp.Path() / "state");
+    const std::string path = CalibrationFilePath(temp.Prefix());
+    const ChildEnd end = RunInChild(
+        [&] { return WriteCalibrationFile(path, 0x10, 4000).outcome == SmallFileWrite::WriteFailed ? 0 : 1; },
+        FileSizeLimit(2));
+    EXPECT_EQ(end.exitStatus, 0);
 }

@@ -188,7 +188,7 @@ TEST(NormalizeSchedule, ExtremeCountsDoNotOverflow) {
 TEST_F(ScheduleFileTest, DefaultScheduleIsExactly105KnownBytes) {
     ASSERT_EQ(kDefaultFile.size(), 105u);
     const std::string path = PathOf(ScheduleFileName(1));
-    ASSERT_EQ(WriteScheduleFile(path, DefaultsAt(kStart)), ScheduleWriteOutcome::Written);
+    ASSERT_EQ(WriteScheduleFile(path, DefaultsAt(kStart)).outcome, SmallFileWrite::Written);
     EXPECT_EQ(ReadBytes(path), kDefaultFile);
 }
 
@@ -212,7 +212,7 @@ TEST_F(ScheduleFileTest, EveryFieldInItsPlace) {
     s.meterRange = 3;
     s.notes = "ab";
     const std::string path = PathOf("sch7.bin");
-    ASSERT_EQ(WriteScheduleFile(path, s), ScheduleWriteOutcome::Written);
+    ASSERT_EQ(WriteScheduleFile(path, s).outcome, SmallFileWrite::Written);
     EXPECT_EQ(ReadBytes(path), Join({Hex("44 52 4B 53 80 51 01 00 84 27 09 00 60 EA C4 09 60"),
                                      Hex("7F 96 98 00 3F 42 0F 00 9B E0 C3 09 FF FF 03 61 62"), Zeros(71)}));
 
@@ -227,7 +227,7 @@ TEST_F(ScheduleFileTest, EveryFieldInItsPlace) {
     s.digitalFilterEnabled = true;
     s.bluetoothEnabled = false;
     s.cycleStartsWithOnTime = false;
-    ASSERT_EQ(WriteScheduleFile(path, s), ScheduleWriteOutcome::Written);
+    ASSERT_EQ(WriteScheduleFile(path, s).outcome, SmallFileWrite::Written);
     EXPECT_EQ(ReadBytes(path).at(16), 0x0F);
 }
 
@@ -247,7 +247,7 @@ TEST_F(ScheduleFileTest, StartFieldKeepsLow32Bits) {
     const std::string path = PathOf("sch0.bin");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.start);
-        ASSERT_EQ(WriteScheduleFile(path, DefaultsAt(c.start)), ScheduleWriteOutcome::Written);
+        ASSERT_EQ(WriteScheduleFile(path, DefaultsAt(c.start)).outcome, SmallFileWrite::Written);
         const std::vector<std::uint8_t> bytes = ReadBytes(path);
         ASSERT_EQ(bytes.size(), 105u);
         EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 4, bytes.begin() + 8), Hex(c.field));
@@ -263,7 +263,7 @@ TEST_F(ScheduleFileTest, WriteStoresTheNormalisedForm) {
     s.scheduleEnd = kStart - 10;
     s.notes = std::string(60, 'N') + "cut";
     const std::string path = PathOf("sch2.bin");
-    ASSERT_EQ(WriteScheduleFile(path, s), ScheduleWriteOutcome::Written);
+    ASSERT_EQ(WriteScheduleFile(path, s).outcome, SmallFileWrite::Written);
     const std::vector<std::uint8_t> bytes = ReadBytes(path);
     ASSERT_EQ(bytes.size(), 105u);
     EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 8, bytes.begin() + 12), Zeros(4));
@@ -277,7 +277,7 @@ TEST_F(ScheduleFileTest, MeterRangeOutsideTableStoredAndReadAsZero) {
     for (int range : {-1, 4, 0}) {
         ScheduleSettings s = DefaultsAt(kStart);
         s.meterRange = range;
-        ASSERT_EQ(WriteScheduleFile(path, s), ScheduleWriteOutcome::Written);
+        ASSERT_EQ(WriteScheduleFile(path, s).outcome, SmallFileWrite::Written);
         EXPECT_EQ(ReadBytes(path), kDefaultFile) << range;
     }
     for (std::uint8_t stored : {1, 2, 3, 7, 255}) {
@@ -372,7 +372,7 @@ TEST_F(ScheduleFileTest, SpareBitsAndReservedBytesAreIgnoredAndDropped) {
     ScheduleSettings read;
     ASSERT_EQ(ReadScheduleFile(path, read), ScheduleReadOutcome::Read);
     EXPECT_EQ(read, DefaultsAt(kStart));
-    ASSERT_EQ(WriteScheduleFile(path, read), ScheduleWriteOutcome::Written);
+    ASSERT_EQ(WriteScheduleFile(path, read).outcome, SmallFileWrite::Written);
     EXPECT_EQ(ReadBytes(path), kDefaultFile);
 }
 
@@ -380,7 +380,7 @@ TEST_F(ScheduleFileTest, NotesOfSixtyBytesAndNoteWithoutTerminator) {
     const std::string path = PathOf("sch1.bin");
     ScheduleSettings s = DefaultsAt(kStart);
     s.notes = std::string(60, 'q');
-    ASSERT_EQ(WriteScheduleFile(path, s), ScheduleWriteOutcome::Written);
+    ASSERT_EQ(WriteScheduleFile(path, s).outcome, SmallFileWrite::Written);
     std::vector<std::uint8_t> bytes = ReadBytes(path);
     ASSERT_EQ(bytes.size(), 105u);
     EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 32, bytes.begin() + 92),
@@ -400,19 +400,24 @@ TEST_F(ScheduleFileTest, NotesOfSixtyBytesAndNoteWithoutTerminator) {
 TEST_F(ScheduleFileTest, WriteReplacesLongerFile) {
     const std::string path = PathOf("sch1.bin");
     WriteBytes(path, std::vector<std::uint8_t>(300, 0xEE));
-    ASSERT_EQ(WriteScheduleFile(path, DefaultsAt(kStart)), ScheduleWriteOutcome::Written);
+    ASSERT_EQ(WriteScheduleFile(path, DefaultsAt(kStart)).outcome, SmallFileWrite::Written);
     EXPECT_EQ(ReadBytes(path), kDefaultFile);
 }
 
 TEST_F(ScheduleFileTest, MissingFolderCannotOpenAndCreatesNothing) {
     TempDir empty;
-    EXPECT_EQ(WriteScheduleFile(ScheduleFilePath(empty.Prefix(), "sch1.bin"), DefaultsAt(kStart)),
-              ScheduleWriteOutcome::CannotOpen);
+    EXPECT_EQ(WriteScheduleFile(ScheduleFilePath(empty.Prefix(), "sch1.bin"), DefaultsAt(kStart)).outcome,
+              SmallFileWrite::CannotOpen);
     EXPECT_TRUE(fs::is_empty(empty.Path()));
 }
 
-TEST(ScheduleFileDevice, FullDeviceIsWriteFailed) {
-    if (!fs::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full";
-    EXPECT_EQ(WriteScheduleFile("/dev/full", DefaultsAt(kStart)), ScheduleWriteOutcome::WriteFailed);
+// A file size limit stops the second write part-way, as a disk that fills up does.
+TEST_F(ScheduleFileTest, FullDiskIsWriteFailed) {
+    const std::string path = PathOf("sch1.bin");
+    const ChildEnd end = RunInChild(
+        [&] {
+            return WriteScheduleFile(path, DefaultsAt(kStart)).outcome == SmallFileWrite::WriteFailed ? 0 : 1;
+        },
+        FileSizeLimit(50));
+    EXPECT_EQ(end.exitStatus, 0);
 }
