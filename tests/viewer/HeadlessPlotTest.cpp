@@ -74,7 +74,12 @@ class HeadlessPlotTest : public QObject {
             const char* message;
         };
         const Case cases[] = {
-            {{"--plot", path, "--to", folder.filePath("a.gif")}, 1, "must end in .png, .svg or .pdf"},
+            // Wrong arguments, as the usage says: one recording, a picture named .png, .svg or .pdf.
+            {{"--plot", path, "--to", folder.filePath("a.gif")}, 2, "must end in .png, .svg or .pdf"},
+            {{"--plot", path, "--to", folder.filePath("x.bmp")}, 2, "must end in .png, .svg or .pdf"},
+            {{"--plot", path, "--to", folder.filePath("png")}, 2, "must end in .png, .svg or .pdf"},
+            {{"--plot", path, path, "--to", folder.filePath("two.png")}, 2, "one too many"},
+            {{"--plot", path, "--to", folder.filePath("two.png"), path}, 2, "one too many"},
             {{"--plot", folder.filePath("missing.rkm"), "--to", folder.filePath("b.png")}, 1, "cannot open"},
             {{"--plot", folder.filePath("empty.rkm"), "--to", folder.filePath("c.png")}, 1, "empty.rkm"},
             {{"--plot", path, "--to", folder.filePath("no/such/folder/d.png")}, 1, "d.png"},
@@ -87,7 +92,8 @@ class HeadlessPlotTest : public QObject {
             QVERIFY2(run.exitCode == c.exitCode, qPrintable(c.arguments.join(' ') + " gave " + run.errors));
             QVERIFY2(run.errors.contains(c.message), qPrintable(run.errors));
         }
-        QCOMPARE(QDir(folder.path()).entryList({"*.png", "*.gif"}, QDir::Files), QStringList());
+        QCOMPARE(QDir(folder.path()).entryList({"*.png", "*.gif", "*.bmp", "png"}, QDir::Files),
+                 QStringList());
     }
 };
 
