@@ -3,6 +3,7 @@
 
 #include "Commands.h"
 #include "Diagnostics.h"
+#include "ExportRun.h"
 #include "OptionParser.h"
 #include "RecordingExport.h"
 
@@ -39,6 +40,8 @@ bool Report(const std::string& file, const ExportResult& result) {
     for (const std::string& written : result.files)
         std::printf("%s\n", written.c_str());
     std::fflush(stdout);
+    if (const std::string note = VariantNote(result); !note.empty())
+        PrintDiagnostic(file + ": " + note);
     switch (result.outcome) {
     case ExportOutcome::Written:
         return true;
@@ -124,8 +127,9 @@ int RunExport(const Arguments& arguments) {
     options.nameStamps = utc ? NameStampZone::Utc : NameStampZone::Local;
 
     int status = kExitOk;
+    ExportRun run(destination, options);
     for (const std::string& file : files) {
-        if (!Report(file, ExportRecording(file, destination, options)))
+        if (!Report(file, run.Export(file)))
             status = kExitFailed;
     }
     return status;

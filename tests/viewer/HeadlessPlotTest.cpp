@@ -62,6 +62,25 @@ class HeadlessPlotTest : public QObject {
         QVERIFY(!QImage(folder.filePath("cut.png")).isNull());
     }
 
+    // A link under the picture's name is replaced by the picture; the file it
+    // points at keeps its bytes.
+    void replacesALinkWithoutWritingThroughIt() {
+        QTemporaryDir folder;
+        const QString path = survey::Write(folder.filePath("survey.RKM"));
+        QFile target(folder.filePath("target.txt"));
+        QVERIFY(target.open(QIODevice::WriteOnly));
+        target.write("keep");
+        target.close();
+        for (const char* name : {"link.png", "link.svg", "link.pdf"}) {
+            QVERIFY(QFile::link(target.fileName(), folder.filePath(name)));
+            QCOMPARE(Viewer({"--plot", path, "--to", folder.filePath(name)}).exitCode, 0);
+            QCOMPARE(FileBytes(target.fileName()), QByteArray("keep"));
+            QVERIFY2(!QFileInfo(folder.filePath(name)).isSymLink(), name);
+        }
+        QVERIFY(!QImage(folder.filePath("link.png")).isNull());
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).filter(".part"), QStringList());
+    }
+
     void refusesWhatItCannotDraw() {
         QTemporaryDir folder;
         const QString path = survey::Write(folder.filePath("survey.RKM"));
