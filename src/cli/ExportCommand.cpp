@@ -85,6 +85,8 @@ int RunExport(const Arguments& arguments) {
         .Flag("--utc", utc, "names of files that are not stored copies: date and time in UTC")
         .Notes("A negative criterion is written with '=': --criterion=-0.9.\n"
                "A damaged FILE exports the records before the damage and says so.\n"
+               "A FILE whose stem an earlier, different FILE of the same command took is\n"
+               "exported as STEM_2, STEM_3, ..., with a line saying so.\n"
                "Exit status: 0 all exported whole, 1 a file damaged, unreadable or not\n"
                "written, 2 usage error.");
     std::vector<std::string> files;
