@@ -3,9 +3,9 @@
 
 #include "Commands.h"
 #include "Diagnostics.h"
-#include "ExportRun.h"
+#include "export/ExportRun.h"
 #include "OptionParser.h"
-#include "RecordingExport.h"
+#include "export/RecordingExport.h"
 
 #include <cerrno>
 #include <cmath>

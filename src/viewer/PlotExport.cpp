@@ -1,6 +1,6 @@
 #include "PlotExport.h"
 
-#include "ExportFile.h"
+#include "export/ExportFile.h"
 
 #include <QBuffer>
 #include <QFile>

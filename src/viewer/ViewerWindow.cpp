@@ -1,14 +1,14 @@
 #include "ViewerWindow.h"
 
 #include "AxisTicks.h"
-#include "ExportRun.h"
-#include "LoggerDrive.h"
 #include "MapWidget.h"
 #include "PlotExport.h"
 #include "PlotWidget.h"
 #include "RecordingTableModel.h"
 #include "ViewerPrompts.h"
 #include "ViewerSettings.h"
+#include "export/ExportRun.h"
+#include "logger/LoggerDrive.h"
 
 #include <QApplication>
 #include <QClipboard>
