@@ -74,6 +74,8 @@ int ConvertAll(const ConvertJob& job) {
     std::mutex mutex;
     std::condition_variable finished;
     std::size_t next = 0;
+    // Names are chosen in the order of the files, as -j 1 chooses them.
+    StemOrder order(files.size());
     auto work = [&](unsigned worker) {
         const std::string temporaryName =
             worker == 0 ? std::string(kTemporaryCopyName) : "temp-" + std::to_string(worker + 1) + ".bin";
@@ -89,7 +91,7 @@ int ConvertAll(const ConvertJob& job) {
             outcome.copied = TakeSourceSnapshot(files[index]);
             outcome.result =
                 ConvertDataFileInLockedDestination(files[index], job.destination, job.convert, job.nameStamps,
-                                                   outcome.storedCopy, temporaryName);
+                                                   outcome.storedCopy, temporaryName, order, index);
             outcome.done = true;
             {
                 std::lock_guard lock(mutex);

@@ -5,6 +5,7 @@
 #include "Diagnostics.h"
 #include "LoggerRootOption.h"
 #include "OptionParser.h"
+#include "export/ExportRun.h"
 #include "export/RecordingExport.h"
 
 #include <cerrno>
@@ -40,6 +41,8 @@ bool Report(const std::string& file, const ExportResult& result) {
     for (const std::string& written : result.files)
         std::printf("%s\n", written.c_str());
     std::fflush(stdout);
+    if (const std::string note = VariantNote(result); !note.empty())
+        PrintDiagnostic(file + ": " + note);
     switch (result.outcome) {
     case ExportOutcome::Written:
         return true;
@@ -85,6 +88,8 @@ int RunExport(const Arguments& arguments) {
     AddLoggerRootOption(parser, loggerRoot);
     parser.Notes("A negative criterion is written with '=': --criterion=-0.9.\n"
                  "A damaged FILE exports the records before the damage and says so.\n"
+                 "A FILE whose stem an earlier, different FILE of the same command took is\n"
+                 "exported as STEM_2, STEM_3, ..., with a line saying so.\n"
                  "Exit status: 0 all exported whole, 1 a file damaged, unreadable or not\n"
                  "written (or DIR is on the logger's drive: then nothing is written), 2 usage error.");
     std::vector<std::string> files;
@@ -131,8 +136,9 @@ int RunExport(const Arguments& arguments) {
     options.nameStamps = utc ? NameStampZone::Utc : NameStampZone::Local;
 
     int status = kExitOk;
+    ExportRun run(destination, options);
     for (const std::string& file : files) {
-        if (!Report(file, ExportRecording(file, destination, options)))
+        if (!Report(file, run.Export(file)))
             status = kExitFailed;
     }
     return status;

@@ -1,14 +1,21 @@
 #include "PlotExport.h"
 
+#include "export/ExportFile.h"
+
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QObject>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSvgGenerator>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <string_view>
 
 namespace kelsit::viewer {
 namespace {
@@ -92,11 +99,21 @@ QString SavePicture(const PictureRenderer& render, const QString& path, QSize si
     }
     if (bytes.isEmpty())
         return QObject::tr("%1: the picture could not be drawn").arg(path);
-    // Written beside the target and renamed over it: never a half-written picture.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        return QObject::tr("%1: %2").arg(path, file.errorString());
-    return {};
+    // Written beside the target, flushed and renamed over it, as every export:
+    // never a half-written picture, and a link under the name is replaced,
+    // never written through into the file it points at.
+    const std::string target = QFile::encodeName(path).toStdString();
+    RemoveAbandonedPartFiles(QFile::encodeName(QFileInfo(path).absolutePath()).toStdString() + "/");
+    ExportFile file;
+    errno = 0;
+    if (file.Create(target)) {
+        file.Out().Append(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        if (file.Finish())
+            return {};
+    }
+    const QString reason =
+        errno != 0 ? QString::fromLocal8Bit(std::strerror(errno)) : QObject::tr("cannot be written");
+    return QObject::tr("%1: %2").arg(path, reason);
 }
 
 } // namespace kelsit::viewer

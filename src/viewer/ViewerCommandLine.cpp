@@ -1,5 +1,6 @@
 #include "ViewerCommandLine.h"
 
+#include <cctype>
 #include <charconv>
 
 namespace kelsit::viewer {
@@ -29,6 +30,18 @@ bool ParseSize(const std::string& text, int low, int high, int& value) {
         return false;
     value = parsed;
     return true;
+}
+
+// The picture's format comes from its extension alone: .png, .svg or .pdf, in any case.
+bool IsPictureName(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return false;
+    std::string suffix = path.substr(dot + 1);
+    for (char& c : suffix)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return suffix == "png" || suffix == "svg" || suffix == "pdf";
 }
 
 } // namespace
@@ -82,8 +95,14 @@ ViewerCommandLine ParseViewerCommandLine(const std::vector<std::string>& args) {
             result.paths.push_back(arg);
         }
     }
-    if (result.plotFile.empty() != result.plotOutput.empty() && result.error.empty())
+    if (!result.error.empty())
+        return result;
+    if (result.plotFile.empty() != result.plotOutput.empty())
         result.error = "--plot and --to go together";
+    else if (!result.plotFile.empty() && !result.paths.empty())
+        result.error = "--plot draws one recording: '" + result.paths.front() + "' is one too many";
+    else if (!result.plotOutput.empty() && !IsPictureName(result.plotOutput))
+        result.error = "--to: the picture's name must end in .png, .svg or .pdf";
     return result;
 }
 

@@ -8,6 +8,7 @@
 #include "ViewerPrompts.h"
 #include "ViewerSettings.h"
 #include "base/UserTexts.h"
+#include "export/ExportRun.h"
 #include "logger/LoggerDrive.h"
 
 #include <QActionGroup>
@@ -613,9 +614,9 @@ void ViewerWindow::ExportSelected(ExportFormat format) {
     m_status->setText(tr("Exporting %1...").arg(Count(paths.size(), "recording", "recordings")));
     m_exporting->setFuture(QtConcurrent::run([paths, prefix, options, folder = *folder] {
         Exports exports{folder, {}};
+        ExportRun run(prefix, options);
         for (const QString& path : paths)
-            exports.results.emplace_back(
-                path, ExportRecording(QFile::encodeName(path).toStdString(), prefix, options));
+            exports.results.emplace_back(path, run.Export(QFile::encodeName(path).toStdString()));
         return exports;
     }));
 }
@@ -625,9 +626,12 @@ void ViewerWindow::OnExported() {
     const Exports exports = m_exporting->result();
     std::size_t files = 0;
     QStringList problems;
+    QStringList variants;
     for (const auto& [path, result] : exports.results) {
         files += result.files.size();
         const QString name = QFileInfo(path).fileName();
+        if (const std::string note = VariantNote(result); !note.empty())
+            variants << tr("%1: %2").arg(name, QString::fromStdString(note));
         switch (result.outcome) {
         case ExportOutcome::Written:
             break;
@@ -647,6 +651,8 @@ void ViewerWindow::OnExported() {
     }
     QString summary = tr("Wrote %1 into %2.").arg(Count(files, "file", "files"), exports.folder);
     m_status->setText(summary);
+    if (!variants.isEmpty())
+        summary += QStringLiteral("\n\n") + variants.join(QLatin1Char('\n'));
     if (problems.isEmpty()) {
         m_prompts.Inform(this, tr("Export Selected"), summary);
         return;

@@ -47,6 +47,20 @@ for jobs in 1 2 3; do
   check "-j $jobs files" 18 "$(ls "$work/j$jobs" | wc -l)"
   check "-j $jobs no temporary copy left" 0 "$(ls "$work/j$jobs" | grep -c '^temp')"
 done
+# With -j the names follow the order of the files, not which one is read
+# first: a large first file and a small second one sharing its stem leave the
+# same names and bytes as -j 1.
+cp "$work/a.rkm" "$work/large.rkm"
+for _ in $(seq 40); do tail -c +513 "$work/c.rkm" >>"$work/large.rkm"; done # records after the header
+for jobs in 1 2; do
+  mkdir "$work/order$jobs"
+  out="$(TZ=UTC0 "$cli" convert -j "$jobs" --to "$work/order$jobs" "$work/large.rkm" "$work/d.rkm" 2>/dev/null)"
+  check "order -j $jobs status" 0 $?
+  check "order -j $jobs lines" "$work/order$jobs/0000042_001500_20140419_145607.RKM
+$work/order$jobs/0000042_001500_20140419_145607_2.RKM" "$out"
+done
+check "order: -j 2 as -j 1" "" "$(diff -rq "$work/order1" "$work/order2" 2>&1 | sed "s|$work/order[12]/||g")"
+
 "$cli" convert -j 0 --to "$work/out" "$work/a.rkm" >/dev/null 2>&1
 check "-j 0" 2 $?
 "$cli" convert --jobs=x --to "$work/out" "$work/a.rkm" >/dev/null 2>&1

@@ -113,6 +113,31 @@ mkdir "$work/maps-spaced"
 check "criterion as the next word" 0 $?
 check "same map either way" "" "$(diff -r "$work/maps" "$work/maps-spaced" 2>&1 | grep -v '\.gpx' )"
 
+# Different recordings that share a header's name: the later ones take _2, _3
+# and say so; none overwrites what an earlier one wrote. The same file again
+# keeps its name.
+"$cli" demo-file "$work/seed2.rkm" --seed 2 >/dev/null
+"$cli" demo-file "$work/seed3.rkm" --seed 3 >/dev/null
+mkdir "$work/shared"
+out="$(TZ=UTC0 "$cli" export --format gpx --to "$work/shared" "$work/sample.rkm" "$work/seed2.rkm" "$work/seed3.rkm" \
+      "$work/sample.rkm" 2>"$work/shared.err")"
+check "shared stem status" 0 $?
+stem="$work/shared/0000042_001500_20140419_145607"
+check "shared stem names" "$stem.gpx
+$stem""_2.gpx
+$stem""_3.gpx
+$stem.gpx" "$out"
+check "shared stem lines" "kelsit-cli: $work/seed2.rkm: another recording of this export has the name 0000042_001500_20140419_145607; this one is named 0000042_001500_20140419_145607_2
+kelsit-cli: $work/seed3.rkm: another recording of this export has the name 0000042_001500_20140419_145607; this one is named 0000042_001500_20140419_145607_3" "$(cat "$work/shared.err")"
+for n in 2 3; do # each file holds its own recording: the same bytes as its export alone
+  mkdir "$work/alone$n"
+  TZ=UTC0 "$cli" export --format gpx --to "$work/alone$n" "$work/seed$n.rkm" >/dev/null
+  cmp -s "$stem""_$n.gpx" "$work/alone$n/0000042_001500_20140419_145607.gpx"
+  check "shared stem _$n holds its own recording" 0 $?
+done
+cmp -s "$stem.gpx" "$stem""_2.gpx"
+check "shared stem: different recordings, different files" 1 $?
+
 # A full disk: an error and no file left behind.
 mkdir "$work/full"
 err="$( (ulimit -f 1; trap '' XFSZ; "$cli" export --format csv --to "$work/full" "$work/sample.rkm") 2>&1 >/dev/null)"

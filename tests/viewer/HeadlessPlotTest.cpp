@@ -62,6 +62,25 @@ class HeadlessPlotTest : public QObject {
         QVERIFY(!QImage(folder.filePath("cut.png")).isNull());
     }
 
+    // A link under the picture's name is replaced by the picture; the file it
+    // points at keeps its bytes.
+    void replacesALinkWithoutWritingThroughIt() {
+        QTemporaryDir folder;
+        const QString path = survey::Write(folder.filePath("survey.RKM"));
+        QFile target(folder.filePath("target.txt"));
+        QVERIFY(target.open(QIODevice::WriteOnly));
+        target.write("keep");
+        target.close();
+        for (const char* name : {"link.png", "link.svg", "link.pdf"}) {
+            QVERIFY(QFile::link(target.fileName(), folder.filePath(name)));
+            QCOMPARE(Viewer({"--plot", path, "--to", folder.filePath(name)}).exitCode, 0);
+            QCOMPARE(FileBytes(target.fileName()), QByteArray("keep"));
+            QVERIFY2(!QFileInfo(folder.filePath(name)).isSymLink(), name);
+        }
+        QVERIFY(!QImage(folder.filePath("link.png")).isNull());
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).filter(".part"), QStringList());
+    }
+
     void refusesWhatItCannotDraw() {
         QTemporaryDir folder;
         const QString path = survey::Write(folder.filePath("survey.RKM"));
@@ -74,7 +93,12 @@ class HeadlessPlotTest : public QObject {
             const char* message;
         };
         const Case cases[] = {
-            {{"--plot", path, "--to", folder.filePath("a.gif")}, 1, "must end in .png, .svg or .pdf"},
+            // Wrong arguments, as the usage says: one recording, a picture named .png, .svg or .pdf.
+            {{"--plot", path, "--to", folder.filePath("a.gif")}, 2, "must end in .png, .svg or .pdf"},
+            {{"--plot", path, "--to", folder.filePath("x.bmp")}, 2, "must end in .png, .svg or .pdf"},
+            {{"--plot", path, "--to", folder.filePath("png")}, 2, "must end in .png, .svg or .pdf"},
+            {{"--plot", path, path, "--to", folder.filePath("two.png")}, 2, "one too many"},
+            {{"--plot", path, "--to", folder.filePath("two.png"), path}, 2, "one too many"},
             {{"--plot", folder.filePath("missing.rkm"), "--to", folder.filePath("b.png")}, 1, "cannot open"},
             {{"--plot", folder.filePath("empty.rkm"), "--to", folder.filePath("c.png")}, 1, "empty.rkm"},
             {{"--plot", path, "--to", folder.filePath("no/such/folder/d.png")}, 1, "d.png"},
@@ -87,7 +111,8 @@ class HeadlessPlotTest : public QObject {
             QVERIFY2(run.exitCode == c.exitCode, qPrintable(c.arguments.join(' ') + " gave " + run.errors));
             QVERIFY2(run.errors.contains(c.message), qPrintable(run.errors));
         }
-        QCOMPARE(QDir(folder.path()).entryList({"*.png", "*.gif"}, QDir::Files), QStringList());
+        QCOMPARE(QDir(folder.path()).entryList({"*.png", "*.gif", "*.bmp", "png"}, QDir::Files),
+                 QStringList());
     }
 };
 

@@ -495,6 +495,36 @@ class ViewerWindowTest : public QObject {
         QVERIFY(written[0]["0000007_001500_20140419_145607.kml"].contains("Off more negative than -0.850 V"));
         QVERIFY(written[0]["0000007_001500_20140419_145607_tidy_header.csv"].contains(
             "RKM1 Firmware Version,1.11\r\n"));
+    // Two recordings with one header's name: the second is exported under the
+    // variant, the message says so, and neither overwrites the other.
+    void exportsRecordingsSharingANameUnderVariants() {
+        TempSettings settings;
+        QTemporaryDir folder, out;
+        survey::Write(folder.filePath("first.RKM"));
+        survey::Options other;
+        other.cycles = 1000; // half the track
+        survey::Write(folder.filePath("second.RKM"), other);
+        ViewerSettings store;
+        ScriptedViewerPrompts prompts;
+        ViewerWindow window(store, prompts, NoDrives());
+        window.OpenStoredCopies(folder.path());
+        WAIT_IDLE(window);
+        SelectRows(window, {"first.RKM", "second.RKM"});
+        prompts.folders.push_back(out.path());
+        window.ExportSelected(ExportFormat::Gpx);
+        WAIT_IDLE(window);
+        QCOMPARE(prompts.warned, QStringList());
+        QCOMPARE(prompts.informed.size(), 1);
+        const QStringList files = QDir(out.path()).entryList({"*.gpx"}, QDir::Files, QDir::Name);
+        QCOMPARE(files.size(), 2);
+        const QString stem = files[0].chopped(4);
+        QCOMPARE(files[1], stem + "_2.gpx");
+        QVERIFY2(prompts.informed[0].startsWith(QString("Wrote 2 files into %1.").arg(out.path())),
+                 qPrintable(prompts.informed[0]));
+        QVERIFY2(prompts.informed[0].contains(": another recording of this export has the name " + stem +
+                                              "; this one is named " + stem + "_2"),
+                 qPrintable(prompts.informed[0]));
+        QVERIFY(FileBytes(out.filePath(files[0])) != FileBytes(out.filePath(files[1])));
     }
 
     void opensDroppedFiles() {

@@ -28,9 +28,9 @@ namespace {
 class Conversion {
   public:
     Conversion(const std::string& destinationPrefix, bool convert, NameStampZone nameStamps,
-               std::string_view temporaryName)
+               std::string_view temporaryName, StemOrder& order, std::size_t place)
         : m_prefix(destinationPrefix), m_convert(convert), m_nameStamps(nameStamps),
-          m_temporaryPath(destinationPrefix + std::string(temporaryName)) {}
+          m_temporaryPath(destinationPrefix + std::string(temporaryName)), m_stemClaim(order, place) {}
 
     ConversionResult Run(const std::string& sourcePath);
     const std::string& FinalPath() const { return m_names.copy; }
@@ -55,7 +55,7 @@ class Conversion {
     const bool m_convert;
     const NameStampZone m_nameStamps;
     const std::string m_temporaryPath;
-    std::optional<StemClaim> m_stemClaim; // from the choice of names to the end
+    StemClaim m_stemClaim; // finished when the conversion is, after the copy is in place
     DataFileReader m_reader;
     HeaderRecord m_header;
     OutputNames m_names;
@@ -154,7 +154,7 @@ ConversionResult Conversion::HandleHeader() {
 }
 
 void Conversion::ChooseNames(const std::string& nameStem) {
-    m_stemClaim.emplace(nameStem);
+    m_stemClaim.Claim(nameStem);
     const CopyPlace place = ChooseCopyStem(nameStem, m_temporaryPath);
     m_names = OutputNames::FromStem(place.stem);
     if (place.stem != nameStem)
@@ -289,15 +289,17 @@ ConversionResult ConvertDataFileReportingCopy(const std::string& sourcePath,
         ConsolePrintf("%s\r\n", lock.FailureReason().c_str());
         return kCopyToLocalFailed;
     }
+    StemOrder alone(1);
     return ConvertDataFileInLockedDestination(sourcePath, destinationPrefix, convert, nameStamps,
-                                              storedCopyPath, temporaryName);
+                                              storedCopyPath, temporaryName, alone, 0);
 }
 
 ConversionResult ConvertDataFileInLockedDestination(const std::string& sourcePath,
                                                     const std::string& destinationPrefix, int convert,
                                                     NameStampZone nameStamps, std::string& storedCopyPath,
-                                                    std::string_view temporaryName) {
-    Conversion conversion(destinationPrefix, convert != 0, nameStamps, temporaryName);
+                                                    std::string_view temporaryName, StemOrder& order,
+                                                    std::size_t place) {
+    Conversion conversion(destinationPrefix, convert != 0, nameStamps, temporaryName, order, place);
     const ConversionResult result = conversion.Run(sourcePath);
     storedCopyPath = result == kConversionOk ? conversion.FinalPath() : std::string();
     return result;

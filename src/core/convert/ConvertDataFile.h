@@ -3,9 +3,11 @@
 // header and, when asked, its CSV files, all in one destination folder.
 
 #include "base/TimeConversions.h"
+#include "convert/StemClaim.h"
 #include "recording/OutputNames.h"
 #include "recording/ResultCodes.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -27,10 +29,13 @@ ConversionResult ConvertDataFileReportingCopy(const std::string& sourcePath,
 
 // The same without taking the destination's lock, for a caller that holds it
 // for several conversions at once (kelsit-cli convert -j). Conversions into one
-// destination at the same time each need a temporary name of their own.
+// destination at the same time each need a temporary name of their own, and
+// share one StemOrder in which each has its place (0, 1, ... in the order the
+// files were given), so their names are those of a run one file at a time.
 ConversionResult ConvertDataFileInLockedDestination(const std::string& sourcePath,
                                                     const std::string& destinationPrefix, int convert,
                                                     NameStampZone nameStamps, std::string& storedCopyPath,
-                                                    std::string_view temporaryName);
+                                                    std::string_view temporaryName, StemOrder& order,
+                                                    std::size_t place);
 
 } // namespace kelsit

@@ -1,39 +1,35 @@
 #include "convert/StemClaim.h"
 
-#include <condition_variable>
-#include <mutex>
-#include <set>
-
 namespace kelsit {
-namespace {
 
-struct Claims {
-    std::mutex mutex;
-    std::condition_variable released;
-    std::set<std::string> stems;
-};
+StemOrder::StemOrder(std::size_t places) : m_places(places) {}
 
-Claims& AllClaims() {
-    static Claims claims;
-    return claims;
+void StemOrder::WaitForTurn(std::size_t place, const std::string& stem) {
+    std::unique_lock lock(m_mutex);
+    m_places.at(place).state = State::Named;
+    m_places[place].stem = stem;
+    m_changed.notify_all();
+    m_changed.wait(lock, [&] { return MayChoose(place); });
 }
 
-} // namespace
-
-StemClaim::StemClaim(std::string nameStem) : m_stem(std::move(nameStem)) {
-    Claims& claims = AllClaims();
-    std::unique_lock lock(claims.mutex);
-    claims.released.wait(lock, [&] { return claims.stems.count(m_stem) == 0; });
-    claims.stems.insert(m_stem);
-}
-
-StemClaim::~StemClaim() {
-    Claims& claims = AllClaims();
+void StemOrder::Finish(std::size_t place) {
     {
-        std::lock_guard lock(claims.mutex);
-        claims.stems.erase(m_stem);
+        std::lock_guard lock(m_mutex);
+        m_places.at(place).state = State::Finished;
+        while (m_firstUnfinished < m_places.size() && m_places[m_firstUnfinished].state == State::Finished)
+            ++m_firstUnfinished;
     }
-    claims.released.notify_all();
+    m_changed.notify_all();
+}
+
+bool StemOrder::MayChoose(std::size_t place) const {
+    for (std::size_t earlier = m_firstUnfinished; earlier < place; ++earlier) {
+        const Place& other = m_places[earlier];
+        if (other.state == State::Unnamed ||
+            (other.state == State::Named && other.stem == m_places[place].stem))
+            return false;
+    }
+    return true;
 }
 
 } // namespace kelsit

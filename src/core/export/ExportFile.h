@@ -3,9 +3,15 @@
 // and put in place only once every byte is written and flushed to stable
 // storage: a full disk or a write error leaves no short file behind, and an
 // older export of the same name stays until the new one is complete.
+//
+// The temporary name is hidden and names the writing process:
+// ".NAME.PID-N.part". The process holds an flock on it while it writes, so a
+// later export can tell the part files that a killed export left behind from
+// those still being written, by this or any other process.
 
 #include "io/OutputFile.h"
 
+#include <cstddef>
 #include <string>
 
 namespace kelsit {
@@ -35,18 +41,29 @@ class ExportFile {
     // any write failed; the temporary file is then removed. A set of files
     // completes every member before placing any, so none is left half a set.
     bool Complete();
-    // Renames the completed file to its final name (replacing an older export,
-    // never writing through it) and makes the rename durable.
+    // Renames the completed file to its final name and makes the rename
+    // durable. Whatever held the name before is replaced, a link included:
+    // nothing is ever written through a link into the file it points at.
     bool Place();
 
-    // Removes the temporary file; nothing is left under either name.
+    // Removes the temporary file; nothing is left under either name. errno
+    // stays as the failure that led here left it.
     void Discard();
 
   private:
+    void ReleaseHold();
+
     std::string m_finalPath;
     std::string m_temporaryPath;
     OutputFile m_out;
+    int m_holdFd = -1; // holds the flock on the temporary file until it is placed or removed
     bool m_pending = false;
 };
+
+// Removes the part files in folder (a path ending in "/") that exports killed
+// before they finished left behind: those whose process is gone and that no
+// process holds. Any other file, a part file of a live process and anything
+// that is not a regular file stay. Gives how many were removed.
+std::size_t RemoveAbandonedPartFiles(const std::string& folder);
 
 } // namespace kelsit

@@ -29,6 +29,10 @@ struct WriterResult {
     std::optional<RecordingRead> read; // the writer's own last pass over the source
 };
 
+// Writes job's files with the writer of its format and fills result's outcome,
+// files and read from what the writer did.
+void WriteExport(const ExportJob& job, ExportResult& result);
+
 // A line for the export itself when the source is damaged; empty when it is whole.
 std::string DamageNote(const RecordingRead& read);
 

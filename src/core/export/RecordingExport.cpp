@@ -2,6 +2,7 @@
 
 #include "base/IsoTime.h"
 #include "base/TimeConversions.h"
+#include "export/ExportRun.h"
 #include "export/ExportText.h"
 #include "export/ExportWriters.h"
 #include "recording/OutputNames.h"
@@ -83,15 +84,12 @@ std::vector<std::string> ExportSuffixes(ExportFormat format) {
 
 ExportResult ExportRecording(const std::string& sourcePath, const std::string& destinationPrefix,
                              const ExportOptions& options) {
-    ExportResult result;
-    ExportJob job{sourcePath, SummarizeRecording(sourcePath), {}, options};
-    result.read = job.summary.read;
-    if (!job.summary.header)
-        return result;
-    job.base = destinationPrefix + ExportStem(sourcePath, *job.summary.header, options.nameStamps);
+    return ExportRun(destinationPrefix, options).Export(sourcePath);
+}
 
+void WriteExport(const ExportJob& job, ExportResult& result) {
     WriterResult written;
-    switch (options.format) {
+    switch (job.options.format) {
     case ExportFormat::Kml:
         written = WriteKml(job);
         break;
@@ -115,7 +113,6 @@ ExportResult ExportRecording(const std::string& sourcePath, const std::string& d
     } else {
         result.outcome = result.read.Whole() ? ExportOutcome::Written : ExportOutcome::WrittenPartly;
     }
-    return result;
 }
 
 std::string DamageNote(const RecordingRead& read) {

@@ -49,6 +49,10 @@ struct ExportResult {
     RecordingRead read;             // how far the source was read
     std::vector<std::string> files; // the files put in place
     std::string failedFile;         // the file that could not be written
+    std::string stem;               // the stem of the files' names (no folder)
+    // The stem an earlier recording of the same run took, so that this one is
+    // named with a variant of it (ExportRun); empty when it has its own.
+    std::string takenStem;
 };
 
 // The names' stem: a stored copy's own name without ".RKM", else the stem
@@ -56,7 +60,7 @@ struct ExportResult {
 std::string ExportStem(const std::string& sourcePath, const HeaderRecord& header, NameStampZone nameStamps);
 
 // Exports the recording at sourcePath into destinationPrefix, a folder path
-// ending in "/". The source is only read.
+// ending in "/", as a run of one (ExportRun). The source is only read.
 ExportResult ExportRecording(const std::string& sourcePath, const std::string& destinationPrefix,
                              const ExportOptions& options);
 

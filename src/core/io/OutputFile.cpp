@@ -27,6 +27,16 @@ bool OutputFile::Create(const std::string& path) {
     return m_fd >= 0;
 }
 
+bool OutputFile::Adopt(int fd, const std::string& path) {
+    if (m_fd >= 0)
+        Close();
+    m_path = path;
+    m_used = 0;
+    m_failed = false;
+    m_fd = fd;
+    return m_fd >= 0;
+}
+
 void OutputFile::Flush() {
     if (m_used > 0 && !m_failed && m_fd >= 0)
         m_failed = !WriteAll(m_fd, m_buffer.get(), m_used);

@@ -24,6 +24,9 @@ class OutputFile {
     // Creates the file as a new regular file, replacing whatever held its name
     // (a file, a link). False when it cannot.
     bool Create(const std::string& path);
+    // Writes into fd, a file the caller has just created at path; the
+    // descriptor is the OutputFile's from here on. False when fd is not open.
+    bool Adopt(int fd, const std::string& path);
     bool IsOpen() const { return m_fd >= 0; }
     const std::string& Path() const { return m_path; }
 

@@ -3,6 +3,7 @@
 #include "ConversionTest.h"
 #include "DataFileFixtures.h"
 #include "ExpectedCsvText.h"
+#include "convert/StemClaim.h"
 #include "TempDir.h"
 #include "io/DestinationLock.h"
 
@@ -548,12 +549,15 @@ TEST_F(ConvertDataFileTest, GeneratedRecordingConverts) {
 
 // Conversions at once into one folder, each with its own temporary copy: two
 // different recordings with one name keep both copies, and the same recording
-// twice gives one copy whose outputs are whole.
+// twice gives one copy whose outputs are whole. The names follow the order the
+// files were given, not which thread reads its header first: the second, a
+// small file whose conversion starts first, still takes the variant.
 TEST_F(ConvertDataFileTest, ConversionsAtOnceNeverShareOutputs) {
     RecordingOptions options;
     options.targetSize = 600000;
     const std::vector<std::uint8_t> first = MakeRecording(options);
     options.seed = 2; // other readings, the same header and so the same names
+    options.targetSize = 20000;
     const std::vector<std::uint8_t> second = MakeRecording(options);
     WriteBytes(m_sourceDir.Path() / "first.rkm", first);
     WriteBytes(m_sourceDir.Path() / "second.rkm", second);
@@ -570,18 +574,22 @@ TEST_F(ConvertDataFileTest, ConversionsAtOnceNeverShareOutputs) {
         // As kelsit-cli convert -j: the destination's lock is held once for both.
         auto lock = std::make_unique<DestinationLock>();
         ASSERT_EQ(lock->Acquire(dest.Prefix()), DestinationLockOutcome::Locked);
+        StemOrder order(2);
         std::string copies[2];
         ConversionResult results[2] = {1, 1};
         std::thread other([&] {
             results[1] = ConvertDataFileInLockedDestination(m_sourceDir.Prefix() + secondName, dest.Prefix(),
-                                                            1, kLocal, copies[1], "temp-2.bin");
+                                                            1, kLocal, copies[1], "temp-2.bin", order, 1);
         });
         results[0] = ConvertDataFileInLockedDestination(m_sourceDir.Prefix() + "first.rkm", dest.Prefix(), 1,
-                                                        kLocal, copies[0], kTemporaryCopyName);
+                                                        kLocal, copies[0], kTemporaryCopyName, order, 0);
         other.join();
         lock.reset(); // its file goes with it
         ASSERT_EQ(results[0], 0);
         ASSERT_EQ(results[1], 0);
+        EXPECT_EQ(copies[0], dest.Prefix() + stem + ".RKM");
+        EXPECT_EQ(copies[1],
+                  dest.Prefix() + stem + (std::string(secondName) == "first.rkm" ? "" : "_2") + ".RKM");
         EXPECT_EQ(ReadBytes(copies[0]), first);
         EXPECT_EQ(ReadBytes(copies[1]), std::string(secondName) == "first.rkm" ? first : second);
         for (const std::string& copy : copies) {

@@ -1,6 +1,7 @@
 #include "export/RecordingExport.h"
 #include "ChildProcess.h"
 #include "DataFileFixtures.h"
+#include "export/ExportFile.h"
 #include "TempDir.h"
 #include "WorkbookCells.h"
 
@@ -9,6 +10,9 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -419,4 +423,67 @@ TEST_F(RecordingExportTest, TimesBeyondExcelsDatesAreIsoTextInTheWorkbook) {
           "GPS A2 datetime datetime.datetime(9999, 12, 31, 23, 59, 59, 500000)\n",
           "Cycles A2 str '10000-01-01T00:00:02.000Z'\n"})
         EXPECT_NE(cells->find(expected), std::string::npos) << expected << *cells;
+// A link under an export's name is replaced by the export; the file it points
+// at keeps its bytes.
+TEST_F(RecordingExportTest, ALinkAtAnExportNameIsReplacedNotWrittenThrough) {
+    const std::string source = WriteSource(SmallRecording());
+    for (ExportFormat format :
+         {ExportFormat::Kml, ExportFormat::Gpx, ExportFormat::Xlsx, ExportFormat::Csv}) {
+        TempDir dest;
+        const std::string target = m_source.Prefix() + "target.txt";
+        WriteBytes(target, {'k', 'e', 'e', 'p'});
+        const std::string name = dest.Prefix() + kStem + ExportSuffixes(format).front();
+        ASSERT_EQ(::symlink(target.c_str(), name.c_str()), 0);
+        ExportOptions options;
+        options.format = format;
+        ASSERT_EQ(ExportRecording(source, dest.Prefix(), options).outcome, ExportOutcome::Written);
+        EXPECT_EQ(ReadText(target), "keep") << name;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(name))) << name;
+    }
+}
+
+// The part files of an export killed before it finished go with the next
+// export into the folder; those of a live process, or held by one (a process
+// this one cannot see), and anything else stay.
+TEST_F(RecordingExportTest, PartFilesOfAKilledExportGoWithTheNextExport) {
+    const std::string source = WriteSource(SmallRecording());
+    const ChildEnd killed = RunInChild([&] {
+        ExportFile file;
+        if (!file.Create(m_dest.Prefix() + "killed.gpx"))
+            return 1;
+        file.Out().Append("<gpx>");
+        file.Out().Close();
+        ::kill(::getpid(), SIGKILL);
+        return 2;
+    });
+    ASSERT_EQ(killed.signal, SIGKILL);
+    const std::vector<std::string> left = ListFolder(m_dest.Path());
+    ASSERT_EQ(left.size(), 1u);
+    ASSERT_TRUE(left[0].starts_with(".killed.gpx.") && left[0].ends_with(".part")) << left[0];
+    // The dead child's id under names that are not part files, or with the writer's hold.
+    const std::string deadWriter = left[0].substr(std::string(".killed.gpx.").size());
+    const std::string notParts[] = {"killed.gpx." + deadWriter, ".killed.gpx." + deadWriter + ".txt",
+                                    "." + deadWriter};
+    for (const std::string& name : notParts)
+        WriteBytes(m_dest.Path() / name, {'x'});
+    const std::string held = m_dest.Prefix() + ".held.gpx." + deadWriter;
+    WriteBytes(held, {'x'});
+    const int holder = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    ASSERT_EQ(::symlink(held.c_str(), (m_dest.Prefix() + ".link.gpx." + deadWriter).c_str()), 0);
+    ExportFile live; // this process's own, still being written
+    ASSERT_TRUE(live.Create(m_dest.Prefix() + "live.kml"));
+
+    ExportOptions options;
+    options.format = ExportFormat::Gpx;
+    ASSERT_EQ(ExportRecording(source, m_dest.Prefix(), options).outcome, ExportOutcome::Written);
+    const std::vector<std::string> now = ListFolder(m_dest.Path());
+    EXPECT_EQ(std::count(now.begin(), now.end(), left[0]), 0);
+    for (const std::string& name : notParts)
+        EXPECT_EQ(std::count(now.begin(), now.end(), name), 1) << name;
+    EXPECT_TRUE(fs::exists(held));
+    EXPECT_TRUE(fs::is_symlink(m_dest.Prefix() + ".link.gpx." + deadWriter));
+    EXPECT_TRUE(fs::exists(live.TemporaryPath()));
+    EXPECT_TRUE(fs::exists(Out(".gpx")));
+    ::close(holder);
 }
