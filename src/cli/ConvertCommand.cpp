@@ -6,6 +6,7 @@
 #include "DestinationLock.h"
 #include "Diagnostics.h"
 #include "OptionParser.h"
+#include "StandardOutput.h"
 #include "SourceDeletion.h"
 
 #include <condition_variable>
@@ -126,7 +127,7 @@ int ConvertAll(const ConvertJob& job) {
             std::printf("%s: failed (%li)\n", files[index].c_str(), static_cast<long>(outcome.result));
             status = kExitFailed;
         }
-        std::fflush(stdout);
+        FlushStandardOutput();
     }
     for (std::thread& worker : workers)
         worker.join();

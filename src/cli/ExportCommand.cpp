@@ -4,9 +4,11 @@
 #include "Commands.h"
 #include "Diagnostics.h"
 #include "OptionParser.h"
+#include "StandardOutput.h"
 #include "RecordingExport.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,13 +17,13 @@
 namespace kelsit::cli {
 namespace {
 
+// Plain decimal volts ("-0.85"), the same in every locale: no hexadecimal,
+// exponent, infinity or leading space.
 std::optional<double> ParseVolts(const std::string& text) {
-    if (text.empty())
-        return std::nullopt;
-    char* end = nullptr;
-    errno = 0;
-    const double value = std::strtod(text.c_str(), &end);
-    if (errno != 0 || *end != '\0' || !std::isfinite(value))
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
+    if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value))
         return std::nullopt;
     return value;
 }
@@ -38,7 +40,7 @@ std::optional<char> ParseDelimiter(const std::string& text) {
 bool Report(const std::string& file, const ExportResult& result) {
     for (const std::string& written : result.files)
         std::printf("%s\n", written.c_str());
-    std::fflush(stdout);
+    FlushStandardOutput();
     switch (result.outcome) {
     case ExportOutcome::Written:
         return true;

@@ -98,12 +98,14 @@ std::optional<int> OptionParser::Parse(const std::vector<std::string>& arguments
             optionsEnded = true;
             continue;
         }
-        if (word == "-h" || word == "--help") {
-            PrintHelp(stdout);
-            return kExitOk;
-        }
-        if (word == "--version") {
-            PrintVersion();
+        if (word == "-h" || word == "--help" || word == "--version") {
+            // "--help me" may be a typo for something else: say so rather than guess.
+            if (i + 1 < arguments.size())
+                return UsageError("unexpected argument '" + arguments[i + 1] + "' after '" + word + "'");
+            if (word == "--version")
+                PrintVersion();
+            else
+                PrintHelp(stdout);
             return kExitOk;
         }
         const std::size_t equals = word.find('=');
@@ -123,6 +125,9 @@ std::optional<int> OptionParser::Parse(const std::vector<std::string>& arguments
             // "--to --convert" is a forgotten value, not a folder named "--convert".
             return UsageError("option '" + name + "' needs a value: " + name + " " + option->valueName);
         }
+        // An empty value ("--to \"\"", an unset shell variable) is never meant.
+        if (!option->valueName.empty() && value.empty())
+            return UsageError("option '" + name + "' needs a value: " + name + " " + option->valueName);
         std::string reason;
         if (!option->take(value, reason))
             return UsageError("option '" + name + "': '" + value + "' " + reason);

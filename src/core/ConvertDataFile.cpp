@@ -28,9 +28,9 @@ namespace {
 class Conversion {
   public:
     Conversion(const std::string& destinationPrefix, bool convert, NameStampZone nameStamps,
-               std::string_view temporaryName)
+               std::string_view temporaryName, std::atomic<std::uint64_t>* bytesCopied)
         : m_prefix(destinationPrefix), m_convert(convert), m_nameStamps(nameStamps),
-          m_temporaryPath(destinationPrefix + std::string(temporaryName)) {}
+          m_temporaryPath(destinationPrefix + std::string(temporaryName)), m_bytesCopied(bytesCopied) {}
 
     ConversionResult Run(const std::string& sourcePath);
     const std::string& FinalPath() const { return m_names.copy; }
@@ -55,6 +55,7 @@ class Conversion {
     const bool m_convert;
     const NameStampZone m_nameStamps;
     const std::string m_temporaryPath;
+    std::atomic<std::uint64_t>* const m_bytesCopied; // may be null
     std::optional<StemClaim> m_stemClaim; // from the choice of names to the end
     DataFileReader m_reader;
     HeaderRecord m_header;
@@ -69,7 +70,7 @@ class Conversion {
 
 ConversionResult Conversion::Run(const std::string& sourcePath) {
     CopyFailure failure;
-    const CopyOutcome copied = CopyWholeFile(sourcePath, m_temporaryPath, &failure);
+    const CopyOutcome copied = CopyWholeFile(sourcePath, m_temporaryPath, &failure, m_bytesCopied);
     if (copied != CopyOutcome::Copied) {
         ConsolePrint("Couldn't copy source file to local.\r\n");
         // The line above cannot tell a missing source from a missing destination.
@@ -274,7 +275,8 @@ bool Conversion::CloseAll() {
 ConversionResult ConvertDataFileReportingCopy(const std::string& sourcePath,
                                               const std::string& destinationPrefix, int convert,
                                               NameStampZone nameStamps, std::string& storedCopyPath,
-                                              std::string_view temporaryName) {
+                                              std::string_view temporaryName,
+                                              std::atomic<std::uint64_t>* bytesCopied) {
     storedCopyPath.clear();
     DestinationLock lock;
     switch (lock.Acquire(destinationPrefix)) {
@@ -290,14 +292,15 @@ ConversionResult ConvertDataFileReportingCopy(const std::string& sourcePath,
         return kCopyToLocalFailed;
     }
     return ConvertDataFileInLockedDestination(sourcePath, destinationPrefix, convert, nameStamps,
-                                              storedCopyPath, temporaryName);
+                                              storedCopyPath, temporaryName, bytesCopied);
 }
 
 ConversionResult ConvertDataFileInLockedDestination(const std::string& sourcePath,
                                                     const std::string& destinationPrefix, int convert,
                                                     NameStampZone nameStamps, std::string& storedCopyPath,
-                                                    std::string_view temporaryName) {
-    Conversion conversion(destinationPrefix, convert != 0, nameStamps, temporaryName);
+                                                    std::string_view temporaryName,
+                                                    std::atomic<std::uint64_t>* bytesCopied) {
+    Conversion conversion(destinationPrefix, convert != 0, nameStamps, temporaryName, bytesCopied);
     const ConversionResult result = conversion.Run(sourcePath);
     storedCopyPath = result == kConversionOk ? conversion.FinalPath() : std::string();
     return result;
@@ -307,6 +310,14 @@ ConversionResult ConvertDataFile(const std::string& sourcePath, const std::strin
                                  int convert, NameStampZone nameStamps) {
     std::string ignored;
     return ConvertDataFileReportingCopy(sourcePath, destinationPrefix, convert, nameStamps, ignored);
+}
+
+ConversionResult ConvertDataFileCountingBytes(const std::string& sourcePath, const std::string& destinationPrefix,
+                                              int convert, NameStampZone nameStamps,
+                                              std::atomic<std::uint64_t>* bytesCopied) {
+    std::string ignored;
+    return ConvertDataFileReportingCopy(sourcePath, destinationPrefix, convert, nameStamps, ignored,
+                                        kTemporaryCopyName, bytesCopied);
 }
 
 } // namespace kelsit

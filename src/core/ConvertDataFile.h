@@ -5,6 +5,7 @@
 #include "OutputNames.h"
 #include "TimeConversions.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -73,11 +74,18 @@ constexpr ConversionResult kDestinationInUse = -19;
 ConversionResult ConvertDataFile(const std::string& sourcePath, const std::string& destinationPrefix,
                                  int convert, NameStampZone nameStamps);
 
+// The same, with the bytes of the source copied so far in bytesCopied (set
+// to 0 when the copy starts), for progress within a large file.
+ConversionResult ConvertDataFileCountingBytes(const std::string& sourcePath, const std::string& destinationPrefix,
+                                              int convert, NameStampZone nameStamps,
+                                              std::atomic<std::uint64_t>* bytesCopied);
+
 // The same, also giving the full path of the stored copy on 0 (empty otherwise).
 ConversionResult ConvertDataFileReportingCopy(const std::string& sourcePath,
                                               const std::string& destinationPrefix, int convert,
                                               NameStampZone nameStamps, std::string& storedCopyPath,
-                                              std::string_view temporaryName = kTemporaryCopyName);
+                                              std::string_view temporaryName = kTemporaryCopyName,
+                                              std::atomic<std::uint64_t>* bytesCopied = nullptr);
 
 // The same without taking the destination's lock, for a caller that holds it
 // for several conversions at once (kelsit-cli convert -j). Conversions into one
@@ -85,6 +93,7 @@ ConversionResult ConvertDataFileReportingCopy(const std::string& sourcePath,
 ConversionResult ConvertDataFileInLockedDestination(const std::string& sourcePath,
                                                     const std::string& destinationPrefix, int convert,
                                                     NameStampZone nameStamps, std::string& storedCopyPath,
-                                                    std::string_view temporaryName);
+                                                    std::string_view temporaryName,
+                                                    std::atomic<std::uint64_t>* bytesCopied = nullptr);
 
 } // namespace kelsit
