@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 namespace kelsit::cli {
@@ -51,8 +52,10 @@ bool Report(const std::string& file, const ExportResult& result) {
         PrintDiagnostic(file + ": " + DescribeRead(result.read) + "; nothing exported");
         return false;
     case ExportOutcome::WriteFailed:
-        PrintDiagnostic("cannot write '" + result.failedFile +
-                        "': the disk is full or not writable; nothing of it was kept");
+        PrintDiagnostic("cannot write '" + result.failedFile + "': " +
+                        (result.systemError != 0 ? std::string(std::strerror(result.systemError))
+                                                 : std::string("the disk is full or not writable")) +
+                        "; nothing of it was kept");
         return false;
     }
     return false;
@@ -127,7 +130,11 @@ int RunExport(const Arguments& arguments) {
 
     int status = kExitOk;
     for (const std::string& file : files) {
-        if (!Report(file, ExportRecording(file, destination, options)))
+        // The XLSX library prints its own "[ERROR]" lines; they come out as ours.
+        CapturedStandardError libraryMessages;
+        const ExportResult result = ExportRecording(file, destination, options);
+        libraryMessages.Release();
+        if (!Report(file, result))
             status = kExitFailed;
     }
     return status;

@@ -38,20 +38,43 @@ OptionParser& OptionParser::Value(std::string_view name, std::string_view valueN
     return *this;
 }
 
+namespace {
+
+// Decimal digits only, the same in every locale: no sign, space or "0x".
+bool ParseWholeNumber(const std::string& value, std::uint64_t& number, std::string& reason) {
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (value.empty() || error != std::errc() || end != value.data() + value.size()) {
+        reason = "is not a whole number from 0 up";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 OptionParser& OptionParser::Number(std::string_view name, std::string_view valueName, std::uint64_t& target,
                                    std::string_view help) {
-    m_options.push_back(
-        {std::string(name), std::string(valueName), std::string(help),
-         [&target](const std::string& value, std::string& reason) {
-             std::uint64_t number = 0;
-             const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-             if (value.empty() || error != std::errc() || end != value.data() + value.size()) {
-                 reason = "is not a whole number from 0 up";
-                 return false;
-             }
-             target = number;
-             return true;
-         }});
+    m_options.push_back({std::string(name), std::string(valueName), std::string(help),
+                         [&target](const std::string& value, std::string& reason) {
+                             std::uint64_t number = 0;
+                             if (!ParseWholeNumber(value, number, reason))
+                                 return false;
+                             target = number;
+                             return true;
+                         }});
+    return *this;
+}
+
+OptionParser& OptionParser::Number(std::string_view name, std::string_view valueName,
+                                   std::optional<std::uint64_t>& target, std::string_view help) {
+    m_options.push_back({std::string(name), std::string(valueName), std::string(help),
+                         [&target](const std::string& value, std::string& reason) {
+                             std::uint64_t number = 0;
+                             if (!ParseWholeNumber(value, number, reason))
+                                 return false;
+                             target = number;
+                             return true;
+                         }});
     return *this;
 }
 

@@ -7,6 +7,7 @@
 #include "TimeConversions.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -91,6 +92,9 @@ ExportResult ExportRecording(const std::string& sourcePath, const std::string& d
     job.base = destinationPrefix + ExportStem(sourcePath, *job.summary.header, options.nameStamps);
 
     WriterResult written;
+    // The failing call's errno survives the clean-up (close and unlink leave it
+    // alone when they succeed), so it gives the reason of a failed write.
+    errno = 0;
     switch (options.format) {
     case ExportFormat::Kml:
         written = WriteKml(job);
@@ -112,6 +116,7 @@ ExportResult ExportRecording(const std::string& sourcePath, const std::string& d
     if (!written.ok) {
         result.outcome = ExportOutcome::WriteFailed;
         result.failedFile = std::move(written.failedFile);
+        result.systemError = errno;
     } else {
         result.outcome = result.read.Whole() ? ExportOutcome::Written : ExportOutcome::WrittenPartly;
     }

@@ -49,6 +49,7 @@ struct ExportResult {
     RecordingRead read;             // how far the source was read
     std::vector<std::string> files; // the files put in place
     std::string failedFile;         // the file that could not be written
+    int systemError = 0;            // the system's reason for WriteFailed (errno), 0 when unknown
 };
 
 // The names' stem: a stored copy's own name without ".RKM", else the stem
