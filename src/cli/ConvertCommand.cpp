@@ -6,8 +6,8 @@
 #include "DestinationLock.h"
 #include "Diagnostics.h"
 #include "OptionParser.h"
-#include "StandardOutput.h"
 #include "SourceDeletion.h"
+#include "StandardOutput.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -168,8 +168,8 @@ int ConvertAll(const ConvertJob& job) {
         } else {
             std::printf("%s: failed (%li)\n", files[index].c_str(), static_cast<long>(outcome.result));
             // The console's lines above it say what went wrong, but not with which file.
-            PrintDiagnostic("cannot convert '" + files[index] + "': " + FailureText(outcome.result) + " (result " +
-                            std::to_string(outcome.result) + ")");
+            PrintDiagnostic("cannot convert '" + files[index] + "': " + FailureText(outcome.result) +
+                            " (result " + std::to_string(outcome.result) + ")");
             status = kExitFailed;
         }
         FlushStandardOutput();

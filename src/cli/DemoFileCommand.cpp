@@ -38,8 +38,8 @@ int RunDemoFile(const Arguments& arguments) {
         return *status;
     if (sizeMb) {
         if (*sizeMb < 1 || *sizeMb > kMaxSizeMb)
-            return parser.UsageError("option '--size-mb': '" + std::to_string(*sizeMb) + "' is not from 1 to " +
-                                     std::to_string(kMaxSizeMb));
+            return parser.UsageError("option '--size-mb': '" + std::to_string(*sizeMb) +
+                                     "' is not from 1 to " + std::to_string(kMaxSizeMb));
         options.targetSize = *sizeMb * 1000000;
     }
     if (operands.empty())

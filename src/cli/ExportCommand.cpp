@@ -4,8 +4,8 @@
 #include "Commands.h"
 #include "Diagnostics.h"
 #include "OptionParser.h"
-#include "StandardOutput.h"
 #include "RecordingExport.h"
+#include "StandardOutput.h"
 
 #include <cerrno>
 #include <charconv>

@@ -12,11 +12,11 @@
 #include "StandardOutput.h"
 #include "UserTexts.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <atomic>
 #include <optional>
 #include <string>
 #include <unistd.h>
@@ -175,8 +175,8 @@ int RunExtract(const Arguments& arguments) {
     auto convert = [progress](const std::string& source, const std::string& folder, int toCsv,
                               NameStampZone nameStamps, std::atomic<std::uint64_t>* bytesCopied) {
         std::string storedCopy;
-        const ConversionResult result = ConvertDataFileReportingCopy(source, folder, toCsv, nameStamps,
-                                                                     storedCopy, kTemporaryCopyName, bytesCopied);
+        const ConversionResult result = ConvertDataFileReportingCopy(
+            source, folder, toCsv, nameStamps, storedCopy, kTemporaryCopyName, bytesCopied);
         // The finished file now counts whole; its bytes must not count twice.
         bytesCopied->store(0);
         progress->RecordAttempt(source, result, storedCopy);

@@ -88,7 +88,8 @@ double ExtractProgress::Seconds() const {
 std::string ExtractProgress::ProgressLine(const ExtractionProgress& worker) const {
     std::lock_guard lock(m_mutex);
     const double seconds = Seconds();
-    const std::uint64_t bytes = std::min(m_bytesDone + worker.fileBytesCopied, std::max(m_scope.bytes, m_bytesDone));
+    const std::uint64_t bytes =
+        std::min(m_bytesDone + worker.fileBytesCopied, std::max(m_scope.bytes, m_bytesDone));
     const double rate = seconds > 0 ? static_cast<double>(bytes) / 1e6 / seconds : 0;
     char text[96];
     std::snprintf(text, sizeof text, "File %d of %d, %s of %s, %.1f MB/s",

@@ -9,10 +9,10 @@
 #include "LoggerDrive.h"
 #include "LoggerRootOption.h"
 #include "OptionParser.h"
-#include "StandardOutput.h"
 #include "OutputNames.h"
 #include "RecordingJson.h"
 #include "RecordingSummary.h"
+#include "StandardOutput.h"
 #include "SummarizeEach.h"
 #include "TerminalText.h"
 #include "TimeConversions.h"
@@ -137,8 +137,9 @@ int RunList(const Arguments& arguments) {
             PrintDiagnostic(kLoggerNotFoundMessage);
             // A script reading the JSON learns why the list is empty.
             if (json)
-                std::printf("%s\n",
-                            JsonText({{"recordings", Json::array()}, {"error", kLoggerNotFoundMessage}}).c_str());
+                std::printf(
+                    "%s\n",
+                    JsonText({{"recordings", Json::array()}, {"error", kLoggerNotFoundMessage}}).c_str());
             return kExitFailed;
         }
         list = ListLoggerDataFiles(drive.m_rootPath);

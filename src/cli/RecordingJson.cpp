@@ -35,7 +35,8 @@ void AddRead(Json& item, const RecordingRead& read) {
     item["size"] = read.fileSize;
     item["state"] = StateName(read);
     if (read.stop) {
-        item["damage"] = {{"offset", read.stop->offset}, {"code", read.stop->code}, {"reason", read.stop->reason}};
+        item["damage"] = {
+            {"offset", read.stop->offset}, {"code", read.stop->code}, {"reason", read.stop->reason}};
     }
     if (read.outcome == ReadOutcome::CannotOpen && read.systemError != 0)
         item["error"] = std::strerror(read.systemError);

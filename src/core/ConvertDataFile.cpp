@@ -312,8 +312,9 @@ ConversionResult ConvertDataFile(const std::string& sourcePath, const std::strin
     return ConvertDataFileReportingCopy(sourcePath, destinationPrefix, convert, nameStamps, ignored);
 }
 
-ConversionResult ConvertDataFileCountingBytes(const std::string& sourcePath, const std::string& destinationPrefix,
-                                              int convert, NameStampZone nameStamps,
+ConversionResult ConvertDataFileCountingBytes(const std::string& sourcePath,
+                                              const std::string& destinationPrefix, int convert,
+                                              NameStampZone nameStamps,
                                               std::atomic<std::uint64_t>* bytesCopied) {
     std::string ignored;
     return ConvertDataFileReportingCopy(sourcePath, destinationPrefix, convert, nameStamps, ignored,

@@ -76,8 +76,9 @@ ConversionResult ConvertDataFile(const std::string& sourcePath, const std::strin
 
 // The same, with the bytes of the source copied so far in bytesCopied (set
 // to 0 when the copy starts), for progress within a large file.
-ConversionResult ConvertDataFileCountingBytes(const std::string& sourcePath, const std::string& destinationPrefix,
-                                              int convert, NameStampZone nameStamps,
+ConversionResult ConvertDataFileCountingBytes(const std::string& sourcePath,
+                                              const std::string& destinationPrefix, int convert,
+                                              NameStampZone nameStamps,
                                               std::atomic<std::uint64_t>* bytesCopied);
 
 // The same, also giving the full path of the stored copy on 0 (empty otherwise).

@@ -51,7 +51,7 @@ enum class ExtractionStart { Started, Busy, ThreadFailed };
 
 // What a display shows while a run lasts.
 struct ExtractionProgress {
-    std::string currentFile;         // full path of the data file in work; empty before the first
+    std::string currentFile;           // full path of the data file in work; empty before the first
     std::uint64_t fileBytesCopied = 0; // bytes of it copied by the attempt in hand
 };
 
@@ -67,7 +67,8 @@ class ExtractionWorker : public std::enable_shared_from_this<ExtractionWorker> {
     using FolderOpener = std::function<bool(const std::string& folder)>;
 
     static std::shared_ptr<ExtractionWorker>
-    Create(CountingConverter converter = ConvertDataFileCountingBytes, FolderOpener opener = OpenFolderInFileManager,
+    Create(CountingConverter converter = ConvertDataFileCountingBytes,
+           FolderOpener opener = OpenFolderInFileManager,
            std::chrono::milliseconds retryPause = std::chrono::milliseconds(5000));
     // A converter that reports no bytes: the progress shows whole files only.
     static std::shared_ptr<ExtractionWorker>

@@ -62,7 +62,8 @@ class SelectionExtraction {
     }
 
     static ConversionResult ConvertCountingBytes(const std::string& source, const std::string& destination,
-                                                 int convert, NameStampZone nameStamps, std::string& storedCopy,
+                                                 int convert, NameStampZone nameStamps,
+                                                 std::string& storedCopy,
                                                  std::atomic<std::uint64_t>* bytesCopied) {
         return ConvertDataFileReportingCopy(source, destination, convert, nameStamps, storedCopy,
                                             kTemporaryCopyName, bytesCopied);

@@ -616,8 +616,7 @@ void ViewerWindow::PollExtraction() {
         return;
     }
     // The file in work counts as far as its copy has come, so a large file moves the bar too.
-    const std::uint64_t done =
-        std::min(progress.bytesDone + progress.currentFileBytes, progress.bytesTotal);
+    const std::uint64_t done = std::min(progress.bytesDone + progress.currentFileBytes, progress.bytesTotal);
     m_progress->setValue(progress.bytesTotal == 0
                              ? 0
                              : static_cast<int>(1000.0 * static_cast<double>(done) /
