@@ -139,9 +139,11 @@ int RunExtract(const Arguments& arguments) {
         .Flag("--open", options.openDestination, "open DEST in the desktop's file manager afterwards")
         .Flag("--utc", options.utc, "date and time in the file names in UTC, not local time")
         .Flag("--quiet", options.quiet, "print no progress, file lines or summary; only problems")
-        .Notes("On a terminal a progress line shows the file in work, the bytes done and the rate;\n"
+        .Notes("On a terminal a progress line shows the file in work, the bytes done (also\n"
+               "within the file in work) and the rate;\n"
                "otherwise each finished file gets a line (SOURCE -> STORED COPY). A summary line\n"
-               "ends the run. Standard error shows the debug console's lines and any problem.\n"
+               "ends the run. Standard error shows the debug console's lines and any problem;\n"
+               "--quiet leaves out their File: lines.\n"
                "Ctrl-C stops after the file in work. Exit status: 0 done, 1 failed (also when a source "
                "could not be deleted), 2 usage, 130 stopped.");
     Arguments operands;

@@ -118,9 +118,14 @@ int RunList(const Arguments& arguments) {
                         "copies (*.rkm, *.RKM) found under each FOLDER, and each FILE.");
     AddLoggerRootOption(parser, loggerRoot);
     parser.Value("--to", "DEST", destination, "also tell whether each is already stored in DEST")
-        .Flag("--json", json, "print one JSON document instead of a table")
+        .Flag("--json", json,
+              "print one JSON document instead of a table: per recording its state (whole,\n"
+              "damaged, read_error, stopped, cannot_open, not_a_file) with its damage or\n"
+              "error, and file_escaped (bytes as \\xNN) for a path that is not UTF-8")
         .Flag("--utc", utc, "name stamps for --to in UTC instead of local time, as convert --utc")
-        .Notes("Exit status: 0 every file read whole, 1 a file damaged or unreadable, or\n"
+        .Notes("On a terminal, control characters in names are shown as \\xNN.\n"
+               "Without a logger, --json gives an empty list and the reason.\n"
+               "Exit status: 0 every file read whole, 1 a file damaged or unreadable, or\n"
                "the logger not found, 2 usage error.");
     std::vector<std::string> paths;
     if (auto status = parser.Parse(arguments, paths))
