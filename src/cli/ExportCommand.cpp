@@ -4,8 +4,8 @@
 #include "Commands.h"
 #include "Diagnostics.h"
 #include "OptionParser.h"
-#include "RecordingExport.h"
 #include "StandardOutput.h"
+#include "export/RecordingExport.h"
 
 #include <cerrno>
 #include <charconv>

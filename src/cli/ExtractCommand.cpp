@@ -1,16 +1,16 @@
 // kelsit-cli extract: the extraction tool's run from a terminal.
 
 #include "Commands.h"
-#include "Console.h"
+#include "io/Console.h"
 #include "Diagnostics.h"
 #include "ExtractProgress.h"
-#include "ExtractionWorker.h"
-#include "FileManager.h"
-#include "FileSync.h"
-#include "LoggerDrive.h"
 #include "LoggerRootOption.h"
 #include "StandardOutput.h"
-#include "UserTexts.h"
+#include "base/UserTexts.h"
+#include "io/FileManager.h"
+#include "io/FileSync.h"
+#include "jobs/ExtractionWorker.h"
+#include "logger/LoggerDrive.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,7 +1,7 @@
 #include "ExtractProgress.h"
 
-#include "DirectorySearch.h"
 #include "TerminalText.h"
+#include "io/DirectorySearch.h"
 
 #include <algorithm>
 #include <cstdio>

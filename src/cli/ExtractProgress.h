@@ -2,8 +2,8 @@
 // What an extraction run has done so far, as kelsit-cli extract reports it: the
 // worker thread records each attempt, the main thread prints from snapshots.
 
-#include "ConvertDataFile.h"
-#include "ExtractionWorker.h"
+#include "convert/ConvertDataFile.h"
+#include "jobs/ExtractionWorker.h"
 
 #include <chrono>
 #include <cstdint>

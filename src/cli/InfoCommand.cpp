@@ -2,13 +2,13 @@
 
 #include "Commands.h"
 #include "Diagnostics.h"
-#include "ExportText.h"
-#include "HeaderFields.h"
-#include "IsoTime.h"
 #include "OptionParser.h"
 #include "RecordingJson.h"
-#include "RecordingSummary.h"
 #include "TerminalText.h"
+#include "base/IsoTime.h"
+#include "export/ExportText.h"
+#include "recording/HeaderFields.h"
+#include "recording/RecordingSummary.h"
 
 #include <cmath>
 #include <cstdint>

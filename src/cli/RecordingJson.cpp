@@ -1,6 +1,6 @@
 #include "RecordingJson.h"
 
-#include "IsoTime.h"
+#include "base/IsoTime.h"
 #include "TerminalText.h"
 
 #include <cstring>

@@ -2,8 +2,8 @@
 // The JSON that list --json and info --json give for a recording, in one place
 // so that both name the same things the same way.
 
-#include "RecordingReader.h"
-#include "RecordingSummary.h"
+#include "recording/RecordingReader.h"
+#include "recording/RecordingSummary.h"
 
 #include <nlohmann/json.hpp>
 
