@@ -1,12 +1,12 @@
 // kelsit-cli extract: the extraction tool's run from a terminal.
 
 #include "Commands.h"
-#include "io/Console.h"
 #include "Diagnostics.h"
 #include "ExtractProgress.h"
 #include "LoggerRootOption.h"
 #include "StandardOutput.h"
 #include "base/UserTexts.h"
+#include "io/Console.h"
 #include "io/FileManager.h"
 #include "io/FileSync.h"
 #include "jobs/ExtractionWorker.h"

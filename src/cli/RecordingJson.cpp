@@ -1,7 +1,7 @@
 #include "RecordingJson.h"
 
-#include "base/IsoTime.h"
 #include "TerminalText.h"
+#include "base/IsoTime.h"
 
 #include <cstring>
 
