@@ -5,6 +5,7 @@
 #include "Diagnostics.h"
 #include "LoggerRootOption.h"
 #include "OptionParser.h"
+#include "StandardOutput.h"
 #include "convert/ConvertDataFile.h"
 #include "io/DestinationLock.h"
 #include "logger/SourceDeletion.h"
@@ -39,6 +40,48 @@ bool DeleteSource(const std::string& source, const std::optional<SourceSnapshot>
         return false;
     }
     return false;
+}
+
+// What a converter result means, for the line that names the file.
+std::string FailureText(ConversionResult result) {
+    switch (result) {
+    case kCopyToLocalFailed:
+        return "could not copy it into the destination";
+    case kOpenCopyFailed:
+        return "could not open its copy";
+    case kCreateHdrFailed:
+    case kCreateRkmFailed:
+    case kCreateWavFailed:
+    case kCreateGpsFailed:
+        return "could not create a CSV file";
+    case kCreateCompositeOrShortHeader:
+        return "the header is cut short, or the COMPOSITE file could not be created";
+    case kShortWavePoint:
+        return "a waveform point is cut short";
+    case kShortDataPoint:
+        return "a data point is cut short";
+    case kShortGpsPoint:
+        return "a GPS point is cut short";
+    case kUnknownRecordType:
+        return "unknown record type";
+    case kMoveFailed:
+        return "could not store the copy under its name";
+    case kNoHeaderFirst:
+        return "it does not begin with a header record";
+    case kSecondHeader:
+        return "a second header record";
+    case kOutputWriteFailed:
+        return "could not write a CSV file";
+    case kCopyNotDurable:
+        return "could not flush the copy to disk";
+    case kReadCopyFailed:
+        return "could not read its copy";
+    case kStoredCopyNotRegular:
+        return "the stored copy was replaced by something else";
+    case kDestinationInUse:
+        return "the destination is in use by another extraction";
+    }
+    return "failed";
 }
 
 // The cores this process may run on.
@@ -127,9 +170,12 @@ int ConvertAll(const ConvertJob& job) {
                 status = kExitFailed;
         } else {
             std::printf("%s: failed (%li)\n", files[index].c_str(), static_cast<long>(outcome.result));
+            // The console's lines above it say what went wrong, but not with which file.
+            PrintDiagnostic("cannot convert '" + files[index] + "': " + FailureText(outcome.result) +
+                            " (result " + std::to_string(outcome.result) + ")");
             status = kExitFailed;
         }
-        std::fflush(stdout);
+        FlushStandardOutput();
     }
     for (std::thread& worker : workers)
         worker.join();

@@ -5,25 +5,28 @@
 #include "Diagnostics.h"
 #include "LoggerRootOption.h"
 #include "OptionParser.h"
+#include "StandardOutput.h"
 #include "export/ExportRun.h"
 #include "export/RecordingExport.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 namespace kelsit::cli {
 namespace {
 
+// Plain decimal volts ("-0.85"), the same in every locale: no hexadecimal,
+// exponent, infinity or leading space.
 std::optional<double> ParseVolts(const std::string& text) {
-    if (text.empty())
-        return std::nullopt;
-    char* end = nullptr;
-    errno = 0;
-    const double value = std::strtod(text.c_str(), &end);
-    if (errno != 0 || *end != '\0' || !std::isfinite(value))
+    double value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
+    if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value))
         return std::nullopt;
     return value;
 }
@@ -40,7 +43,7 @@ std::optional<char> ParseDelimiter(const std::string& text) {
 bool Report(const std::string& file, const ExportResult& result) {
     for (const std::string& written : result.files)
         std::printf("%s\n", written.c_str());
-    std::fflush(stdout);
+    FlushStandardOutput();
     if (const std::string note = VariantNote(result); !note.empty())
         PrintDiagnostic(file + ": " + note);
     switch (result.outcome) {
@@ -53,8 +56,10 @@ bool Report(const std::string& file, const ExportResult& result) {
         PrintDiagnostic(file + ": " + DescribeRead(result.read) + "; nothing exported");
         return false;
     case ExportOutcome::WriteFailed:
-        PrintDiagnostic("cannot write '" + result.failedFile +
-                        "': the disk is full or not writable; nothing of it was kept");
+        PrintDiagnostic("cannot write '" + result.failedFile + "': " +
+                        (result.systemError != 0 ? std::string(std::strerror(result.systemError))
+                                                 : std::string("the disk is full or not writable")) +
+                        "; nothing of it was kept");
         return false;
     }
     return false;
@@ -138,7 +143,11 @@ int RunExport(const Arguments& arguments) {
     int status = kExitOk;
     ExportRun run(destination, options);
     for (const std::string& file : files) {
-        if (!Report(file, run.Export(file)))
+        // The XLSX library prints its own "[ERROR]" lines; they come out as ours.
+        CapturedStandardError libraryMessages;
+        const ExportResult result = run.Export(file);
+        libraryMessages.Release();
+        if (!Report(file, result))
             status = kExitFailed;
     }
     return status;

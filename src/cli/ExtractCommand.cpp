@@ -4,12 +4,15 @@
 #include "Diagnostics.h"
 #include "ExtractProgress.h"
 #include "LoggerRootOption.h"
+#include "StandardOutput.h"
 #include "base/UserTexts.h"
+#include "io/Console.h"
 #include "io/FileManager.h"
 #include "io/FileSync.h"
 #include "jobs/ExtractionWorker.h"
 #include "logger/LoggerDrive.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -56,17 +59,35 @@ void WatchRun(ExtractionWorker& worker, ExtractProgress& progress, bool quiet) {
         }
         const std::string finished = progress.TakeFinishedLines();
         if (terminal)
-            std::printf("\r%s\033[K", progress.ProgressLine(worker.CurrentFile()).c_str());
+            std::printf("\r%s\033[K", progress.ProgressLine(worker.Poll()).c_str());
         else if (!quiet)
             std::fputs(finished.c_str(), stdout);
-        std::fflush(stdout);
+        FlushStandardOutput();
         worker.WaitUntilFinished(std::chrono::milliseconds(100));
     }
     if (terminal)
         std::fputs("\r\033[K", stdout);
     else if (!quiet)
         std::fputs(progress.TakeFinishedLines().c_str(), stdout);
-    std::fflush(stdout);
+    FlushStandardOutput();
+}
+
+// The debug console's lines during a run. The line per data file only repeats
+// what the progress shows, so --quiet leaves it out; on a terminal each line
+// first clears the progress line it would otherwise run into.
+ConsoleSink ExtractConsoleSink(bool quiet, bool progressOnTerminal) {
+    const bool clearFirst = progressOnTerminal && ::isatty(STDERR_FILENO);
+    return [quiet, clearFirst](std::string_view line) {
+        if (quiet && line.starts_with("File: "))
+            return;
+        if (clearFirst) {
+            std::string cleared = "\r\033[K";
+            cleared.append(line);
+            WriteAll(STDERR_FILENO, cleared.data(), cleared.size());
+            return;
+        }
+        WriteAll(STDERR_FILENO, line.data(), line.size());
+    };
 }
 
 // True when program is an executable file in one of the PATH folders.
@@ -118,9 +139,11 @@ int RunExtract(const Arguments& arguments) {
         .Flag("--open", options.openDestination, "open DEST in the desktop's file manager afterwards")
         .Flag("--utc", options.utc, "date and time in the file names in UTC, not local time")
         .Flag("--quiet", options.quiet, "print no progress, file lines or summary; only problems")
-        .Notes("On a terminal a progress line shows the file in work, the bytes done and the rate;\n"
+        .Notes("On a terminal a progress line shows the file in work, the bytes done (also\n"
+               "within the file in work) and the rate;\n"
                "otherwise each finished file gets a line (SOURCE -> STORED COPY). A summary line\n"
-               "ends the run. Standard error shows the debug console's lines and any problem.\n"
+               "ends the run. Standard error shows the debug console's lines and any problem;\n"
+               "--quiet leaves out their File: lines.\n"
                "Ctrl-C stops after the file in work. Exit status: 0 done, 1 failed (also when a source "
                "could not be deleted), 2 usage, 130 stopped.");
     Arguments operands;
@@ -152,10 +175,12 @@ int RunExtract(const Arguments& arguments) {
     auto progress =
         std::make_shared<ExtractProgress>(MeasureExtractionScope(drive.m_rootPath), options.convert);
     auto convert = [progress](const std::string& source, const std::string& folder, int toCsv,
-                              NameStampZone nameStamps) {
+                              NameStampZone nameStamps, std::atomic<std::uint64_t>* bytesCopied) {
         std::string storedCopy;
-        const ConversionResult result =
-            ConvertDataFileReportingCopy(source, folder, toCsv, nameStamps, storedCopy);
+        const ConversionResult result = ConvertDataFileReportingCopy(
+            source, folder, toCsv, nameStamps, storedCopy, kTemporaryCopyName, bytesCopied);
+        // The finished file now counts whole; its bytes must not count twice.
+        bytesCopied->store(0);
         progress->RecordAttempt(source, result, storedCopy);
         return result;
     };
@@ -169,6 +194,7 @@ int RunExtract(const Arguments& arguments) {
     request.nameStamps =
         std::make_shared<NameStampChoice>(options.utc ? NameStampZone::Utc : NameStampZone::Local);
 
+    SetConsoleSink(ExtractConsoleSink(options.quiet, !options.quiet && ::isatty(STDOUT_FILENO)));
     // Ctrl-C goes to this thread only: the worker starts with it blocked.
     g_interrupted = 0;
     struct sigaction action = {};
@@ -189,6 +215,7 @@ int RunExtract(const Arguments& arguments) {
     }
     WatchRun(*worker, *progress, options.quiet);
     std::signal(SIGINT, SIG_DFL);
+    SetConsoleSink(FdConsoleSink(STDERR_FILENO));
     const ExtractionOutcome outcome = worker->Outcome();
     const bool failed = outcome.end == ExtractionEnd::Failed;
     progress->Finish(failed);

@@ -1,5 +1,6 @@
 #include "ExtractProgress.h"
 
+#include "TerminalText.h"
 #include "io/DirectorySearch.h"
 
 #include <algorithm>
@@ -84,17 +85,19 @@ double ExtractProgress::Seconds() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
 }
 
-std::string ExtractProgress::ProgressLine(const std::string& currentFile) const {
+std::string ExtractProgress::ProgressLine(const ExtractionProgress& worker) const {
     std::lock_guard lock(m_mutex);
     const double seconds = Seconds();
-    const double rate = seconds > 0 ? static_cast<double>(m_bytesDone) / 1e6 / seconds : 0;
+    const std::uint64_t bytes =
+        std::min(m_bytesDone + worker.fileBytesCopied, std::max(m_scope.bytes, m_bytesDone));
+    const double rate = seconds > 0 ? static_cast<double>(bytes) / 1e6 / seconds : 0;
     char text[96];
     std::snprintf(text, sizeof text, "File %d of %d, %s of %s, %.1f MB/s",
-                  std::min(m_done + 1, m_scope.files), m_scope.files, Megabytes(m_bytesDone).c_str(),
+                  std::min(m_done + 1, m_scope.files), m_scope.files, Megabytes(bytes).c_str(),
                   Megabytes(m_scope.bytes).c_str(), rate);
     std::string line = text;
-    if (!currentFile.empty())
-        line.append("  ").append(BaseName(currentFile));
+    if (!worker.currentFile.empty())
+        line.append("  ").append(TerminalText(BaseName(worker.currentFile)));
     return line;
 }
 

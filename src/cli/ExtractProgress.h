@@ -3,6 +3,7 @@
 // worker thread records each attempt, the main thread prints from snapshots.
 
 #include "convert/ConvertDataFile.h"
+#include "jobs/ExtractionWorker.h"
 
 #include <chrono>
 #include <cstdint>
@@ -31,8 +32,9 @@ class ExtractProgress {
     // failed file, if the run ended on one.
     void Finish(bool endedOnFailedFile);
 
-    // The line shown on a terminal while the run lasts (no line end).
-    std::string ProgressLine(const std::string& currentFile) const;
+    // The line shown on a terminal while the run lasts (no line end); the
+    // bytes copied of the file in work count with the files done.
+    std::string ProgressLine(const ExtractionProgress& worker) const;
     // The lines of files finished since the last call, each with its line end.
     std::string TakeFinishedLines();
     // One line: recordings copied, converted, deleted from the logger, failed, and the time taken.

@@ -1,12 +1,17 @@
 // kelsit-cli info: the full summary of one data file, every header field by name.
 
 #include "Commands.h"
+#include "Diagnostics.h"
 #include "OptionParser.h"
+#include "RecordingJson.h"
+#include "TerminalText.h"
 #include "base/IsoTime.h"
 #include "export/ExportText.h"
 #include "recording/HeaderFields.h"
 #include "recording/RecordingSummary.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace kelsit::cli {
@@ -40,26 +45,43 @@ std::string StateText(const RecordingRead& read) {
     return text;
 }
 
-} // namespace
+Json InfoJson(const RecordingSummary& s) {
+    Json item;
+    AddFile(item, s.path);
+    AddRead(item, s.read);
+    if (!s.read.Whole())
+        item["reason"] = DescribeRead(s.read);
+    if (!s.header)
+        return item;
+    AddCounts(item, s);
+    Json header = Json::object();
+    for (const HeaderField& field : HeaderFields(*s.header)) {
+        switch (field.kind) {
+        case HeaderField::Kind::Number:
+            // Whole numbers (series, chainage, counts) without a ".0".
+            if (std::trunc(field.number) == field.number && std::fabs(field.number) < 9e15)
+                header[field.name] = static_cast<std::int64_t>(field.number);
+            else
+                header[field.name] = field.number;
+            break;
+        case HeaderField::Kind::Time:
+            header[field.name] = field.text;
+            break;
+        case HeaderField::Kind::Text:
+            header[field.name] = ExportText(field.text);
+            break;
+        }
+    }
+    item["header"] = std::move(header);
+    return item;
+}
 
-int RunInfo(const Arguments& arguments) {
-    OptionParser parser("info", "FILE",
-                        "Prints what a data file or stored copy holds: its size, whether it reads whole\n"
-                        "or where it is damaged, the counts of its records, its time span and every\n"
-                        "header field. Nothing is written.");
-    parser.Notes("Exit status: 0 the file reads whole, 1 damaged or unreadable, 2 usage error.");
-    std::vector<std::string> files;
-    if (auto status = parser.Parse(arguments, files))
-        return *status;
-    if (files.size() != 1)
-        return parser.UsageError(files.empty() ? "no data file given" : "give one data file");
-
-    const RecordingSummary s = SummarizeRecording(files[0]);
-    Line("File", s.path);
+void PrintTable(const RecordingSummary& s) {
+    Line("File", TerminalText(s.path));
     Line("Size (bytes)", s.read.fileSize);
     Line("State", StateText(s.read));
     if (!s.header)
-        return kExitFailed;
+        return;
     Line("Data points", s.dataPoints);
     Line("Cycles", s.cycles);
     Line("Waveform bursts", s.waveBursts);
@@ -70,12 +92,40 @@ int RunInfo(const Arguments& arguments) {
     Line("Duration", DurationText(s.Duration()));
     std::printf("\nHeader\n");
     for (const HeaderField& field : HeaderFields(*s.header)) {
-        const std::string value = field.kind == HeaderField::Kind::Text
-                                      ? "\"" + Indented(ExportText(field.text), 42) + "\""
-                                      : field.text;
+        // A note may hold line breaks, which line up, but nothing that drives the terminal.
+        const std::string value =
+            field.kind == HeaderField::Kind::Text
+                ? "\"" + Indented(TerminalText(ExportText(field.text), LineBreaks::Keep), 42) + "\""
+                : field.text;
         std::printf("  %-38s %s\n", field.name.c_str(), value.c_str());
     }
-    return s.read.Whole() ? kExitOk : kExitFailed;
+}
+
+} // namespace
+
+int RunInfo(const Arguments& arguments) {
+    bool json = false;
+    OptionParser parser("info", "FILE [--json]",
+                        "Prints what a data file or stored copy holds: its size, whether it reads whole\n"
+                        "or where it is damaged, the counts of its records, its time span and every\n"
+                        "header field. Nothing is written.");
+    parser.Flag("--json", json, "print one JSON document instead of text");
+    parser.Notes("A file that does not read whole is also reported on standard error.\n"
+                 "Exit status: 0 the file reads whole, 1 damaged or unreadable, 2 usage error.");
+    std::vector<std::string> files;
+    if (auto status = parser.Parse(arguments, files))
+        return *status;
+    if (files.size() != 1)
+        return parser.UsageError(files.empty() ? "no data file given" : "give one data file");
+
+    const RecordingSummary s = SummarizeRecording(files[0]);
+    if (json)
+        std::printf("%s\n", JsonText(InfoJson(s)).c_str());
+    else
+        PrintTable(s);
+    if (!s.read.Whole())
+        PrintDiagnostic(EscapeControls(s.path) + ": " + DescribeRead(s.read));
+    return s.read.Whole() && s.header ? kExitOk : kExitFailed;
 }
 
 } // namespace kelsit::cli

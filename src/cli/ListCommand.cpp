@@ -5,6 +5,9 @@
 #include "Diagnostics.h"
 #include "LoggerRootOption.h"
 #include "OptionParser.h"
+#include "RecordingJson.h"
+#include "StandardOutput.h"
+#include "TerminalText.h"
 #include "base/IsoTime.h"
 #include "base/TimeConversions.h"
 #include "base/UserTexts.h"
@@ -15,9 +18,8 @@
 #include "recording/RecordingSummary.h"
 #include "recording/SummarizeEach.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 namespace kelsit::cli {
@@ -46,7 +48,8 @@ std::string StatusText(const RecordingRead& read) {
     case ReadOutcome::Stopped:
         return "stopped";
     case ReadOutcome::CannotOpen:
-        return "cannot open";
+        return read.systemError != 0 ? std::string("cannot open: ") + std::strerror(read.systemError)
+                                     : "cannot open";
     case ReadOutcome::NotRegularFile:
         return "not a file";
     }
@@ -69,7 +72,7 @@ void PrintTableRow(const ListedRecording& listed, bool withStored) {
     if (!s.header) {
         std::printf("%-8s %-9s %-24s %12s %9s %6s %-8s %12llu %s%-24s %s\n", "-", "-", "-", "-", "-", "-",
                     "-", static_cast<unsigned long long>(s.read.fileSize), stored.c_str(),
-                    StatusText(s.read).c_str(), s.path.c_str());
+                    StatusText(s.read).c_str(), TerminalText(s.path).c_str());
         return;
     }
     std::printf("%07lu  %-9lu %-24s %12s %9llu %6llu %-8s %12llu %s%-24s %s\n",
@@ -78,32 +81,22 @@ void PrintTableRow(const ListedRecording& listed, bool withStored) {
                 DurationText(s.Duration()).c_str(), static_cast<unsigned long long>(s.cycles),
                 static_cast<unsigned long long>(s.gpsFixes), FirmwareText(s.header->firmwareVersion).c_str(),
                 static_cast<unsigned long long>(s.read.fileSize), stored.c_str(), StatusText(s.read).c_str(),
-                s.path.c_str());
+                TerminalText(s.path).c_str());
 }
 
-nlohmann::ordered_json JsonRecording(const ListedRecording& listed) {
+Json JsonRecording(const ListedRecording& listed) {
     const RecordingSummary& s = listed.summary;
-    nlohmann::ordered_json item;
-    item["file"] = s.path;
+    Json item;
+    AddFile(item, s.path);
     item["size"] = s.read.fileSize;
     item["status"] = StatusText(s.read);
-    if (s.read.stop) {
-        item["damage"] = {
-            {"offset", s.read.stop->offset}, {"code", s.read.stop->code}, {"reason", s.read.stop->reason}};
-    }
+    AddRead(item, s.read);
     if (s.header) {
         item["station_series"] = s.header->stationSeries;
         item["chainage_m"] = s.header->chainage;
         item["start_utc"] = IsoUtc(s.header->fileStartDate);
         item["firmware"] = FirmwareText(s.header->firmwareVersion);
-        item["duration_ms"] = s.Duration();
-        item["data_points"] = s.dataPoints;
-        item["cycles"] = s.cycles;
-        item["wave_bursts"] = s.waveBursts;
-        item["wave_points"] = s.wavePoints;
-        item["gps_fixes"] = s.gpsFixes;
-        item["first_time_utc"] = s.firstTime ? nlohmann::ordered_json(IsoUtc(*s.firstTime)) : nullptr;
-        item["last_time_utc"] = s.lastTime ? nlohmann::ordered_json(IsoUtc(*s.lastTime)) : nullptr;
+        AddCounts(item, s);
     }
     if (listed.stored) {
         item["stored"] = listed.stored->alreadyStored;
@@ -125,9 +118,14 @@ int RunList(const Arguments& arguments) {
                         "copies (*.rkm, *.RKM) found under each FOLDER, and each FILE.");
     AddLoggerRootOption(parser, loggerRoot);
     parser.Value("--to", "DEST", destination, "also tell whether each is already stored in DEST")
-        .Flag("--json", json, "print one JSON document instead of a table")
+        .Flag("--json", json,
+              "print one JSON document instead of a table: per recording its state (whole,\n"
+              "damaged, read_error, stopped, cannot_open, not_a_file) with its damage or\n"
+              "error, and file_escaped (bytes as \\xNN) for a path that is not UTF-8")
         .Flag("--utc", utc, "name stamps for --to in UTC instead of local time, as convert --utc")
-        .Notes("Exit status: 0 every file read whole, 1 a file damaged or unreadable, or\n"
+        .Notes("On a terminal, control characters in names are shown as \\xNN.\n"
+               "Without a logger, --json gives an empty list and the reason.\n"
+               "Exit status: 0 every file read whole, 1 a file damaged or unreadable, or\n"
                "the logger not found, 2 usage error.");
     std::vector<std::string> paths;
     if (auto status = parser.Parse(arguments, paths))
@@ -142,6 +140,11 @@ int RunList(const Arguments& arguments) {
         drive.Locate();
         if (!drive.m_found) {
             PrintDiagnostic(kLoggerNotFoundMessage);
+            // A script reading the JSON learns why the list is empty.
+            if (json)
+                std::printf(
+                    "%s\n",
+                    JsonText({{"recordings", Json::array()}, {"error", kLoggerNotFoundMessage}}).c_str());
             return kExitFailed;
         }
         list = ListLoggerDataFiles(drive.m_rootPath);
@@ -157,7 +160,7 @@ int RunList(const Arguments& arguments) {
         PrintFileDiagnostic("cannot read folder", folder, 0);
         status = kExitFailed;
     }
-    nlohmann::ordered_json recordings = nlohmann::ordered_json::array();
+    Json recordings = Json::array();
     if (!json)
         PrintTableHeader(!prefix.empty());
     SummarizeEach(list.files, 0, [&](const RecordingSummary& summary) {
@@ -173,13 +176,11 @@ int RunList(const Arguments& arguments) {
             recordings.push_back(JsonRecording(listed));
         } else {
             PrintTableRow(listed, !prefix.empty());
-            std::fflush(stdout);
+            FlushStandardOutput();
         }
     });
     if (json) {
-        const nlohmann::ordered_json document = {{"recordings", recordings}};
-        std::printf("%s\n",
-                    document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
+        std::printf("%s\n", JsonText({{"recordings", recordings}}).c_str());
     }
     return status;
 }

@@ -38,20 +38,43 @@ OptionParser& OptionParser::Value(std::string_view name, std::string_view valueN
     return *this;
 }
 
+namespace {
+
+// Decimal digits only, the same in every locale: no sign, space or "0x".
+bool ParseWholeNumber(const std::string& value, std::uint64_t& number, std::string& reason) {
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (value.empty() || error != std::errc() || end != value.data() + value.size()) {
+        reason = "is not a whole number from 0 up";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 OptionParser& OptionParser::Number(std::string_view name, std::string_view valueName, std::uint64_t& target,
                                    std::string_view help) {
-    m_options.push_back(
-        {std::string(name), std::string(valueName), std::string(help),
-         [&target](const std::string& value, std::string& reason) {
-             std::uint64_t number = 0;
-             const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-             if (value.empty() || error != std::errc() || end != value.data() + value.size()) {
-                 reason = "is not a whole number from 0 up";
-                 return false;
-             }
-             target = number;
-             return true;
-         }});
+    m_options.push_back({std::string(name), std::string(valueName), std::string(help),
+                         [&target](const std::string& value, std::string& reason) {
+                             std::uint64_t number = 0;
+                             if (!ParseWholeNumber(value, number, reason))
+                                 return false;
+                             target = number;
+                             return true;
+                         }});
+    return *this;
+}
+
+OptionParser& OptionParser::Number(std::string_view name, std::string_view valueName,
+                                   std::optional<std::uint64_t>& target, std::string_view help) {
+    m_options.push_back({std::string(name), std::string(valueName), std::string(help),
+                         [&target](const std::string& value, std::string& reason) {
+                             std::uint64_t number = 0;
+                             if (!ParseWholeNumber(value, number, reason))
+                                 return false;
+                             target = number;
+                             return true;
+                         }});
     return *this;
 }
 
@@ -98,12 +121,14 @@ std::optional<int> OptionParser::Parse(const std::vector<std::string>& arguments
             optionsEnded = true;
             continue;
         }
-        if (word == "-h" || word == "--help") {
-            PrintHelp(stdout);
-            return kExitOk;
-        }
-        if (word == "--version") {
-            PrintVersion();
+        if (word == "-h" || word == "--help" || word == "--version") {
+            // "--help me" may be a typo for something else: say so rather than guess.
+            if (i + 1 < arguments.size())
+                return UsageError("unexpected argument '" + arguments[i + 1] + "' after '" + word + "'");
+            if (word == "--version")
+                PrintVersion();
+            else
+                PrintHelp(stdout);
             return kExitOk;
         }
         const std::size_t equals = word.find('=');
@@ -123,6 +148,9 @@ std::optional<int> OptionParser::Parse(const std::vector<std::string>& arguments
             // "--to --convert" is a forgotten value, not a folder named "--convert".
             return UsageError("option '" + name + "' needs a value: " + name + " " + option->valueName);
         }
+        // An empty value ("--to \"\"", an unset shell variable) is never meant.
+        if (!option->valueName.empty() && value.empty())
+            return UsageError("option '" + name + "' needs a value: " + name + " " + option->valueName);
         std::string reason;
         if (!option->take(value, reason))
             return UsageError("option '" + name + "': '" + value + "' " + reason);

@@ -32,6 +32,9 @@ class OptionParser {
     // --NAME N, N a whole number from 0 up.
     OptionParser& Number(std::string_view name, std::string_view valueName, std::uint64_t& target,
                          std::string_view help);
+    // The same, left empty when the option is not given.
+    OptionParser& Number(std::string_view name, std::string_view valueName,
+                         std::optional<std::uint64_t>& target, std::string_view help);
     // A one-letter name ("-j") for the option declared last.
     OptionParser& Short(std::string_view name);
     // Text shown after the options in --help: exit statuses, examples.

@@ -2,6 +2,7 @@
 
 #include "Commands.h"
 #include "OptionParser.h"
+#include "StandardOutput.h"
 #include "io/Console.h"
 
 #include <cstdio>
@@ -48,23 +49,24 @@ void PrintUsage(std::FILE* out) {
                       "Options: --help, --version\n");
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    // Debug console lines go to standard error, one write per line.
-    kelsit::SetConsoleSink(kelsit::FdConsoleSink(STDERR_FILENO));
-
+int Run(int argc, char** argv) {
     if (argc < 2) {
         PrintUsage(stderr);
         return kExitUsage;
     }
     std::string_view word = argv[1];
-    if (word == "--help" || word == "-h") {
-        PrintUsage(stdout);
-        return kExitOk;
-    }
-    if (word == "--version") {
-        PrintVersion();
+    if (word == "--help" || word == "-h" || word == "--version") {
+        if (argc > 2) {
+            std::fprintf(stderr,
+                         "kelsit-cli: unexpected argument '%s' after '%s'\n"
+                         "Try 'kelsit-cli --help' for more information.\n",
+                         argv[2], argv[1]);
+            return kExitUsage;
+        }
+        if (word == "--version")
+            PrintVersion();
+        else
+            PrintUsage(stdout);
         return kExitOk;
     }
     for (const Command& command : kCommands) {
@@ -74,4 +76,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kelsit-cli: unknown %s '%s'\nTry 'kelsit-cli --help' for more information.\n",
                  word.starts_with("-") ? "option" : "command", argv[1]);
     return kExitUsage;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Debug console lines go to standard error, one write per line.
+    kelsit::SetConsoleSink(kelsit::FdConsoleSink(STDERR_FILENO));
+    return FinishStandardOutput(Run(argc, argv));
 }

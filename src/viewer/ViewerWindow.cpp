@@ -669,14 +669,16 @@ void ViewerWindow::PollExtraction() {
         FinishExtraction();
         return;
     }
+    // The file in work counts as far as its copy has come, so a large file moves the bar too.
+    const std::uint64_t done = std::min(progress.bytesDone + progress.currentFileBytes, progress.bytesTotal);
     m_progress->setValue(progress.bytesTotal == 0
                              ? 0
-                             : static_cast<int>(1000.0 * static_cast<double>(progress.bytesDone) /
+                             : static_cast<int>(1000.0 * static_cast<double>(done) /
                                                 static_cast<double>(progress.bytesTotal)));
     m_status->setText(tr("Extracting file %1 of %2 (%3 of %4): %5")
                           .arg(std::max<std::size_t>(progress.fileNumber, 1))
                           .arg(progress.fileCount)
-                          .arg(FormatSize(progress.bytesDone), FormatSize(progress.bytesTotal),
+                          .arg(FormatSize(done), FormatSize(progress.bytesTotal),
                                QFile::decodeName(QByteArray::fromStdString(progress.currentFile))));
 }
 

@@ -19,7 +19,9 @@ check "outputs" 6 "$(ls "$work/out" | wc -l)"
 out="$(TZ=XST-5:30 "$cli" convert --utc --extract-only --to "$work/out/" "$work/a.rkm" "$work/missing.rkm" 2>"$work/err")"
 check "one failed" 1 $?
 check "the reason, after the console line" "Couldn't copy source file to local.
-$work/missing.rkm: No such file or directory" "$(tr -d '\r' <"$work/err")"
+$work/missing.rkm: No such file or directory
+kelsit-cli: cannot convert '$work/missing.rkm': could not copy it into the destination (result -1)" \
+    "$(tr -d '\r' <"$work/err")"
 check "lines" "$work/out/0000042_001500_20140419_145607.RKM
 $work/missing.rkm: failed (-1)" "$out"
 

@@ -142,7 +142,7 @@ check "shared stem: different recordings, different files" 1 $?
 mkdir "$work/full"
 err="$( (ulimit -f 1; trap '' XFSZ; "$cli" export --format csv --to "$work/full" "$work/sample.rkm") 2>&1 >/dev/null)"
 check "full disk status" 1 $?
-check "full disk message" yes "$(grep -q 'cannot write .*the disk is full' <<<"$err" && echo yes)"
+check "full disk message" yes "$(grep -q "cannot write .*': File too large; nothing of it was kept" <<<"$err" && echo yes)"
 check "full disk leaves nothing" 0 "$(ls -A "$work/full" | wc -l)"
 
 # Usage errors.

@@ -28,9 +28,11 @@ namespace {
 class Conversion {
   public:
     Conversion(const std::string& destinationPrefix, bool convert, NameStampZone nameStamps,
-               std::string_view temporaryName, StemOrder& order, std::size_t place)
+               std::string_view temporaryName, StemOrder& order, std::size_t place,
+               std::atomic<std::uint64_t>* bytesCopied)
         : m_prefix(destinationPrefix), m_convert(convert), m_nameStamps(nameStamps),
-          m_temporaryPath(destinationPrefix + std::string(temporaryName)), m_stemClaim(order, place) {}
+          m_temporaryPath(destinationPrefix + std::string(temporaryName)), m_bytesCopied(bytesCopied),
+          m_stemClaim(order, place) {}
 
     ConversionResult Run(const std::string& sourcePath);
     const std::string& FinalPath() const { return m_names.copy; }
@@ -55,6 +57,7 @@ class Conversion {
     const bool m_convert;
     const NameStampZone m_nameStamps;
     const std::string m_temporaryPath;
+    std::atomic<std::uint64_t>* const m_bytesCopied; // may be null
     StemClaim m_stemClaim; // finished when the conversion is, after the copy is in place
     DataFileReader m_reader;
     HeaderRecord m_header;
@@ -69,7 +72,7 @@ class Conversion {
 
 ConversionResult Conversion::Run(const std::string& sourcePath) {
     CopyFailure failure;
-    const CopyOutcome copied = CopyWholeFile(sourcePath, m_temporaryPath, &failure);
+    const CopyOutcome copied = CopyWholeFile(sourcePath, m_temporaryPath, &failure, m_bytesCopied);
     if (copied != CopyOutcome::Copied) {
         ConsolePrint("Couldn't copy source file to local.\r\n");
         // The line above cannot tell a missing source from a missing destination.
@@ -274,7 +277,8 @@ bool Conversion::CloseAll() {
 ConversionResult ConvertDataFileReportingCopy(const std::string& sourcePath,
                                               const std::string& destinationPrefix, int convert,
                                               NameStampZone nameStamps, std::string& storedCopyPath,
-                                              std::string_view temporaryName) {
+                                              std::string_view temporaryName,
+                                              std::atomic<std::uint64_t>* bytesCopied) {
     storedCopyPath.clear();
     DestinationLock lock;
     switch (lock.Acquire(destinationPrefix)) {
@@ -291,15 +295,16 @@ ConversionResult ConvertDataFileReportingCopy(const std::string& sourcePath,
     }
     StemOrder alone(1);
     return ConvertDataFileInLockedDestination(sourcePath, destinationPrefix, convert, nameStamps,
-                                              storedCopyPath, temporaryName, alone, 0);
+                                              storedCopyPath, temporaryName, alone, 0, bytesCopied);
 }
 
 ConversionResult ConvertDataFileInLockedDestination(const std::string& sourcePath,
                                                     const std::string& destinationPrefix, int convert,
                                                     NameStampZone nameStamps, std::string& storedCopyPath,
                                                     std::string_view temporaryName, StemOrder& order,
-                                                    std::size_t place) {
-    Conversion conversion(destinationPrefix, convert != 0, nameStamps, temporaryName, order, place);
+                                                    std::size_t place, std::atomic<std::uint64_t>* bytesCopied) {
+    Conversion conversion(destinationPrefix, convert != 0, nameStamps, temporaryName, order, place,
+                          bytesCopied);
     const ConversionResult result = conversion.Run(sourcePath);
     storedCopyPath = result == kConversionOk ? conversion.FinalPath() : std::string();
     return result;
@@ -309,6 +314,15 @@ ConversionResult ConvertDataFile(const std::string& sourcePath, const std::strin
                                  int convert, NameStampZone nameStamps) {
     std::string ignored;
     return ConvertDataFileReportingCopy(sourcePath, destinationPrefix, convert, nameStamps, ignored);
+}
+
+ConversionResult ConvertDataFileCountingBytes(const std::string& sourcePath,
+                                              const std::string& destinationPrefix, int convert,
+                                              NameStampZone nameStamps,
+                                              std::atomic<std::uint64_t>* bytesCopied) {
+    std::string ignored;
+    return ConvertDataFileReportingCopy(sourcePath, destinationPrefix, convert, nameStamps, ignored,
+                                        kTemporaryCopyName, bytesCopied);
 }
 
 } // namespace kelsit

@@ -7,7 +7,9 @@
 #include "recording/OutputNames.h"
 #include "recording/ResultCodes.h"
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,11 +23,19 @@ namespace kelsit {
 ConversionResult ConvertDataFile(const std::string& sourcePath, const std::string& destinationPrefix,
                                  int convert, NameStampZone nameStamps);
 
+// The same, with the bytes of the source copied so far in bytesCopied (set
+// to 0 when the copy starts), for progress within a large file.
+ConversionResult ConvertDataFileCountingBytes(const std::string& sourcePath,
+                                              const std::string& destinationPrefix, int convert,
+                                              NameStampZone nameStamps,
+                                              std::atomic<std::uint64_t>* bytesCopied);
+
 // The same, also giving the full path of the stored copy on 0 (empty otherwise).
 ConversionResult ConvertDataFileReportingCopy(const std::string& sourcePath,
                                               const std::string& destinationPrefix, int convert,
                                               NameStampZone nameStamps, std::string& storedCopyPath,
-                                              std::string_view temporaryName = kTemporaryCopyName);
+                                              std::string_view temporaryName = kTemporaryCopyName,
+                                              std::atomic<std::uint64_t>* bytesCopied = nullptr);
 
 // The same without taking the destination's lock, for a caller that holds it
 // for several conversions at once (kelsit-cli convert -j). Conversions into one
@@ -36,6 +46,7 @@ ConversionResult ConvertDataFileInLockedDestination(const std::string& sourcePat
                                                     const std::string& destinationPrefix, int convert,
                                                     NameStampZone nameStamps, std::string& storedCopyPath,
                                                     std::string_view temporaryName, StemOrder& order,
-                                                    std::size_t place);
+                                                    std::size_t place,
+                                                    std::atomic<std::uint64_t>* bytesCopied = nullptr);
 
 } // namespace kelsit

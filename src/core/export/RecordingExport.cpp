@@ -8,6 +8,7 @@
 #include "recording/OutputNames.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -89,6 +90,9 @@ ExportResult ExportRecording(const std::string& sourcePath, const std::string& d
 
 void WriteExport(const ExportJob& job, ExportResult& result) {
     WriterResult written;
+    // The failing call's errno survives the clean-up (close and unlink leave it
+    // alone when they succeed), so it gives the reason of a failed write.
+    errno = 0;
     switch (job.options.format) {
     case ExportFormat::Kml:
         written = WriteKml(job);
@@ -110,6 +114,7 @@ void WriteExport(const ExportJob& job, ExportResult& result) {
     if (!written.ok) {
         result.outcome = ExportOutcome::WriteFailed;
         result.failedFile = std::move(written.failedFile);
+        result.systemError = errno;
     } else {
         result.outcome = result.read.Whole() ? ExportOutcome::Written : ExportOutcome::WrittenPartly;
     }

@@ -37,7 +37,8 @@ class Descriptor {
 
 } // namespace
 
-CopyOutcome CopyWholeFile(const std::string& from, const std::string& to, CopyFailure* failure) {
+CopyOutcome CopyWholeFile(const std::string& from, const std::string& to, CopyFailure* failure,
+                          std::atomic<std::uint64_t>* copied) {
     // Notes the file at fault and errno as the failing call left it.
     auto fail = [failure](const std::string& path, int errnum) {
         if (failure)
@@ -75,6 +76,9 @@ CopyOutcome CopyWholeFile(const std::string& from, const std::string& to, CopyFa
     }
     std::unique_ptr<char[]> piece(new char[kPieceSize]);
     bool ok = true;
+    std::uint64_t total = 0;
+    if (copied)
+        copied->store(0, std::memory_order_relaxed);
     for (;;) {
         const ssize_t got = ReadFull(source.Get(), piece.get(), kPieceSize);
         if (got < 0) {
@@ -85,6 +89,9 @@ CopyOutcome CopyWholeFile(const std::string& from, const std::string& to, CopyFa
             ok = fail(to, errno);
             break;
         }
+        total += static_cast<std::uint64_t>(got);
+        if (copied)
+            copied->store(total, std::memory_order_relaxed);
         if (static_cast<std::size_t>(got) < kPieceSize)
             break;
     }

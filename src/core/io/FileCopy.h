@@ -2,6 +2,8 @@
 // Whole-file copy and comparison, in fixed-size pieces so memory never grows
 // with the file.
 
+#include <atomic>
+#include <cstdint>
 #include <string>
 
 namespace kelsit {
@@ -19,8 +21,10 @@ struct CopyFailure {
 // `to` (a file, a link) is replaced, never written through. Failed on any
 // read, write or close error, or when both name the same file; a partly
 // written `to` is removed. On failure, failure (when given) says which file
-// and why.
-CopyOutcome CopyWholeFile(const std::string& from, const std::string& to, CopyFailure* failure = nullptr);
+// and why. copied (when given) holds the bytes written so far, updated after
+// each piece, so another thread can show progress within a large file.
+CopyOutcome CopyWholeFile(const std::string& from, const std::string& to, CopyFailure* failure = nullptr,
+                          std::atomic<std::uint64_t>* copied = nullptr);
 
 // True when both files can be read whole and hold the same bytes.
 bool SameFileContents(const std::string& a, const std::string& b);

@@ -60,13 +60,23 @@ void* ExtractionWorker::WorkerThreadProc(void* argument) {
     return nullptr;
 }
 
-std::shared_ptr<ExtractionWorker> ExtractionWorker::Create(Converter converter, FolderOpener opener,
+std::shared_ptr<ExtractionWorker> ExtractionWorker::Create(CountingConverter converter, FolderOpener opener,
                                                            std::chrono::milliseconds retryPause) {
     return std::shared_ptr<ExtractionWorker>(
         new ExtractionWorker(std::move(converter), std::move(opener), retryPause));
 }
 
-ExtractionWorker::ExtractionWorker(Converter converter, FolderOpener opener,
+std::shared_ptr<ExtractionWorker> ExtractionWorker::Create(Converter converter, FolderOpener opener,
+                                                           std::chrono::milliseconds retryPause) {
+    CountingConverter counting = [converter = std::move(converter)](
+                                     const std::string& source, const std::string& destination, int convert,
+                                     NameStampZone nameStamps, std::atomic<std::uint64_t>*) {
+        return converter(source, destination, convert, nameStamps);
+    };
+    return Create(std::move(counting), std::move(opener), retryPause);
+}
+
+ExtractionWorker::ExtractionWorker(CountingConverter converter, FolderOpener opener,
                                    std::chrono::milliseconds retryPause)
     : m_converter(std::move(converter)), m_opener(std::move(opener)), m_retryPause(retryPause) {}
 
@@ -269,8 +279,9 @@ int ExtractionWorker::ExtractFile(int convert, const std::string& filePath, cons
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         if (attempt > 0)
             copied = TakeSourceSnapshot(filePath);
+        m_fileBytesCopied.store(0, std::memory_order_relaxed);
         rc = m_converter(filePath, destination, convert,
-                         m_nameStamps ? m_nameStamps->Zone() : NameStampZone::Local);
+                         m_nameStamps ? m_nameStamps->Zone() : NameStampZone::Local, &m_fileBytesCopied);
         if (rc == 0) {
             // Zero means the copy is complete and durable, so the logger's copy may go.
             if (m_deleteSource.load())
@@ -311,9 +322,18 @@ std::string ExtractionWorker::CurrentFile() const {
     return m_currentFile;
 }
 
+ExtractionProgress ExtractionWorker::Poll() const {
+    ExtractionProgress progress;
+    std::lock_guard lock(m_currentFileMutex);
+    progress.currentFile = m_currentFile;
+    progress.fileBytesCopied = m_fileBytesCopied.load(std::memory_order_relaxed);
+    return progress;
+}
+
 void ExtractionWorker::SetCurrentFile(const std::string& path) {
     std::lock_guard lock(m_currentFileMutex);
     m_currentFile = path;
+    m_fileBytesCopied.store(0, std::memory_order_relaxed);
 }
 
 } // namespace kelsit

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -48,15 +49,30 @@ struct ExtractionOutcome {
 
 enum class ExtractionStart { Started, Busy, ThreadFailed };
 
+// What a display shows while a run lasts.
+struct ExtractionProgress {
+    std::string currentFile;           // full path of the data file in work; empty before the first
+    std::uint64_t fileBytesCopied = 0; // bytes of it copied by the attempt in hand
+};
+
 class ExtractionWorker : public std::enable_shared_from_this<ExtractionWorker> {
   public:
     using Converter = std::function<ConversionResult(
         const std::string& source, const std::string& destination, int convert, NameStampZone nameStamps)>;
+    // A converter that keeps bytesCopied up to date while it copies the source.
+    using CountingConverter =
+        std::function<ConversionResult(const std::string& source, const std::string& destination, int convert,
+                                       NameStampZone nameStamps, std::atomic<std::uint64_t>* bytesCopied)>;
     // Starts the desktop's file manager on a folder without waiting; false on failure.
     using FolderOpener = std::function<bool(const std::string& folder)>;
 
     static std::shared_ptr<ExtractionWorker>
-    Create(Converter converter = ConvertDataFile, FolderOpener opener = OpenFolderInFileManager,
+    Create(CountingConverter converter = ConvertDataFileCountingBytes,
+           FolderOpener opener = OpenFolderInFileManager,
+           std::chrono::milliseconds retryPause = std::chrono::milliseconds(5000));
+    // A converter that reports no bytes: the progress shows whole files only.
+    static std::shared_ptr<ExtractionWorker>
+    Create(Converter converter, FolderOpener opener = OpenFolderInFileManager,
            std::chrono::milliseconds retryPause = std::chrono::milliseconds(5000));
 
     // Starts one run on its own thread unless one is active. A refused start
@@ -74,12 +90,14 @@ class ExtractionWorker : public std::enable_shared_from_this<ExtractionWorker> {
     ExtractionOutcome Outcome() const;
     // Full path of the data file in work; empty before the first file.
     std::string CurrentFile() const;
+    // The file in work and how far its copy has come.
+    ExtractionProgress Poll() const;
     // The two options a running run reads when it needs them.
     void SetDeleteSource(bool on);
     void SetOpenDestination(bool on);
 
   private:
-    ExtractionWorker(Converter converter, FolderOpener opener, std::chrono::milliseconds retryPause);
+    ExtractionWorker(CountingConverter converter, FolderOpener opener, std::chrono::milliseconds retryPause);
     static void* WorkerThreadProc(void* argument);
 
     void RunExtraction();
@@ -93,7 +111,7 @@ class ExtractionWorker : public std::enable_shared_from_this<ExtractionWorker> {
 
     void DeleteSource(const std::string& filePath, const std::optional<SourceSnapshot>& copied);
 
-    const Converter m_converter;
+    const CountingConverter m_converter;
     const FolderOpener m_opener;
     const std::chrono::milliseconds m_retryPause;
 
@@ -125,6 +143,8 @@ class ExtractionWorker : public std::enable_shared_from_this<ExtractionWorker> {
 
     mutable std::mutex m_currentFileMutex;
     std::string m_currentFile;
+    // Written by the converter on the worker thread, read by Poll.
+    std::atomic<std::uint64_t> m_fileBytesCopied{0};
     // Worker thread only: this run deleted a source or removed a folder.
     bool m_sourceChanged = false;
 };

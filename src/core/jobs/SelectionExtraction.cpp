@@ -22,8 +22,17 @@ bool DestinationOnLogger(const SelectionRequest& request) {
     return !request.loggerRoot.empty() && LiesOnLoggerDrive(request.destination, request.loggerRoot);
 }
 
-SelectionExtraction::SelectionExtraction(Converter converter, std::chrono::milliseconds retryPause)
+SelectionExtraction::SelectionExtraction(CountingConverter converter, std::chrono::milliseconds retryPause)
     : m_converter(std::move(converter)), m_retryPause(retryPause) {}
+
+SelectionExtraction::SelectionExtraction(Converter converter, std::chrono::milliseconds retryPause)
+    : SelectionExtraction(
+          [converter = std::move(converter)](const std::string& source, const std::string& destination,
+                                             int convert, NameStampZone nameStamps, std::string& storedCopy,
+                                             std::atomic<std::uint64_t>*) {
+              return converter(source, destination, convert, nameStamps, storedCopy);
+          },
+          retryPause) {}
 
 SelectionExtraction::~SelectionExtraction() {
     RequestStop();
@@ -63,7 +72,10 @@ void SelectionExtraction::RequestStop() {
 
 SelectionProgress SelectionExtraction::Poll() const {
     std::lock_guard lock(m_mutex);
-    return m_progress;
+    SelectionProgress progress = m_progress;
+    if (!progress.currentFile.empty())
+        progress.currentFileBytes = m_fileBytesCopied.load(std::memory_order_relaxed);
+    return progress;
 }
 
 std::vector<SelectionFileResult> SelectionExtraction::Results() const {
@@ -89,11 +101,13 @@ void SelectionExtraction::Run() {
             std::lock_guard lock(m_mutex);
             m_progress.fileNumber = i + 1;
             m_progress.currentFile = source;
+            m_fileBytesCopied.store(0, std::memory_order_relaxed);
         }
         SelectionFileResult result = ExtractOne(source);
         std::lock_guard lock(m_mutex);
         m_results[i] = std::move(result);
         m_progress.bytesDone += size;
+        m_fileBytesCopied.store(0, std::memory_order_relaxed);
     }
     std::lock_guard lock(m_mutex);
     m_progress.currentFile.clear();
@@ -112,8 +126,9 @@ SelectionFileResult SelectionExtraction::ExtractOne(const std::string& source) {
         }
         std::string stored;
         const std::optional<SourceSnapshot> copied = TakeSourceSnapshot(source);
+        m_fileBytesCopied.store(0, std::memory_order_relaxed);
         result.lastResult = m_converter(source, m_request.destination, m_request.convert ? 1 : 0,
-                                        m_request.nameStamps, stored);
+                                        m_request.nameStamps, stored, &m_fileBytesCopied);
         if (result.lastResult != kConversionOk)
             continue;
         result.storedCopy = stored;

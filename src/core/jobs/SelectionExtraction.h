@@ -7,6 +7,7 @@
 
 #include "convert/ConvertDataFile.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -60,6 +61,7 @@ struct SelectionProgress {
     std::uint64_t bytesDone = 0; // sizes of the files finished
     std::uint64_t bytesTotal = 0;
     std::string currentFile;
+    std::uint64_t currentFileBytes = 0; // bytes of the file in work copied by the attempt in hand
     bool finished = false;
 };
 
@@ -71,11 +73,26 @@ class SelectionExtraction {
         return ConvertDataFileReportingCopy(source, destination, convert, nameStamps, storedCopy);
     }
 
+    static ConversionResult ConvertCountingBytes(const std::string& source, const std::string& destination,
+                                                 int convert, NameStampZone nameStamps,
+                                                 std::string& storedCopy,
+                                                 std::atomic<std::uint64_t>* bytesCopied) {
+        return ConvertDataFileReportingCopy(source, destination, convert, nameStamps, storedCopy,
+                                            kTemporaryCopyName, bytesCopied);
+    }
+
     using Converter =
         std::function<ConversionResult(const std::string& source, const std::string& destination, int convert,
                                        NameStampZone nameStamps, std::string& storedCopy)>;
+    // A converter that keeps bytesCopied up to date while it copies the source.
+    using CountingConverter = std::function<ConversionResult(
+        const std::string& source, const std::string& destination, int convert, NameStampZone nameStamps,
+        std::string& storedCopy, std::atomic<std::uint64_t>* bytesCopied)>;
 
-    explicit SelectionExtraction(Converter converter = ConvertStoringCopy,
+    explicit SelectionExtraction(CountingConverter converter = ConvertCountingBytes,
+                                 std::chrono::milliseconds retryPause = std::chrono::milliseconds(5000));
+    // A converter that reports no bytes: the progress moves by whole files.
+    explicit SelectionExtraction(Converter converter,
                                  std::chrono::milliseconds retryPause = std::chrono::milliseconds(5000));
     // Asks a running job to stop and waits for the file in hand.
     ~SelectionExtraction();
@@ -96,7 +113,7 @@ class SelectionExtraction {
     SelectionFileResult ExtractOne(const std::string& source);
     bool StopRequested() const;
 
-    Converter m_converter;
+    CountingConverter m_converter;
     std::chrono::milliseconds m_retryPause;
     SelectionRequest m_request;
     std::thread m_thread;
@@ -105,6 +122,8 @@ class SelectionExtraction {
     bool m_stop = false;
     SelectionProgress m_progress;
     std::vector<SelectionFileResult> m_results;
+    // Written by the converter on the job's thread, read by Poll.
+    std::atomic<std::uint64_t> m_fileBytesCopied{0};
 };
 
 } // namespace kelsit

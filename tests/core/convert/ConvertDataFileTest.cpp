@@ -63,6 +63,18 @@ int ConvertWithSizeLimit(const std::string& source, const std::string& prefix, r
 
 } // namespace
 
+// The copy's byte count, for progress within a large file, ends at the
+// source's size, whatever count a previous file left.
+TEST_F(ConvertDataFileTest, CountsTheBytesOfTheSourceCopied) {
+    RecordingOptions options;
+    options.targetSize = 700 * 1024; // several pieces of the copy
+    ASSERT_TRUE(WriteRecording(m_source, options));
+    ConsoleCapture console;
+    std::atomic<std::uint64_t> copied{123456789};
+    ASSERT_EQ(ConvertDataFileCountingBytes(m_source, m_dest.Prefix(), 0, kLocal, &copied), 0);
+    EXPECT_EQ(copied.load(), fs::file_size(m_source));
+}
+
 TEST_F(ConvertDataFileTest, ConvertsAWholeFileExactly) {
     WriteSource(SmallRecording());
     ConsoleCapture console;

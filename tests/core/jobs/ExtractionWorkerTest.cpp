@@ -498,6 +498,42 @@ TEST_F(ExtractionWorkerTest, RunOnItsOwnThreadIsWatchedByPolling) {
     EXPECT_EQ(converter.Sources().back(), more[0]);
 }
 
+// A large file moves the progress while it is copied: the converter's byte
+// count reaches Poll as it grows, and the next file starts again from zero.
+TEST_F(ExtractionWorkerTest, PollShowsTheBytesCopiedOfTheFileInWork) {
+    auto files = DataFolder("S0000001", {"DRVX0001.rkm", "DRVX0002.rkm"});
+    ManualResetEvent stepTaken(false);
+    ManualResetEvent nextStep(false);
+    std::vector<std::uint64_t> steps = {0, 256 * 1024, 512 * 1024, 600 * 1024};
+    auto worker = ExtractionWorker::Create(
+        [&](const std::string&, const std::string&, int, NameStampZone,
+            std::atomic<std::uint64_t>* bytesCopied) {
+            for (const std::uint64_t bytes : steps) {
+                bytesCopied->store(bytes);
+                stepTaken.Set();
+                nextStep.Wait(std::chrono::milliseconds::max());
+                nextStep.Reset();
+            }
+            return kConversionOk;
+        },
+        [](const std::string&) { return true; }, 1ms);
+    request.loggerRoot = root.string() + "/";
+    request.destination = destination.Prefix();
+    ASSERT_EQ(worker->Start(request), ExtractionStart::Started);
+    for (const std::string& file : files) {
+        for (const std::uint64_t bytes : steps) {
+            ASSERT_TRUE(stepTaken.Wait(std::chrono::milliseconds::max()));
+            stepTaken.Reset();
+            const ExtractionProgress progress = worker->Poll();
+            EXPECT_EQ(progress.currentFile, file);
+            EXPECT_EQ(progress.fileBytesCopied, bytes);
+            nextStep.Set();
+        }
+    }
+    ASSERT_TRUE(worker->WaitUntilFinished(std::chrono::milliseconds::max()));
+    EXPECT_EQ(worker->Outcome().end, ExtractionEnd::Ok);
+}
+
 // A second start during a run is refused without wiping the stop asked for.
 TEST_F(ExtractionWorkerTest, RefusedStartKeepsAPendingStopRequest) {
     auto files = DataFolder("S0000001", {"DRVX0001.rkm", "DRVX0002.rkm"});
@@ -657,6 +693,19 @@ class ExtractionWithConverterTest : public ::testing::Test {
     std::vector<std::string> opened;
     ConsoleCapture console;
 };
+
+// The default converter counts the bytes it copies: after a run the count is
+// the last file's whole size.
+TEST_F(ExtractionWithConverterTest, DefaultConverterCountsTheBytesCopied) {
+    auto worker = ExtractionWorker::Create();
+    const ExtractionRequest request{.loggerRoot = logger.Prefix(), .destination = destination.Prefix()};
+    ASSERT_EQ(worker->Start(request), ExtractionStart::Started);
+    ASSERT_TRUE(worker->WaitUntilFinished(std::chrono::milliseconds::max()));
+    ASSERT_EQ(worker->Outcome().end, ExtractionEnd::Ok);
+    const ExtractionProgress progress = worker->Poll();
+    EXPECT_EQ(progress.currentFile, sources[1]);
+    EXPECT_EQ(progress.fileBytesCopied, fs::file_size(sources[1]));
+}
 
 // The destination fills up: every attempt fails, so no source may be deleted.
 TEST_F(ExtractionWithConverterTest, FullDestinationKeepsTheSourcesAndFailsTheRun) {

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <set>
 
 using namespace kelsit;
@@ -162,4 +164,49 @@ TEST(SelectionExtraction, RefusesADestinationOnTheLogger) {
               SelectionStart::Started);
     RunToEnd(job);
     EXPECT_EQ(calls, 2);
+}
+
+// The file in work counts as far as its copy has come, so one large file moves
+// the viewer's bar; a finished file counts whole, and only once.
+TEST(SelectionExtraction, PollShowsTheBytesCopiedOfTheFileInWork) {
+    TempDir logger, destination;
+    const std::vector<std::string> sources = {WriteRecordingFile(logger, "a.rkm", 1),
+                                              WriteRecordingFile(logger, "b.rkm", 2)};
+    const std::uint64_t firstSize = fs::file_size(sources[0]);
+    std::mutex mutex;
+    std::condition_variable changed;
+    int stepsTaken = 0;
+    int stepsAllowed = 0;
+    auto converter = [&](const std::string&, const std::string&, int, NameStampZone, std::string& stored,
+                         std::atomic<std::uint64_t>* bytesCopied) {
+        for (const std::uint64_t bytes : {std::uint64_t{100}, std::uint64_t{2500}}) {
+            bytesCopied->store(bytes);
+            std::unique_lock lock(mutex);
+            ++stepsTaken;
+            changed.notify_all();
+            changed.wait(lock, [&] { return stepsAllowed >= stepsTaken; });
+        }
+        stored = "x";
+        return kConversionOk;
+    };
+    SelectionExtraction job(converter, std::chrono::milliseconds(1));
+    ASSERT_EQ(job.Start({sources, destination.Prefix(), true, false}), SelectionStart::Started);
+    const std::vector<std::pair<std::uint64_t, std::uint64_t>> expected = {
+        {0, 100}, {0, 2500}, {firstSize, 100}, {firstSize, 2500}};
+    for (std::size_t step = 0; step < expected.size(); ++step) {
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return stepsTaken > static_cast<int>(step); });
+        }
+        const SelectionProgress progress = job.Poll();
+        EXPECT_EQ(progress.bytesDone, expected[step].first) << step;
+        EXPECT_EQ(progress.currentFileBytes, expected[step].second) << step;
+        EXPECT_EQ(progress.currentFile, sources[step / 2]) << step;
+        std::lock_guard lock(mutex);
+        ++stepsAllowed;
+        changed.notify_all();
+    }
+    const SelectionProgress end = RunToEnd(job);
+    EXPECT_EQ(end.currentFileBytes, 0u);
+    EXPECT_EQ(end.bytesDone, end.bytesTotal);
 }
