@@ -67,8 +67,8 @@ int RunExport(const Arguments& arguments) {
     bool utc = false;
     OptionParser parser(
         "export",
-        "--format kml|gpx|xlsx|csv [--criterion VOLTS] [--delimiter C] [--decimal-comma] --to DIR "
-        "FILE...",
+        "--format kml|gpx|xlsx|csv [--criterion VOLTS] [--delimiter C] [--decimal-comma] [--utc] "
+        "--to DIR FILE...",
         "Exports each data file or stored copy FILE into DIR, named after the stored\n"
         "copy's name stem: STEM.xlsx (sheets Header, Cycles, Waveform, GPS), the tidy\n"
         "tables STEM_tidy_header.csv, _tidy_cycles.csv, _tidy_waveform.csv and\n"
@@ -80,8 +80,7 @@ int RunExport(const Arguments& arguments) {
         .Value("--delimiter", "C", delimiter, "CSV: field separator, one character or 'tab' (default ',')")
         .Flag("--decimal-comma", decimalComma, "CSV: decimal comma, for a comma locale (delimiter ';')")
         .Flag("--utc", utc, "names of files that are not stored copies: date and time in UTC")
-        .Notes("A negative criterion is written with '=': --criterion=-0.9.\n"
-               "A damaged FILE exports the records before the damage and says so.\n"
+        .Notes("A damaged FILE exports the records before the damage and says so.\n"
                "Exit status: 0 all exported whole, 1 a file damaged, unreadable or not\n"
                "written, 2 usage error.");
     std::vector<std::string> files;
