@@ -40,7 +40,7 @@ if [ -e "$build/bin/kelsit-viewer" ]; then
     "$work/usr/bin/kelsit-viewer" --version | grep -qx 'kelsit-viewer 1.0.0.10'
     # The recordings' MIME type: shared-mime-info takes the package file and
     # matches *.rkm in either case; the viewer's entry offers to open it.
-    update-mime-database "$work/usr/share/mime" 2>"$work/mime-errors"
+    XDG_DATA_DIRS="$work/usr/share" update-mime-database "$work/usr/share/mime" 2>"$work/mime-errors"
     [ ! -s "$work/mime-errors" ] || { echo "update-mime-database: $(cat "$work/mime-errors")"; exit 1; }
     grep -qx '50:application/x-rkm1-recording:\*\.rkm' "$work/usr/share/mime/globs2" ||
         { echo "no *.rkm glob: $(cat "$work/usr/share/mime/globs2")"; exit 1; }
