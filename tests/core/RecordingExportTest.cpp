@@ -336,6 +336,7 @@ TEST_F(RecordingExportTest, KmlPlacemarksCarryTheNearestCycleAndTheCriterion) {
     EXPECT_EQ(Content(Child(Child(placemarks[1], "Point"), "coordinates")), "-1.4566890,52.3457789,119");
     // The potentials are typed fields of the document's schema: numbers to a GIS tool.
     const xmlNode* schema = Child(document, "Schema");
+    ASSERT_TRUE(schema);
     EXPECT_EQ(Attribute(schema, "id"), "cycle");
     std::vector<std::string> fields;
     for (const xmlNode* field : Children(schema))
@@ -346,6 +347,8 @@ TEST_F(RecordingExportTest, KmlPlacemarksCarryTheNearestCycleAndTheCriterion) {
                           "SimpleField float on_ac_v On AC (V)", "SimpleField float off_ac_v Off AC (V)",
                           "SimpleField string cycle_time Cycle time (UTC)"}));
     const xmlNode* extended = Child(placemarks[1], "ExtendedData");
+    ASSERT_TRUE(extended);
+    ASSERT_TRUE(Child(extended, "SchemaData"));
     EXPECT_EQ(ChildNames(extended), std::vector<std::string>{"SchemaData"});
     EXPECT_EQ(Attribute(Child(extended, "SchemaData"), "schemaUrl"), "#cycle");
     std::vector<std::string> values;
@@ -380,6 +383,7 @@ TEST_F(RecordingExportTest, GpxHasWaypointsThenOneTrackInSchemaOrder) {
     EXPECT_EQ(Content(Child(waypoints[1], "desc")),
               "On -1.100 V, Off -0.800 V (cycle at 2014-04-19T14:55:10.000Z)");
     // The potentials again as numbers, in extension elements of the utility's namespace.
+    ASSERT_TRUE(Child(waypoints[1], "extensions"));
     std::vector<std::string> extensions;
     for (const xmlNode* element : Children(Child(waypoints[1], "extensions")))
         extensions.push_back("{" + Namespace(element) + "}" + Name(element) + "=" + Content(element));
