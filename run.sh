@@ -60,7 +60,7 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
 fi
 
 if root=$("$cli" locate 2>/dev/null); then
-    echo "RKM1 logger found at $root: starting kelsit."
+    echo "RKM1 logger found at $root: starting kelsit (the recordings viewer: build/bin/kelsit-viewer)."
     exec build/bin/kelsit
 fi
 
@@ -68,4 +68,5 @@ drive="$(mktemp -d "${TMPDIR:-/tmp}/kelsit-demo.XXXXXX")"
 "$cli" demo-drive "$drive" --seed 1 >/dev/null
 echo "No RKM1 logger attached: starting kelsit on a simulated logger drive in $drive (--logger-root)."
 echo "(The calibration button follows EnableCal in ~/.config/Drovane Data Ltd./kelsit.conf.)"
+echo "(The recordings viewer on the same drive: build/bin/kelsit-viewer --logger-root $drive)"
 build/bin/kelsit --logger-root "$drive"

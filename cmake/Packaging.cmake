@@ -1,6 +1,7 @@
-# A Debian package of the installed files: kelsit, kelsit-cli, the icon, the
-# .desktop file, AppStream metainfo, man pages and the documents Debian asks for
-# in /usr/share/doc/kelsit. Library dependencies come from dpkg-shlibdeps; the
+# A Debian package of the installed files: kelsit, kelsit-cli, kelsit-viewer,
+# their icons, .desktop files and AppStream metainfo, the recordings' MIME type,
+# man pages, kelsit-cli's bash completion and the documents Debian asks for in
+# /usr/share/doc/kelsit. Library dependencies come from dpkg-shlibdeps; the
 # Qt platform plugins are loaded at run time, so they are named here. Without
 # the desktop program there is no package to make: kelsit-cli still installs
 # with cmake --install.
@@ -26,8 +27,20 @@ add_custom_target(kelsit-package-documents ALL DEPENDS ${KELSIT_COMPRESSED})
 install(FILES ${CMAKE_BINARY_DIR}/packaging/kelsit.1.gz ${CMAKE_BINARY_DIR}/packaging/kelsit-cli.1.gz
   ${CMAKE_BINARY_DIR}/packaging/kelsit-viewer.1.gz DESTINATION share/man/man1)
 install(FILES ${KELSIT_PACKAGING}/copyright ${CMAKE_SOURCE_DIR}/README.md DESTINATION share/doc/kelsit)
-install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz DESTINATION share/doc/kelsit RENAME changelog.Debian.gz)
-install(FILES ${KELSIT_PACKAGING}/kelsit.metainfo.xml DESTINATION share/metainfo)
+# The package is native (no Debian revision), so its changelog is changelog.gz.
+install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz DESTINATION share/doc/kelsit)
+install(FILES ${KELSIT_PACKAGING}/invalid.drovane.kelsit.metainfo.xml
+  ${KELSIT_PACKAGING}/invalid.drovane.kelsit.viewer.metainfo.xml DESTINATION share/metainfo)
+# The recordings' MIME type, which the viewer's .desktop file names, so that a
+# file manager offers to open them with it.
+install(FILES ${KELSIT_PACKAGING}/kelsit-mime.xml DESTINATION share/mime/packages RENAME kelsit.xml)
+
+# The compiler's version notes in the programs' .comment section are of no use
+# to a user; Debian's own packages strip them too.
+foreach(program kelsit kelsit-cli kelsit-viewer)
+  install(CODE "execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/${program}\" COMMAND_ERROR_IS_FATAL ANY)")
+endforeach()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kelsit)
@@ -37,8 +50,11 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "RKM1 data logger utility: extraction, CSV
 set(CPACK_PACKAGE_DESCRIPTION
     "Extracts the RKM1 logger's recordings from its USB drive and converts them\n\
 into CSV files, edits the logger's recording schedules and writes calibration\n\
-requests. Provides the desktop program kelsit and the command-line program\n\
-kelsit-cli.")
+requests. Provides the desktop program kelsit, the recordings viewer\n\
+kelsit-viewer, which plots a survey's potentials, waveforms and GPS track, and\n\
+the command-line program kelsit-cli, whose list, info and export commands tell\n\
+what is on the logger, sum up a recording and export recordings as KML, GPX,\n\
+XLSX or CSV.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Drovane Data Ltd. <support@drovane.invalid>")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

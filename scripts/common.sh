@@ -1,6 +1,6 @@
 # Shared by run.sh and test.sh: install what is missing, then configure and build.
 
-KELSIT_PACKAGES="cmake ninja-build g++ libgtest-dev libbenchmark-dev qt6-base-dev qt6-svg-dev qt6-charts-dev fonts-dejavu-core dpkg-dev tzdata libxkbcommon-dev libxml2-utils pkgconf libxlsxwriter-dev libxml2-dev python3-openpyxl nlohmann-json3-dev locales"
+KELSIT_PACKAGES="cmake ninja-build g++ libgtest-dev libbenchmark-dev qt6-base-dev qt6-svg-dev qt6-charts-dev fonts-dejavu-core dpkg-dev tzdata libxkbcommon-dev libxml2-utils pkgconf libxlsxwriter-dev libxml2-dev python3-openpyxl nlohmann-json3-dev locales appstream desktop-file-utils lintian mandoc shared-mime-info"
 
 install_missing_packages() {
     local missing=()
@@ -36,13 +36,13 @@ build_project() {
     cmake --build build
 }
 
-# Only the two programs, without the tests and benchmarks; the build's output is
-# kept in build/programs.log and shown only when the build fails.
+# Only the three programs, without the tests and benchmarks; the build's output
+# is kept in build/programs.log and shown only when the build fails.
 build_programs() {
     local log=build/programs.log
     mkdir -p build
-    echo "Building kelsit and kelsit-cli (output in $log) ..."
-    if ! { cmake -S . -B build -G Ninja "$@" && cmake --build build --target kelsit kelsit-cli; } >"$log" 2>&1; then
+    echo "Building kelsit, kelsit-viewer and kelsit-cli (output in $log) ..."
+    if ! { cmake -S . -B build -G Ninja "$@" && cmake --build build --target kelsit kelsit-viewer kelsit-cli; } >"$log" 2>&1; then
         tail -n 40 "$log"
         echo "The build failed; its whole output is in $log." >&2
         return 1

@@ -77,7 +77,7 @@ int RunExport(const Arguments& arguments) {
     std::optional<std::string> loggerRoot;
     OptionParser parser(
         "export",
-        "--format kml|gpx|xlsx|csv [--criterion VOLTS] [--delimiter C] [--decimal-comma] [--logger-root DIR] "
+        "--format kml|gpx|xlsx|csv [--criterion VOLTS] [--delimiter C] [--decimal-comma] [--utc] [--logger-root DIR] "
         "--to DIR FILE...",
         "Exports each data file or stored copy FILE into DIR, named after the stored\n"
         "copy's name stem: STEM.xlsx (sheets Header, Cycles, Waveform, GPS), the tidy\n"
@@ -91,8 +91,7 @@ int RunExport(const Arguments& arguments) {
         .Flag("--decimal-comma", decimalComma, "CSV: decimal comma, for a comma locale (delimiter ';')")
         .Flag("--utc", utc, "names of files that are not stored copies: date and time in UTC");
     AddLoggerRootOption(parser, loggerRoot);
-    parser.Notes("A negative criterion is written with '=': --criterion=-0.9.\n"
-                 "A damaged FILE exports the records before the damage and says so.\n"
+    parser.Notes("A damaged FILE exports the records before the damage and says so.\n"
                  "A FILE whose stem an earlier, different FILE of the same command took is\n"
                  "exported as STEM_2, STEM_3, ..., with a line saying so.\n"
                  "Exit status: 0 all exported whole, 1 a file damaged, unreadable or not\n"

@@ -99,9 +99,9 @@ bool ProgramOnPath(const std::string& program) {
         std::size_t end = folders.find(':', start);
         if (end == std::string::npos)
             end = folders.size();
-        std::string folder = folders.substr(start, end - start);
-        if (folder.empty())
-            folder = ".";
+        // An empty entry is the current folder. (Built in one go: assigning "."
+        // afterwards trips GCC 12's -Wrestrict false alarm under _FORTIFY_SOURCE.)
+        const std::string folder = end > start ? folders.substr(start, end - start) : std::string(".");
         if (::access((folder + "/" + program).c_str(), X_OK) == 0)
             return true;
         start = end + 1;

@@ -112,6 +112,9 @@ mkdir "$work/maps-spaced"
 "$cli" export --format kml --criterion -0.9 --to "$work/maps-spaced" "$work/sample.rkm" >/dev/null
 check "criterion as the next word" 0 $?
 check "same map either way" "" "$(diff -r "$work/maps" "$work/maps-spaced" 2>&1 | grep -v '\.gpx' )"
+usage="$("$cli" export --help)"
+check "export usage names --utc" 1 "$(head -n 1 <<<"$usage" | grep -c -- '\[--utc\]')"
+check "no call for '=' before a negative criterion" 0 "$(grep -c "written with '='" <<<"$usage")"
 
 # Different recordings that share a header's name: the later ones take _2, _3
 # and say so; none overwrites what an earlier one wrote. The same file again

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # cmake --install puts the programs, the icon, the .desktop file, the AppStream
-# metainfo, the man pages and the documents in place, and cpack -G DEB makes a
-# package that declares its dependencies and describes itself in prose.
+# metainfo, the MIME type, the man pages, the bash completion and the documents
+# in place, and cpack -G DEB makes a package that declares its dependencies and
+# describes itself in prose. Debian's own checkers pass them without an error
+# or a warning: appstreamcli, desktop-file-validate, mandoc and lintian.
 # Usage: PackageTest.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -10,9 +12,9 @@ trap 'rm -rf "$work"' EXIT
 
 cmake --install "$build" --prefix "$work/usr" >/dev/null
 for file in bin/kelsit bin/kelsit-cli share/applications/kelsit.desktop \
-    share/icons/hicolor/scalable/apps/kelsit.svg share/metainfo/kelsit.metainfo.xml \
-    share/man/man1/kelsit.1.gz share/man/man1/kelsit-cli.1.gz \
-    share/doc/kelsit/copyright share/doc/kelsit/changelog.Debian.gz share/doc/kelsit/README.md; do
+    share/icons/hicolor/scalable/apps/kelsit.svg share/metainfo/invalid.drovane.kelsit.metainfo.xml \
+    share/man/man1/kelsit.1.gz share/man/man1/kelsit-cli.1.gz share/bash-completion/completions/kelsit-cli \
+    share/doc/kelsit/copyright share/doc/kelsit/changelog.gz share/doc/kelsit/README.md; do
     test -f "$work/usr/$file" || { echo "not installed: $file"; exit 1; }
 done
 for size in 16 22 24 32 48 64 128 256; do
@@ -29,18 +31,43 @@ grep -qx 'Exec=kelsit' "$desktop" && grep -qx 'Icon=kelsit' "$desktop" && grep -
 # The viewer: its program, .desktop entry and icon variant.
 if [ -e "$build/bin/kelsit-viewer" ]; then
     for file in bin/kelsit-viewer share/applications/kelsit-viewer.desktop \
-        share/icons/hicolor/scalable/apps/kelsit-viewer.svg share/icons/hicolor/48x48/apps/kelsit-viewer.png; do
+        share/icons/hicolor/scalable/apps/kelsit-viewer.svg share/icons/hicolor/48x48/apps/kelsit-viewer.png \
+        share/metainfo/invalid.drovane.kelsit.viewer.metainfo.xml share/mime/packages/kelsit.xml; do
         test -f "$work/usr/$file" || { echo "not installed: $file"; exit 1; }
     done
     viewer_desktop="$work/usr/share/applications/kelsit-viewer.desktop"
     grep -qx 'Exec=kelsit-viewer %F' "$viewer_desktop" && grep -qx 'Icon=kelsit-viewer' "$viewer_desktop"
     "$work/usr/bin/kelsit-viewer" --version | grep -qx 'kelsit-viewer 1.0.0.10'
+    # The recordings' MIME type: shared-mime-info takes the package file and
+    # matches *.rkm in either case; the viewer's entry offers to open it.
+    XDG_DATA_DIRS="$work/usr/share" update-mime-database "$work/usr/share/mime" 2>"$work/mime-errors"
+    [ ! -s "$work/mime-errors" ] || { echo "update-mime-database: $(cat "$work/mime-errors")"; exit 1; }
+    grep -qx '50:application/x-rkm1-recording:\*\.rkm' "$work/usr/share/mime/globs2" ||
+        { echo "no *.rkm glob: $(cat "$work/usr/share/mime/globs2")"; exit 1; }
+    grep -qx 'MimeType=application/x-rkm1-recording;' "$viewer_desktop" ||
+        { echo "the viewer's .desktop file names no recording type"; exit 1; }
 fi
+# The .desktop files and the metainfo as the desktop's own tools read them.
+for entry in "$work"/usr/share/applications/*.desktop; do
+    out=$(desktop-file-validate "$entry" 2>&1) || { echo "$out"; exit 1; }
+    ! grep -E 'error:|warning:' <<<"$out" || exit 1
+done
+for metainfo in "$work"/usr/share/metainfo/*.metainfo.xml; do
+    out=$(appstreamcli validate --no-net "$metainfo" 2>&1) || { echo "$out"; exit 1; }
+    ! grep -E '^[EW]: ' <<<"$out" || exit 1
+done
+# The man pages parse without a warning (their dates among them).
+for page in "$work"/usr/share/man/man1/*.1.gz; do
+    zcat "$page" | mandoc -Tlint -W warning || { echo "mandoc: $(basename "$page")"; exit 1; }
+done
+# bash-completion loads the completion by the command's name.
+[ "$(bash -c '. "$1"; complete -p kelsit-cli' - "$work/usr/share/bash-completion/completions/kelsit-cli")" = \
+    "complete -F _kelsit_cli kelsit-cli" ] || { echo "the completion does not complete kelsit-cli"; exit 1; }
 # Documents: compressed where Debian wants it, the changelog naming this version.
-for file in share/man/man1/kelsit.1.gz share/man/man1/kelsit-cli.1.gz share/doc/kelsit/changelog.Debian.gz; do
+for file in share/man/man1/kelsit.1.gz share/man/man1/kelsit-cli.1.gz share/doc/kelsit/changelog.gz; do
     gzip -t "$work/usr/$file" || { echo "not a gzip file: $file"; exit 1; }
 done
-zcat "$work/usr/share/doc/kelsit/changelog.Debian.gz" | head -n 1 | grep -q '^kelsit (1.0.0.10) ' ||
+zcat "$work/usr/share/doc/kelsit/changelog.gz" | head -n 1 | grep -q '^kelsit (1.0.0.10) ' ||
     { echo "the changelog does not start with this version"; exit 1; }
 grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
     "$work/usr/share/doc/kelsit/copyright" || { echo "copyright is not in Debian's format"; exit 1; }
@@ -55,7 +82,7 @@ man_commands=$(zcat "$work/usr/share/man/man1/kelsit-cli.1.gz" |
 [ -n "$help_commands" ] && [ "$help_commands" = "$man_commands" ] ||
     { echo "kelsit-cli.1 lists [$man_commands], --help lists [$help_commands]"; exit 1; }
 # AppStream metainfo: well-formed, launching the installed .desktop file.
-metainfo="$work/usr/share/metainfo/kelsit.metainfo.xml"
+metainfo="$work/usr/share/metainfo/invalid.drovane.kelsit.metainfo.xml"
 if command -v xmllint >/dev/null; then
     xmllint --noout "$metainfo" || { echo "metainfo is not well-formed XML"; exit 1; }
 fi
@@ -80,17 +107,24 @@ description=$(dpkg-deb -f "$deb" Description)
 head -n 1 <<<"$description" | grep -qx 'RKM1 data logger utility: extraction, CSV conversion, schedules, calibration' ||
     { echo "description summary: $(head -n 1 <<<"$description")"; exit 1; }
 ! grep -q ';' <<<"$description" || { echo "description holds list separators: $description"; exit 1; }
-grep -q 'Provides the desktop program kelsit and the command-line program kelsit-cli.' <<<"$(tr -s ' \n' ' ' <<<"$description")" ||
-    { echo "description is not the prose: $description"; exit 1; }
+grep -q 'Provides the desktop program kelsit, the recordings viewer kelsit-viewer, .* and the command-line program kelsit-cli, whose list, info and export commands' \
+    <<<"$(tr -s ' \n' ' ' <<<"$description")" || { echo "description is not the prose: $description"; exit 1; }
 dpkg-deb -c "$deb" >"$work/contents"
 grep -q './usr/bin/kelsit$' "$work/contents"
 if [ -e "$build/bin/kelsit-viewer" ]; then
     grep -q './usr/bin/kelsit-viewer$' "$work/contents"
     grep -q './usr/share/man/man1/kelsit-viewer.1.gz$' "$work/contents"
     grep -q './usr/share/applications/kelsit-viewer.desktop$' "$work/contents"
+    grep -q './usr/share/metainfo/invalid.drovane.kelsit.viewer.metainfo.xml$' "$work/contents"
+    grep -q './usr/share/mime/packages/kelsit.xml$' "$work/contents"
 fi
-for file in usr/bin/kelsit usr/bin/kelsit-cli usr/share/metainfo/kelsit.metainfo.xml usr/share/man/man1/kelsit-cli.1.gz \
-    usr/share/doc/kelsit/copyright usr/share/doc/kelsit/changelog.Debian.gz usr/share/doc/kelsit/README.md; do
+for file in usr/bin/kelsit usr/bin/kelsit-cli usr/share/metainfo/invalid.drovane.kelsit.metainfo.xml \
+    usr/share/man/man1/kelsit-cli.1.gz usr/share/bash-completion/completions/kelsit-cli \
+    usr/share/doc/kelsit/copyright usr/share/doc/kelsit/changelog.gz usr/share/doc/kelsit/README.md; do
     grep -q "\./$file\$" "$work/contents" || { echo "not in the package: $file"; exit 1; }
 done
+# lintian: no error or warning; and none of the notes on hardening or on the
+# compiler's .comment section in the programs.
+lintian --display-info "$deb" >"$work/lintian" 2>&1 || { cat "$work/lintian"; exit 1; }
+! grep -E '^[EW]: |hardening-|binary-has-unneeded-section' "$work/lintian" || exit 1
 echo "package checked: $(basename "$deb")"

@@ -1,15 +1,21 @@
 // GPX 1.1: every GPS fix as a waypoint (with the nearest cycle's potentials in
-// its description) and the survey as one track with time and elevation.
+// its description and, as numbers, in extension elements of the utility's own
+// namespace) and the survey as one track with time and elevation.
 
 #include "base/IsoTime.h"
 #include "export/ExportFile.h"
 #include "export/ExportWriters.h"
+#include "export/MapCycleFields.h"
 #include "export/XmlExportWriter.h"
 
 namespace kelsit {
 namespace {
 
 constexpr const char* kGpxNamespace = "http://www.topografix.com/GPX/1/1";
+// The namespace of the waypoints' extension elements: version 1 of their
+// names and meaning. A change in either gets a new version.
+constexpr const char* kKelsitPrefix = "kelsit";
+constexpr const char* kKelsitGpxNamespace = "https://drovane.invalid/kelsit/gpx/1";
 
 // lat and lon attributes, then ele and time: the order both point types share.
 void StartPoint(XmlExportWriter& xml, const char* element, const GpsFix& fix) {
@@ -34,6 +40,12 @@ class WaypointWriter final : public MapFixPass {
         else
             m_xml.Element("desc", "No cycle recorded");
         m_xml.Element("sat", std::to_string(fix.satsInSolution));
+        if (cycle) {
+            m_xml.Start("extensions"); // the last of a waypoint's elements
+            for (const MapCycleField& field : kMapCycleFields)
+                m_xml.Element((std::string(kKelsitPrefix) + ":" + field.name).c_str(), field.text(*cycle));
+            m_xml.End();
+        }
         m_xml.End();
     }
 
@@ -62,6 +74,7 @@ WriterResult WriteGpx(const ExportJob& job) {
     const HeaderRecord& header = *job.summary.header;
     return WriteXmlExport(job, ".gpx", [&](XmlExportWriter& xml) {
         xml.StartNs("gpx", kGpxNamespace);
+        xml.Attribute((std::string("xmlns:") + kKelsitPrefix).c_str(), kKelsitGpxNamespace);
         xml.Attribute("version", "1.1");
         xml.Attribute("creator", "kelsit " KELSIT_VERSION);
         xml.Start("metadata");

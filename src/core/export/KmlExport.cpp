@@ -1,10 +1,12 @@
 // KML 2.2 for mapping tools: the survey track as a line and a placemark per
 // GPS fix with the On and Off potentials of the cycle nearest to it in time,
-// styled by whether Off is more negative than the criterion.
+// styled by whether Off is more negative than the criterion. The potentials
+// are typed fields of a declared schema, so GIS tools read them as numbers.
 
 #include "base/IsoTime.h"
 #include "export/ExportFile.h"
 #include "export/ExportWriters.h"
+#include "export/MapCycleFields.h"
 #include "export/XmlExportWriter.h"
 
 #include <charconv>
@@ -13,6 +15,7 @@ namespace kelsit {
 namespace {
 
 constexpr const char* kKmlNamespace = "http://www.opengis.net/kml/2.2";
+constexpr const char* kCycleSchemaId = "cycle";
 
 std::string Coordinates(const GpsPointRecord& fix) {
     return Degrees(fix.longitude) + "," + Degrees(fix.latitude) + "," + std::to_string(fix.altitude);
@@ -50,11 +53,11 @@ class PlacemarkWriter final : public MapFixPass {
                                                                : "#misses-criterion");
         if (cycle) {
             m_xml.Start("ExtendedData");
-            Data("on_dc_v", VoltsText(cycle->on.dc));
-            Data("off_dc_v", VoltsText(cycle->off.dc));
-            Data("on_ac_v", VoltsText(cycle->on.ac));
-            Data("off_ac_v", VoltsText(cycle->off.ac));
-            Data("cycle_time", IsoUtc(cycle->time));
+            m_xml.Start("SchemaData");
+            m_xml.Attribute("schemaUrl", std::string("#") + kCycleSchemaId);
+            for (const MapCycleField& field : kMapCycleFields)
+                SimpleData(field.name, field.text(*cycle));
+            m_xml.End();
             m_xml.End();
         }
         m_xml.Start("Point");
@@ -63,10 +66,10 @@ class PlacemarkWriter final : public MapFixPass {
         m_xml.End();
     }
 
-    void Data(const char* name, const std::string& value) {
-        m_xml.Start("Data");
+    void SimpleData(const char* name, const std::string& value) {
+        m_xml.Start("SimpleData");
         m_xml.Attribute("name", name);
-        m_xml.Element("value", value);
+        m_xml.Text(value);
         m_xml.End();
     }
 
@@ -117,6 +120,21 @@ void Styles(XmlExportWriter& xml) {
     xml.End();
 }
 
+// The cycle's fields and their types, declared once for every placemark.
+void CycleSchema(XmlExportWriter& xml) {
+    xml.Start("Schema");
+    xml.Attribute("name", kCycleSchemaId);
+    xml.Attribute("id", kCycleSchemaId);
+    for (const MapCycleField& field : kMapCycleFields) {
+        xml.Start("SimpleField");
+        xml.Attribute("type", field.kmlType);
+        xml.Attribute("name", field.name);
+        xml.Element("displayName", field.displayName);
+        xml.End();
+    }
+    xml.End();
+}
+
 } // namespace
 
 WriterResult WriteKml(const ExportJob& job) {
@@ -127,6 +145,7 @@ WriterResult WriteKml(const ExportJob& job) {
         xml.Element("name", FixTitle(header, header.fileStartDate));
         xml.Element("description", RecordingDescription(job, job.summary.read));
         Styles(xml);
+        CycleSchema(xml);
         if (job.summary.gpsFixes >= 2) {
             xml.Start("Placemark");
             xml.Element("name", "Survey track");

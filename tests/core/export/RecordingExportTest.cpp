@@ -319,8 +319,9 @@ TEST_F(RecordingExportTest, KmlPlacemarksCarryTheNearestCycleAndTheCriterion) {
     EXPECT_EQ(Namespace(root), "http://www.opengis.net/kml/2.2");
     const xmlNode* document = Child(root, "Document");
     ASSERT_TRUE(document);
-    EXPECT_EQ(ChildNames(document), (std::vector<std::string>{"name", "description", "Style", "Style",
-                                                              "Style", "Style", "Placemark", "Folder"}));
+    EXPECT_EQ(ChildNames(document),
+              (std::vector<std::string>{"name", "description", "Style", "Style", "Style", "Style", "Schema",
+                                        "Placemark", "Folder"}));
     EXPECT_EQ(Content(Child(document, "name")), "0000042 ch 1500 m 2014-04-19T14:56:07.890Z");
     EXPECT_NE(Content(Child(document, "description")).find("Notes: Fence <gate> & \"yard\""),
               std::string::npos);
@@ -338,11 +339,29 @@ TEST_F(RecordingExportTest, KmlPlacemarksCarryTheNearestCycleAndTheCriterion) {
     EXPECT_EQ(Content(Child(placemarks[0], "styleUrl")), "#meets-criterion");
     EXPECT_EQ(Content(Child(placemarks[1], "styleUrl")), "#misses-criterion");
     EXPECT_EQ(Content(Child(Child(placemarks[1], "Point"), "coordinates")), "-1.4566890,52.3457789,119");
-    const std::vector<xmlNode*> data = Children(Child(placemarks[1], "ExtendedData"), "Data");
-    ASSERT_EQ(data.size(), 5u);
-    EXPECT_EQ(Attribute(data[1], "name"), "off_dc_v");
-    EXPECT_EQ(Content(data[1]), "-0.800");
-    EXPECT_EQ(Content(data[0]), "-1.100");
+    // The potentials are typed fields of the document's schema: numbers to a GIS tool.
+    const xmlNode* schema = Child(document, "Schema");
+    ASSERT_TRUE(schema);
+    EXPECT_EQ(Attribute(schema, "id"), "cycle");
+    std::vector<std::string> fields;
+    for (const xmlNode* field : Children(schema))
+        fields.push_back(Name(field) + " " + Attribute(field, "type") + " " + Attribute(field, "name") + " " +
+                         Content(Child(field, "displayName")));
+    EXPECT_EQ(fields, (std::vector<std::string>{
+                          "SimpleField float on_dc_v On DC (V)", "SimpleField float off_dc_v Off DC (V)",
+                          "SimpleField float on_ac_v On AC (V)", "SimpleField float off_ac_v Off AC (V)",
+                          "SimpleField string cycle_time Cycle time (UTC)"}));
+    const xmlNode* extended = Child(placemarks[1], "ExtendedData");
+    ASSERT_TRUE(extended);
+    ASSERT_TRUE(Child(extended, "SchemaData"));
+    EXPECT_EQ(ChildNames(extended), std::vector<std::string>{"SchemaData"});
+    EXPECT_EQ(Attribute(Child(extended, "SchemaData"), "schemaUrl"), "#cycle");
+    std::vector<std::string> values;
+    for (const xmlNode* value : Children(Child(extended, "SchemaData")))
+        values.push_back(Name(value) + " " + Attribute(value, "name") + "=" + Content(value));
+    EXPECT_EQ(values, (std::vector<std::string>{"SimpleData on_dc_v=-1.100", "SimpleData off_dc_v=-0.800",
+                                                "SimpleData on_ac_v=0.008", "SimpleData off_ac_v=0.007",
+                                                "SimpleData cycle_time=2014-04-19T14:55:10.000Z"}));
     EXPECT_NE(Content(Child(placemarks[0], "description")).find("On -1.200 V, Off -0.900 V"),
               std::string::npos);
 }
@@ -361,12 +380,24 @@ TEST_F(RecordingExportTest, GpxHasWaypointsThenOneTrackInSchemaOrder) {
     EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"metadata", "wpt", "wpt", "trk"}));
     EXPECT_EQ(ChildNames(Child(root, "metadata")), (std::vector<std::string>{"name", "desc", "time"}));
     const std::vector<xmlNode*> waypoints = Children(root, "wpt");
-    EXPECT_EQ(ChildNames(waypoints[0]), (std::vector<std::string>{"ele", "time", "name", "desc", "sat"}));
+    EXPECT_EQ(ChildNames(waypoints[0]),
+              (std::vector<std::string>{"ele", "time", "name", "desc", "sat", "extensions"}));
     EXPECT_EQ(Attribute(waypoints[0], "lat"), "52.3456789");
     EXPECT_EQ(Attribute(waypoints[0], "lon"), "-1.4567890");
     EXPECT_EQ(Content(Child(waypoints[0], "time")), "2014-04-19T14:55:00.100Z");
     EXPECT_EQ(Content(Child(waypoints[1], "desc")),
               "On -1.100 V, Off -0.800 V (cycle at 2014-04-19T14:55:10.000Z)");
+    // The potentials again as numbers, in extension elements of the utility's namespace.
+    ASSERT_TRUE(Child(waypoints[1], "extensions"));
+    std::vector<std::string> extensions;
+    for (const xmlNode* element : Children(Child(waypoints[1], "extensions")))
+        extensions.push_back("{" + Namespace(element) + "}" + Name(element) + "=" + Content(element));
+    EXPECT_EQ(extensions, (std::vector<std::string>{
+                              "{https://drovane.invalid/kelsit/gpx/1}on_dc_v=-1.100",
+                              "{https://drovane.invalid/kelsit/gpx/1}off_dc_v=-0.800",
+                              "{https://drovane.invalid/kelsit/gpx/1}on_ac_v=0.008",
+                              "{https://drovane.invalid/kelsit/gpx/1}off_ac_v=0.007",
+                              "{https://drovane.invalid/kelsit/gpx/1}cycle_time=2014-04-19T14:55:10.000Z"}));
     const xmlNode* segment = Child(Child(root, "trk"), "trkseg");
     const std::vector<xmlNode*> points = Children(segment, "trkpt");
     ASSERT_EQ(points.size(), 2u);
