@@ -40,6 +40,7 @@ class PlotWidget : public QWidget {
     void SetRightAxisShown(bool shown);
     bool RightAxisShown() const { return m_rightShown; }
     void SetPlaceholder(const QString& text);
+    const QString& Placeholder() const { return m_placeholder; }
 
     void ResetView();
     void SetXRange(double low, double high);

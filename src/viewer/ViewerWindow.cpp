@@ -99,11 +99,8 @@ void ViewerWindow::BuildLayout() {
             &ViewerWindow::OnCurrentRowChanged);
 
     m_overTime = new PlotWidget;
-    m_overTime->SetPlaceholder(tr("Select a recording on the left, open files or drop them here."));
     m_alongLine = new PlotWidget;
-    m_alongLine->SetPlaceholder(tr("This recording has no GPS track to measure distances along."));
     m_waveform = new PlotWidget;
-    m_waveform->SetPlaceholder(tr("Select a waveform burst."));
     m_bursts = new QListWidget;
     connect(m_bursts, &QListWidget::currentRowChanged, this, &ViewerWindow::ShowBurst);
     auto* waveforms = new QSplitter(Qt::Horizontal);
@@ -112,7 +109,11 @@ void ViewerWindow::BuildLayout() {
     waveforms->setStretchFactor(1, 1);
     waveforms->setSizes({340, 720});
     m_map = new MapWidget;
-    m_map->SetPlaceholder(tr("This recording has no GPS fixes."));
+    m_panes = {m_overTime, m_alongLine, m_waveform, m_bursts, m_map};
+    const QString start = tr("Select a recording on the left, open files or drop them here.");
+    for (PlotWidget* plot : {m_overTime, m_alongLine, m_waveform})
+        plot->SetPlaceholder(start);
+    m_map->SetPlaceholder(start);
 
     m_tabs = new QTabWidget;
     m_tabs->addTab(m_overTime, tr("Potentials over time"));
@@ -245,6 +246,10 @@ void ViewerWindow::RefreshLogger() {
 }
 
 void ViewerWindow::OpenStoredCopies(const QString& folder) {
+    if (!QFileInfo(folder).isDir()) {
+        Note(tr("The folder of stored copies %1 is not there: not listed.").arg(folder));
+        return;
+    }
     m_destination = QDir(folder).absolutePath();
     m_settings.SetLastFolder(QStringLiteral("StoredCopies"), m_destination);
     ListInBackground(RecordingSource::StoredCopy, RecordingFilesIn(m_destination));
@@ -262,6 +267,8 @@ void ViewerWindow::OpenPaths(const QStringList& paths) {
         else
             files << info.absoluteFilePath();
     }
+    if (!files.isEmpty())
+        m_selectWhenListed = files.front();
     ListInBackground(RecordingSource::Opened, files);
 }
 
@@ -292,9 +299,16 @@ void ViewerWindow::OnListed() {
         m_model->SetEntries(listing.source, std::move(listing.entries));
     }
     m_table->resizeColumnsToContents();
-    if (!m_current)
+    if (m_current)
+        UpdateMapAndStatus(); // its summary again, over "Reading..."
+    else
         m_status->setText(
             tr("%1 listed.").arg(Count(static_cast<std::uint64_t>(count), "recording", "recordings")));
+    if (listing.source == RecordingSource::Opened && !m_selectWhenListed.isEmpty()) {
+        // What the user opened is shown, whatever else listed before or after it.
+        SelectRecording(m_selectWhenListed);
+        m_selectWhenListed.clear();
+    }
     if (!m_pendingListings.empty()) {
         auto [source, paths] = m_pendingListings.front();
         m_pendingListings.erase(m_pendingListings.begin());
@@ -336,6 +350,7 @@ void ViewerWindow::OnCurrentRowChanged() {
     m_loadingActive = true;
     m_loadStop = std::make_shared<std::atomic<bool>>(false);
     m_status->setText(tr("Reading %1...").arg(QFileInfo(path).fileName()));
+    ShowReading(m_panes, QFileInfo(path).fileName());
     std::shared_ptr<std::atomic<bool>> stop = m_loadStop;
     m_loading->setFuture(QtConcurrent::run(
         [path, stop] { return std::make_shared<LoadedRecording>(LoadRecording(path, stop.get())); }));
@@ -358,9 +373,7 @@ void ViewerWindow::OnLoaded() {
 
 void ViewerWindow::ShowRecording() {
     const RecordingSeries& series = m_current->series;
-    m_overTime->SetPlaceholder(m_current->hasHeader
-                                   ? tr("No on/off cycles in this recording.")
-                                   : tr("Cannot read this recording: %1").arg(m_current->problem));
+    ShowPlaceholdersFor(m_panes, *m_current);
     m_overTime->SetData(series.cycles > 0 ? series.overTime : nullptr);
     m_alongLine->SetData(series.alongLine);
     m_bursts->clear();
@@ -369,8 +382,6 @@ void ViewerWindow::ShowRecording() {
                               .arg(burst.number)
                               .arg(FormatUtcTime(LoggerTimeToUnixSeconds(burst.startTime)).left(19))
                               .arg(Count(burst.dc.size(), "point", "points")));
-    m_waveform->SetPlaceholder(series.bursts.empty() ? tr("No waveform bursts in this recording.")
-                                                     : tr("Select a waveform burst."));
     m_waveform->SetData(nullptr);
     if (!series.bursts.empty())
         m_bursts->setCurrentRow(0);
@@ -421,6 +432,10 @@ void ViewerWindow::UpdateMapAndStatus() {
     if (!m_current->problem.isEmpty())
         parts << m_current->problem;
     m_status->setText(parts.join(QStringLiteral(" · ")));
+}
+
+void ViewerWindow::Note(const QString& text) {
+    statusBar()->showMessage(text, 15000);
 }
 
 QString ViewerWindow::StatusText() const {
@@ -532,7 +547,7 @@ void ViewerWindow::ExtractSelected() {
                 tr("The selection holds files that are not on the logger, so no file is deleted."));
         }
     }
-    m_extraction = std::make_unique<SelectionExtraction>();
+    m_extraction = m_makeExtraction();
     m_extraction->Start(request);
     m_extractAction->setEnabled(false);
     m_stopAction->setEnabled(true);
@@ -628,6 +643,12 @@ void ViewerWindow::PollExtraction() {
 
 void ViewerWindow::FinishExtraction() {
     m_extractionTimer->stop();
+    if (m_closing) {
+        // Nobody is left to read a summary: the window went with Quit.
+        m_extraction.reset();
+        close();
+        return;
+    }
     m_progress->hide();
     m_extractAction->setEnabled(true);
     m_stopAction->setEnabled(false);
@@ -677,15 +698,21 @@ void ViewerWindow::FinishExtraction() {
 }
 
 void ViewerWindow::closeEvent(QCloseEvent* event) {
-    if (m_extraction && m_extractionTimer->isActive()) {
-        // The file in hand finishes so that nothing is left half-copied.
-        m_extraction->RequestStop();
-        m_extraction->Wait();
-        FinishExtraction();
+    if (!m_closing) {
+        m_settings.SetGeometry(saveGeometry());
+        m_settings.SetSplitterState(m_splitter->saveState());
     }
-    m_settings.SetGeometry(saveGeometry());
-    m_settings.SetSplitterState(m_splitter->saveState());
+    if (m_extraction && m_extractionTimer->isActive()) {
+        // The window goes at once; the run stops after the file in hand, so
+        // nothing is left half-copied, and FinishExtraction closes for good.
+        m_closing = true;
+        m_extraction->RequestStop();
+        hide();
+        event->ignore();
+        return;
+    }
     event->accept();
+    emit Closed();
 }
 
 void ViewerWindow::dragEnterEvent(QDragEnterEvent* event) {

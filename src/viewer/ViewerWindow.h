@@ -7,12 +7,14 @@
 #include "DriveTable.h"
 #include "RecordingExport.h"
 #include "RecordingLoader.h"
+#include "RecordingPanes.h"
 #include "SelectionExtraction.h"
 
 #include <QFutureWatcher>
 #include <QMainWindow>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -45,6 +47,10 @@ class ViewerWindow : public QMainWindow {
                  QWidget* parent = nullptr);
     ~ViewerWindow() override;
 
+    // Makes each extraction run; tests hand in runs with their own converter.
+    using ExtractionFactory = std::function<std::unique_ptr<SelectionExtraction>()>;
+    void SetExtractionFactory(ExtractionFactory factory) { m_makeExtraction = std::move(factory); }
+
     // Lists the attached logger's recordings (none when it is not attached).
     void RefreshLogger();
     // Lists the stored copies in folder, which becomes the destination.
@@ -76,6 +82,10 @@ class ViewerWindow : public QMainWindow {
     QString Destination() const { return m_destination; }
     QStringList SelectedPaths() const;
 
+  signals:
+    // The window has closed for good: the program may end.
+    void Closed();
+
   protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -89,6 +99,8 @@ class ViewerWindow : public QMainWindow {
     void OnCurrentRowChanged();
     void OnLoaded();
     void ShowRecording();
+    // A passing word in the status line, over the standing text for a while.
+    void Note(const QString& text);
     void ShowBurst(int row);
     void UpdateMapAndStatus();
     void PollExtraction();
@@ -132,6 +144,8 @@ class ViewerWindow : public QMainWindow {
     QFutureWatcher<std::shared_ptr<LoadedRecording>>* m_loading = nullptr;
     std::shared_ptr<std::atomic<bool>> m_loadStop;
     QString m_wanted; // the recording the plots should show
+    QString m_selectWhenListed; // the first of the files opened, shown once listed
+    RecordingPanes m_panes;
     std::shared_ptr<const LoadedRecording> m_current;
 
     struct Exports {
@@ -143,7 +157,10 @@ class ViewerWindow : public QMainWindow {
     void OnExported();
 
     std::unique_ptr<SelectionExtraction> m_extraction;
+    ExtractionFactory m_makeExtraction = [] { return std::make_unique<SelectionExtraction>(); };
     QTimer* m_extractionTimer = nullptr;
+    // Quit came during an extraction: the window is gone, the run ends its file.
+    bool m_closing = false;
 };
 
 } // namespace kelsit::viewer
