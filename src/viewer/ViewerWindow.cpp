@@ -2,6 +2,7 @@
 
 #include "AxisTicks.h"
 #include "LoggerDrive.h"
+#include "LoggerWatcher.h"
 #include "MapWidget.h"
 #include "PlotExport.h"
 #include "PlotWidget.h"
@@ -66,6 +67,12 @@ ViewerWindow::ViewerWindow(ViewerSettings& settings, ViewerPrompts& prompts,
     m_extractionTimer = new QTimer(this);
     m_extractionTimer->setInterval(250);
     connect(m_extractionTimer, &QTimer::timeout, this, &ViewerWindow::PollExtraction);
+    connect(new LoggerWatcher(m_drives, QStringLiteral("/proc/self/mountinfo"), this),
+            &LoggerWatcher::Changed, this, [this](bool attached) {
+                RefreshLogger();
+                Note(attached ? tr("The RKM1 logger was plugged in: listing its recordings.")
+                              : tr("The RKM1 logger was unplugged: its recordings are no longer listed."));
+            });
     BuildLayout();
     BuildActions();
     if (!restoreGeometry(m_settings.Geometry()))

@@ -170,6 +170,33 @@ class ViewerLifecycleTest : public QObject {
         QVERIFY(window.OverTimePlot()->Data());
         QCOMPARE(window.Map()->Placeholder(), QString("This recording has no GPS fixes."));
     }
+
+    void theLoggerIsListedWhenItAppearsAndDroppedWhenItGoes() {
+        TempSettings settings;
+        QTemporaryDir place;
+        const QString root = place.filePath("RKM1");
+        ViewerSettings store;
+        ScriptedViewerPrompts prompts;
+        ViewerWindow window(store, prompts, LoggerAt(root));
+        window.RefreshLogger();
+        WAIT_IDLE(window);
+        QCOMPARE(window.Model()->rowCount(), 0);
+
+        // Plugged in: the whole card appears at once.
+        survey::Write(place.filePath("card/S0000001/DRVX0001.rkm"));
+        QVERIFY(QDir().rename(place.filePath("card"), root));
+        QTRY_COMPARE_WITH_TIMEOUT(window.Model()->rowCount(), 1, 30000);
+        QCOMPARE(window.Model()->Entry(0).source, RecordingSource::Logger);
+        QVERIFY2(window.statusBar()->currentMessage().contains("plugged in"),
+                 qPrintable(window.statusBar()->currentMessage()));
+        WAIT_IDLE(window);
+
+        // Pulled out: its rows go.
+        QVERIFY(QDir(root).removeRecursively());
+        QTRY_COMPARE_WITH_TIMEOUT(window.Model()->rowCount(), 0, 30000);
+        QVERIFY2(window.statusBar()->currentMessage().contains("unplugged"),
+                 qPrintable(window.statusBar()->currentMessage()));
+    }
 };
 
 QTEST_MAIN(ViewerLifecycleTest)
