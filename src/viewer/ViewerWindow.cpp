@@ -1,6 +1,7 @@
 #include "ViewerWindow.h"
 
 #include "AxisTicks.h"
+#include "FixesText.h"
 #include "LoggerDrive.h"
 #include "LoggerWatcher.h"
 #include "MapWidget.h"
@@ -30,6 +31,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 #include <QtConcurrent>
 
@@ -132,6 +134,7 @@ void ViewerWindow::BuildLayout() {
     m_splitter->addWidget(m_table);
     m_splitter->addWidget(m_tabs);
     m_splitter->setStretchFactor(1, 1);
+    m_splitter->setChildrenCollapsible(false); // neither the list nor the plots can vanish
     m_splitter->setSizes({460, 820});
     setCentralWidget(m_splitter);
 
@@ -170,6 +173,13 @@ void ViewerWindow::BuildActions() {
             }
         },
         QKeySequence::Open);
+    add(file, tr("Open &Folder..."), [this] {
+        const QString open = QStringLiteral("Open");
+        if (auto folder = m_prompts.ChooseFolder(this, tr("Open Folder"), m_settings.LastFolder(open))) {
+            m_settings.SetLastFolder(open, *folder);
+            OpenPaths({*folder});
+        }
+    })->setToolTip(tr("List the recordings in a folder and the folders below it"));
     add(file, tr("Stored &Copies..."), [this] {
         if (auto folder = m_prompts.ChooseFolder(this, tr("Folder of Stored Copies"), m_destination))
             OpenStoredCopies(*folder);
@@ -193,7 +203,9 @@ void ViewerWindow::BuildActions() {
         exports->addAction(text, this, [this, format = format] { ExportSelected(format); });
     QAction* exportButton = tools->addAction(tr("Export Selected"));
     exportButton->setMenu(exports);
-    connect(exportButton, &QAction::triggered, this, [this] { ExportSelected(ExportFormat::Xlsx); });
+    // A click opens the formats to choose from: nothing is exported in a format unasked.
+    if (auto* button = qobject_cast<QToolButton*>(tools->widgetForAction(exportButton)))
+        button->setPopupMode(QToolButton::InstantPopup);
     file->addSeparator();
     tools->addSeparator();
     add(file, tr("&Save Picture..."), &ViewerWindow::SavePicture, QKeySequence::Save);
@@ -493,6 +505,12 @@ void ViewerWindow::SavePicture() {
 
 void ViewerWindow::CopyVisibleValues() {
     PlotWidget* plot = CurrentPlot();
+    if (!plot && m_current && !m_current->series.fixes.empty()) { // the map: its fixes
+        QApplication::clipboard()->setText(FixesAsText(m_current->series));
+        m_status->setText(
+            tr("Copied %1.").arg(Count(m_current->series.fixes.size(), "GPS fix", "GPS fixes")));
+        return;
+    }
     if (!plot || !plot->Data())
         return;
     if (plot->VisiblePointCount() > kMostCopiedLines) {
