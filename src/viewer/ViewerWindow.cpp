@@ -43,14 +43,7 @@ namespace {
 // Copying more lines than this to the clipboard helps no one and can exhaust memory.
 constexpr std::size_t kMostCopiedLines = 1'000'000;
 
-// "1 cycle", "2000 cycles": plain English without a translation file.
-QString Count(std::uint64_t n, const char* one, const char* many) {
-    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
-}
-
-QString Percent(double share) {
-    return QString::number(share * 100.0, 'f', 1) + QStringLiteral(" %");
-}
+const auto Count = &CountText;
 
 } // namespace
 
@@ -395,15 +388,7 @@ void ViewerWindow::ShowRecording() {
     ShowPlaceholdersFor(m_panes, *m_current);
     m_overTime->SetData(series.cycles > 0 ? series.overTime : nullptr);
     m_alongLine->SetData(series.alongLine);
-    m_bursts->clear();
-    for (const WaveBurst& burst : series.bursts)
-        m_bursts->addItem(tr("Burst %1: %2 UTC, %3")
-                              .arg(burst.number)
-                              .arg(FormatUtcTime(LoggerTimeToUnixSeconds(burst.startTime)).left(19))
-                              .arg(Count(burst.dc.size(), "point", "points")));
-    m_waveform->SetData(nullptr);
-    if (!series.bursts.empty())
-        m_bursts->setCurrentRow(0);
+    ShowBursts(m_panes, series);
     UpdateMapAndStatus();
 }
 
@@ -427,30 +412,8 @@ void ViewerWindow::SetCriterion(double volts) {
 void ViewerWindow::UpdateMapAndStatus() {
     if (!m_current)
         return;
-    const RecordingSeries& series = m_current->series;
-    const double criterion = m_criterion->value();
-    std::vector<MapPoint> points;
-    for (const TrackFix& fix : series.fixes) {
-        MapPoint point{fix.longitude, fix.latitude, std::nullopt};
-        if (std::optional<float> off = series.OffDcNear(fix.time))
-            point.meetsCriterion = MeetsCriterion(*off, criterion);
-        points.push_back(point);
-    }
-    m_map->SetPoints(std::move(points));
-
-    QStringList parts;
-    parts << QFileInfo(m_current->path).fileName();
-    parts << Count(series.cycles, "cycle", "cycles");
-    parts << Count(series.fixes.size(), "GPS fix", "GPS fixes");
-    if (!series.overTime->xs.empty())
-        parts << tr("duration %1")
-                     .arg(FormatDuration(static_cast<std::uint64_t>(
-                         (series.overTime->xs.back() - series.overTime->xs.front()) * 1000.0)));
-    if (std::optional<double> share = series.ShareMeeting(criterion))
-        parts << tr("Off at or below %1 V in %2 of cycles").arg(criterion, 0, 'f', 3).arg(Percent(*share));
-    if (!m_current->problem.isEmpty())
-        parts << m_current->problem;
-    m_status->setText(parts.join(QStringLiteral(" · ")));
+    ShowFixes(m_panes, m_current->series, m_criterion->value());
+    m_status->setText(SummaryText(*m_current, m_criterion->value()));
 }
 
 void ViewerWindow::Note(const QString& text) {
