@@ -1,6 +1,6 @@
 #include "LoggerWatcher.h"
 
-#include "LoggerDrive.h"
+#include "logger/LoggerDrive.h"
 
 #include <QDir>
 #include <QFile>

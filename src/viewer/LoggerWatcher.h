@@ -5,7 +5,7 @@
 // or goes. After each hint the logger is located again; only a change in
 // whether and where it is attached is reported.
 
-#include "DriveTable.h"
+#include "logger/DriveTable.h"
 
 #include <QObject>
 #include <QString>

@@ -3,7 +3,7 @@
 
 #include "MapWidget.h"
 #include "PlotWidget.h"
-#include "SelectionExtraction.h"
+#include "jobs/SelectionExtraction.h"
 #include "ViewerSettings.h"
 #include "ViewerStartup.h"
 #include "ViewerTestSupport.h"
