@@ -7,6 +7,7 @@
 #include "Prompts.h"
 #include "SettingsStore.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QWindow>
 
@@ -22,6 +23,17 @@ void HideWithOwnedWindows(QWidget* window) {
             child->hide();
     }
     window->hide();
+}
+
+// Every other dialog on screen is cancelled: a tool's window only hides, and a
+// chooser or box that a tool waits in returns as cancelled, so its tool goes
+// back to idle and the main window's run can end.
+void CancelOtherDialogs(QWidget* main) {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(window);
+        if (dialog != nullptr && dialog != main && dialog->isVisible())
+            dialog->reject();
+    }
 }
 
 } // namespace
@@ -58,6 +70,12 @@ CmainselectDlg::~CmainselectDlg() {
     delete m_scheduleDlg;
     delete m_extractionDlg;
     delete m_calibrateDlg;
+}
+
+void CmainselectDlg::done(int result) {
+    prompts().EndSession();
+    DialogBase::done(result);
+    CancelOtherDialogs(this);
 }
 
 void CmainselectDlg::OnInitDialog() {

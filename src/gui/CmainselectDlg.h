@@ -37,6 +37,10 @@ class CmainselectDlg : public DialogBase {
     CcalibrateDlg* m_calibrateDlg = nullptr;
     QPushButton* m_calibrateButton = nullptr;
 
+    // Ends the window (Exit, close box, Esc) and with it every tool's window,
+    // chooser and box, so nothing stays on screen and nothing new starts.
+    void done(int result) override;
+
   protected:
     void OnInitDialog() override;
 

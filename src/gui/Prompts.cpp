@@ -32,6 +32,7 @@ std::optional<QString> RunChooser(QWidget* owner, const FileChooser& chooser, QF
     if (!name.isEmpty() && !name.contains(QLatin1Char('*')) && !name.contains(QLatin1Char('?')))
         dialog.selectFile(name);
 
+    // Exit may close the chooser while it is up: that is a cancel.
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();
@@ -44,15 +45,21 @@ void Prompts::ShowFrameworkMessage(QWidget* owner, const QString& text) {
 }
 
 std::optional<QString> DesktopPrompts::ChooseOpenFile(QWidget* owner, const FileChooser& chooser) {
+    if (SessionEnded())
+        return std::nullopt;
     return RunChooser(owner, chooser, QFileDialog::AcceptOpen);
 }
 
 std::optional<QString> DesktopPrompts::ChooseSaveFile(QWidget* owner, const FileChooser& chooser) {
+    if (SessionEnded())
+        return std::nullopt;
     return RunChooser(owner, chooser, QFileDialog::AcceptSave);
 }
 
 void DesktopPrompts::ShowMessage(QWidget* owner, const QString& text, const QString& caption,
                                  MessageIcon icon) {
+    if (SessionEnded())
+        return;
     QMessageBox::Icon boxIcon = QMessageBox::NoIcon;
     if (icon == MessageIcon::Warning)
         boxIcon = QMessageBox::Warning;

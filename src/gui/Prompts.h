@@ -33,6 +33,14 @@ class Prompts {
 
     // The framework's message service: warning icon, the application name as caption.
     void ShowFrameworkMessage(QWidget* owner, const QString& text);
+
+    // After Exit: every chooser answers as cancelled and no box shows, so a
+    // tool that comes back from a closed box starts nothing new.
+    void EndSession() { m_sessionEnded = true; }
+    bool SessionEnded() const { return m_sessionEnded; }
+
+  private:
+    bool m_sessionEnded = false;
 };
 
 // QFileDialog and QMessageBox.

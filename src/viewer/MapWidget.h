@@ -28,6 +28,7 @@ class MapWidget : public QWidget {
     void SetPoints(std::vector<MapPoint> points);
     const std::vector<MapPoint>& Points() const { return m_points; }
     void SetPlaceholder(const QString& text);
+    const QString& Placeholder() const { return m_placeholder; }
 
     void Render(QPainter& painter, const QRect& rect) const;
 

@@ -83,6 +83,7 @@ void PlotWidget::ResetView() {
     }
     m_leftFollowsView = true;
     FitValueRanges(true);
+    UpdateHover(); // the point under a still pointer changes with the view
     update();
     emit ViewChanged();
 }
@@ -92,6 +93,7 @@ void PlotWidget::SetXRange(double low, double high) {
         return;
     m_x = {low, high};
     FitValueRanges(m_leftFollowsView);
+    UpdateHover();
     update();
     emit ViewChanged();
 }
@@ -451,9 +453,15 @@ void PlotWidget::mouseMoveEvent(QMouseEvent* event) {
         update();
         return;
     }
+    m_pointer = event->position();
+    UpdateHover();
+}
+
+void PlotWidget::UpdateHover() {
+    const QRect area = PlotArea();
     std::optional<std::size_t> hover;
-    if (m_data && !m_data->xs.empty() && area.contains(event->position().toPoint())) {
-        const double at = m_x.low + (event->position().x() - area.left()) / area.width() * m_x.Span();
+    if (m_pointer && m_data && !m_data->xs.empty() && area.contains(m_pointer->toPoint())) {
+        const double at = m_x.low + (m_pointer->x() - area.left()) / area.width() * m_x.Span();
         const std::vector<double>& xs = m_data->xs;
         auto next = std::lower_bound(xs.begin(), xs.end(), at);
         std::size_t index = static_cast<std::size_t>(next - xs.begin());
@@ -501,6 +509,7 @@ void PlotWidget::keyPressEvent(QKeyEvent* event) {
 }
 
 void PlotWidget::leaveEvent(QEvent*) {
+    m_pointer.reset();
     if (m_hover) {
         m_hover.reset();
         update();

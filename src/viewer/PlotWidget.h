@@ -40,6 +40,7 @@ class PlotWidget : public QWidget {
     void SetRightAxisShown(bool shown);
     bool RightAxisShown() const { return m_rightShown; }
     void SetPlaceholder(const QString& text);
+    const QString& Placeholder() const { return m_placeholder; }
 
     void ResetView();
     void SetXRange(double low, double high);
@@ -80,6 +81,8 @@ class PlotWidget : public QWidget {
     QRect PlotArea() const;
     void DrawSeries(QPainter& painter, const QRect& area, const PlotSeries& series, const PlotRange& y) const;
     void DrawHover(QPainter& painter, const QRect& area) const;
+    // Finds the point under the pointer anew: after it moves, and after the view does.
+    void UpdateHover();
 
     std::shared_ptr<const PlotData> m_data;
     std::optional<double> m_criterion;
@@ -93,6 +96,7 @@ class PlotWidget : public QWidget {
     QPointF m_dragStart, m_dragNow;
     PlotRange m_dragX, m_dragLeft;
     std::optional<std::size_t> m_hover; // index of the point under the pointer
+    std::optional<QPointF> m_pointer;   // where the pointer is while over the plot
 };
 
 } // namespace kelsit::viewer

@@ -1,6 +1,8 @@
 #include "ViewerWindow.h"
 
 #include "AxisTicks.h"
+#include "FixesText.h"
+#include "LoggerWatcher.h"
 #include "MapWidget.h"
 #include "PlotExport.h"
 #include "PlotWidget.h"
@@ -32,6 +34,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 #include <QtConcurrent>
 
@@ -43,14 +46,7 @@ namespace {
 // Copying more lines than this to the clipboard helps no one and can exhaust memory.
 constexpr std::size_t kMostCopiedLines = 1'000'000;
 
-// "1 cycle", "2000 cycles": plain English without a translation file.
-QString Count(std::uint64_t n, const char* one, const char* many) {
-    return QStringLiteral("%1 %2").arg(n).arg(QLatin1String(n == 1 ? one : many));
-}
-
-QString Percent(double share) {
-    return QString::number(share * 100.0, 'f', 1) + QStringLiteral(" %");
-}
+const auto Count = &CountText;
 
 } // namespace
 
@@ -69,6 +65,12 @@ ViewerWindow::ViewerWindow(ViewerSettings& settings, ViewerPrompts& prompts,
     m_extractionTimer = new QTimer(this);
     m_extractionTimer->setInterval(250);
     connect(m_extractionTimer, &QTimer::timeout, this, &ViewerWindow::PollExtraction);
+    connect(new LoggerWatcher(m_drives, QStringLiteral("/proc/self/mountinfo"), this),
+            &LoggerWatcher::Changed, this, [this](bool attached) {
+                RefreshLogger();
+                Note(attached ? tr("The RKM1 logger was plugged in: listing its recordings.")
+                              : tr("The RKM1 logger was unplugged: its recordings are no longer listed."));
+            });
     BuildLayout();
     BuildActions();
     if (!restoreGeometry(m_settings.Geometry()))
@@ -102,11 +104,8 @@ void ViewerWindow::BuildLayout() {
             &ViewerWindow::OnCurrentRowChanged);
 
     m_overTime = new PlotWidget;
-    m_overTime->SetPlaceholder(tr("Select a recording on the left, open files or drop them here."));
     m_alongLine = new PlotWidget;
-    m_alongLine->SetPlaceholder(tr("This recording has no GPS track to measure distances along."));
     m_waveform = new PlotWidget;
-    m_waveform->SetPlaceholder(tr("Select a waveform burst."));
     m_bursts = new QListWidget;
     connect(m_bursts, &QListWidget::currentRowChanged, this, &ViewerWindow::ShowBurst);
     auto* waveforms = new QSplitter(Qt::Horizontal);
@@ -115,7 +114,11 @@ void ViewerWindow::BuildLayout() {
     waveforms->setStretchFactor(1, 1);
     waveforms->setSizes({340, 720});
     m_map = new MapWidget;
-    m_map->SetPlaceholder(tr("This recording has no GPS fixes."));
+    m_panes = {m_overTime, m_alongLine, m_waveform, m_bursts, m_map};
+    const QString start = tr("Select a recording on the left, open files or drop them here.");
+    for (PlotWidget* plot : {m_overTime, m_alongLine, m_waveform})
+        plot->SetPlaceholder(start);
+    m_map->SetPlaceholder(start);
 
     m_tabs = new QTabWidget;
     m_tabs->addTab(m_overTime, tr("Potentials over time"));
@@ -127,6 +130,7 @@ void ViewerWindow::BuildLayout() {
     m_splitter->addWidget(m_table);
     m_splitter->addWidget(m_tabs);
     m_splitter->setStretchFactor(1, 1);
+    m_splitter->setChildrenCollapsible(false); // neither the list nor the plots can vanish
     m_splitter->setSizes({460, 820});
     setCentralWidget(m_splitter);
 
@@ -165,6 +169,13 @@ void ViewerWindow::BuildActions() {
             }
         },
         QKeySequence::Open);
+    add(file, tr("Open &Folder..."), [this] {
+        const QString open = QStringLiteral("Open");
+        if (auto folder = m_prompts.ChooseFolder(this, tr("Open Folder"), m_settings.LastFolder(open))) {
+            m_settings.SetLastFolder(open, *folder);
+            OpenPaths({*folder});
+        }
+    })->setToolTip(tr("List the recordings in a folder and the folders below it"));
     add(file, tr("Stored &Copies..."), [this] {
         if (auto folder = m_prompts.ChooseFolder(this, tr("Folder of Stored Copies"), m_destination))
             OpenStoredCopies(*folder);
@@ -213,7 +224,9 @@ void ViewerWindow::BuildActions() {
     SetCsvStyle(m_settings.ExportCsvStyle());
     QAction* exportButton = tools->addAction(tr("Export Selected"));
     exportButton->setMenu(exports);
-    connect(exportButton, &QAction::triggered, this, [this] { ExportSelected(ExportFormat::Xlsx); });
+    // A click opens the formats to choose from: nothing is exported in a format unasked.
+    if (auto* button = qobject_cast<QToolButton*>(tools->widgetForAction(exportButton)))
+        button->setPopupMode(QToolButton::InstantPopup);
     file->addSeparator();
     tools->addSeparator();
     add(file, tr("&Save Picture..."), &ViewerWindow::SavePicture, QKeySequence::Save);
@@ -273,6 +286,10 @@ void ViewerWindow::RefreshLogger() {
 }
 
 void ViewerWindow::OpenStoredCopies(const QString& folder) {
+    if (!QFileInfo(folder).isDir()) {
+        Note(tr("The folder of stored copies %1 is not there: not listed.").arg(folder));
+        return;
+    }
     m_destination = QDir(folder).absolutePath();
     m_settings.SetLastFolder(QStringLiteral("StoredCopies"), m_destination);
     ListInBackground(RecordingSource::StoredCopy, RecordingFilesIn(m_destination));
@@ -290,6 +307,8 @@ void ViewerWindow::OpenPaths(const QStringList& paths) {
         else
             files << info.absoluteFilePath();
     }
+    if (!files.isEmpty())
+        m_selectWhenListed = files.front();
     ListInBackground(RecordingSource::Opened, files);
 }
 
@@ -320,9 +339,16 @@ void ViewerWindow::OnListed() {
         m_model->SetEntries(listing.source, std::move(listing.entries));
     }
     m_table->resizeColumnsToContents();
-    if (!m_current)
+    if (m_current)
+        UpdateMapAndStatus(); // its summary again, over "Reading..."
+    else
         m_status->setText(
             tr("%1 listed.").arg(Count(static_cast<std::uint64_t>(count), "recording", "recordings")));
+    if (listing.source == RecordingSource::Opened && !m_selectWhenListed.isEmpty()) {
+        // What the user opened is shown, whatever else listed before or after it.
+        SelectRecording(m_selectWhenListed);
+        m_selectWhenListed.clear();
+    }
     if (!m_pendingListings.empty()) {
         auto [source, paths] = m_pendingListings.front();
         m_pendingListings.erase(m_pendingListings.begin());
@@ -364,6 +390,7 @@ void ViewerWindow::OnCurrentRowChanged() {
     m_loadingActive = true;
     m_loadStop = std::make_shared<std::atomic<bool>>(false);
     m_status->setText(tr("Reading %1...").arg(QFileInfo(path).fileName()));
+    ShowReading(m_panes, QFileInfo(path).fileName());
     std::shared_ptr<std::atomic<bool>> stop = m_loadStop;
     m_loading->setFuture(QtConcurrent::run(
         [path, stop] { return std::make_shared<LoadedRecording>(LoadRecording(path, stop.get())); }));
@@ -386,22 +413,10 @@ void ViewerWindow::OnLoaded() {
 
 void ViewerWindow::ShowRecording() {
     const RecordingSeries& series = m_current->series;
-    m_overTime->SetPlaceholder(m_current->hasHeader
-                                   ? tr("No on/off cycles in this recording.")
-                                   : tr("Cannot read this recording: %1").arg(m_current->problem));
+    ShowPlaceholdersFor(m_panes, *m_current);
     m_overTime->SetData(series.cycles > 0 ? series.overTime : nullptr);
     m_alongLine->SetData(series.alongLine);
-    m_bursts->clear();
-    for (const WaveBurst& burst : series.bursts)
-        m_bursts->addItem(tr("Burst %1: %2 UTC, %3")
-                              .arg(burst.number)
-                              .arg(FormatUtcTime(LoggerTimeToUnixSeconds(burst.startTime)).left(19))
-                              .arg(Count(burst.dc.size(), "point", "points")));
-    m_waveform->SetPlaceholder(series.bursts.empty() ? tr("No waveform bursts in this recording.")
-                                                     : tr("Select a waveform burst."));
-    m_waveform->SetData(nullptr);
-    if (!series.bursts.empty())
-        m_bursts->setCurrentRow(0);
+    ShowBursts(m_panes, series);
     UpdateMapAndStatus();
 }
 
@@ -433,30 +448,12 @@ void ViewerWindow::SetCriterion(double volts) {
 void ViewerWindow::UpdateMapAndStatus() {
     if (!m_current)
         return;
-    const RecordingSeries& series = m_current->series;
-    const double criterion = m_criterion->value();
-    std::vector<MapPoint> points;
-    for (const TrackFix& fix : series.fixes) {
-        MapPoint point{fix.longitude, fix.latitude, std::nullopt};
-        if (std::optional<float> off = series.OffDcNear(fix.time))
-            point.meetsCriterion = MeetsCriterion(*off, criterion);
-        points.push_back(point);
-    }
-    m_map->SetPoints(std::move(points));
+    ShowFixes(m_panes, m_current->series, m_criterion->value());
+    m_status->setText(SummaryText(*m_current, m_criterion->value()));
+}
 
-    QStringList parts;
-    parts << QFileInfo(m_current->path).fileName();
-    parts << Count(series.cycles, "cycle", "cycles");
-    parts << Count(series.fixes.size(), "GPS fix", "GPS fixes");
-    if (!series.overTime->xs.empty())
-        parts << tr("duration %1")
-                     .arg(FormatDuration(static_cast<std::uint64_t>(
-                         (series.overTime->xs.back() - series.overTime->xs.front()) * 1000.0)));
-    if (std::optional<double> share = series.ShareMeeting(criterion))
-        parts << tr("Off at or below %1 V in %2 of cycles").arg(criterion, 0, 'f', 3).arg(Percent(*share));
-    if (!m_current->problem.isEmpty())
-        parts << m_current->problem;
-    m_status->setText(parts.join(QStringLiteral(" · ")));
+void ViewerWindow::Note(const QString& text) {
+    statusBar()->showMessage(text, 15000);
 }
 
 QString ViewerWindow::StatusText() const {
@@ -507,6 +504,12 @@ void ViewerWindow::SavePicture() {
 
 void ViewerWindow::CopyVisibleValues() {
     PlotWidget* plot = CurrentPlot();
+    if (!plot && m_current && !m_current->series.fixes.empty()) { // the map: its fixes
+        QApplication::clipboard()->setText(FixesAsText(m_current->series));
+        m_status->setText(
+            tr("Copied %1.").arg(Count(m_current->series.fixes.size(), "GPS fix", "GPS fixes")));
+        return;
+    }
     if (!plot || !plot->Data())
         return;
     if (plot->VisiblePointCount() > kMostCopiedLines) {
@@ -574,7 +577,7 @@ void ViewerWindow::ExtractSelected() {
                 tr("The selection holds files that are not on the logger, so no file is deleted."));
         }
     }
-    m_extraction = std::make_unique<SelectionExtraction>();
+    m_extraction = m_makeExtraction();
     if (m_extraction->Start(request) != SelectionStart::Started) {
         m_extraction.reset();
         m_prompts.Warn(this, tr("Extract Selected"), QString::fromUtf8(kDestinationOnLoggerMessage));
@@ -684,6 +687,12 @@ void ViewerWindow::PollExtraction() {
 
 void ViewerWindow::FinishExtraction() {
     m_extractionTimer->stop();
+    if (m_closing) {
+        // Nobody is left to read a summary: the window went with Quit.
+        m_extraction.reset();
+        close();
+        return;
+    }
     m_progress->hide();
     m_extractAction->setEnabled(true);
     m_stopAction->setEnabled(false);
@@ -733,15 +742,21 @@ void ViewerWindow::FinishExtraction() {
 }
 
 void ViewerWindow::closeEvent(QCloseEvent* event) {
-    if (m_extraction && m_extractionTimer->isActive()) {
-        // The file in hand finishes so that nothing is left half-copied.
-        m_extraction->RequestStop();
-        m_extraction->Wait();
-        FinishExtraction();
+    if (!m_closing) {
+        m_settings.SetGeometry(saveGeometry());
+        m_settings.SetSplitterState(m_splitter->saveState());
     }
-    m_settings.SetGeometry(saveGeometry());
-    m_settings.SetSplitterState(m_splitter->saveState());
+    if (m_extraction && m_extractionTimer->isActive()) {
+        // The window goes at once; the run stops after the file in hand, so
+        // nothing is left half-copied, and FinishExtraction closes for good.
+        m_closing = true;
+        m_extraction->RequestStop();
+        hide();
+        event->ignore();
+        return;
+    }
     event->accept();
+    emit Closed();
 }
 
 void ViewerWindow::dragEnterEvent(QDragEnterEvent* event) {

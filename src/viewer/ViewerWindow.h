@@ -5,6 +5,7 @@
 // and extracting run off the window's thread; the window only polls them.
 
 #include "RecordingLoader.h"
+#include "RecordingPanes.h"
 #include "ViewerSettings.h"
 #include "export/RecordingExport.h"
 #include "jobs/SelectionExtraction.h"
@@ -14,6 +15,7 @@
 #include <QMainWindow>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -44,6 +46,10 @@ class ViewerWindow : public QMainWindow {
     ViewerWindow(ViewerSettings& settings, ViewerPrompts& prompts, std::shared_ptr<const DriveTable> drives,
                  QWidget* parent = nullptr);
     ~ViewerWindow() override;
+
+    // Makes each extraction run; tests hand in runs with their own converter.
+    using ExtractionFactory = std::function<std::unique_ptr<SelectionExtraction>()>;
+    void SetExtractionFactory(ExtractionFactory factory) { m_makeExtraction = std::move(factory); }
 
     // Lists the attached logger's recordings (none when it is not attached).
     void RefreshLogger();
@@ -79,6 +85,10 @@ class ViewerWindow : public QMainWindow {
     QString Destination() const { return m_destination; }
     QStringList SelectedPaths() const;
 
+  signals:
+    // The window has closed for good: the program may end.
+    void Closed();
+
   protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -92,6 +102,8 @@ class ViewerWindow : public QMainWindow {
     void OnCurrentRowChanged();
     void OnLoaded();
     void ShowRecording();
+    // A passing word in the status line, over the standing text for a while.
+    void Note(const QString& text);
     void ShowBurst(int row);
     void UpdateMapAndStatus();
     void PollExtraction();
@@ -137,6 +149,8 @@ class ViewerWindow : public QMainWindow {
     QFutureWatcher<std::shared_ptr<LoadedRecording>>* m_loading = nullptr;
     std::shared_ptr<std::atomic<bool>> m_loadStop;
     QString m_wanted; // the recording the plots should show
+    QString m_selectWhenListed; // the first of the files opened, shown once listed
+    RecordingPanes m_panes;
     std::shared_ptr<const LoadedRecording> m_current;
 
     struct Exports {
@@ -148,7 +162,10 @@ class ViewerWindow : public QMainWindow {
     void OnExported();
 
     std::unique_ptr<SelectionExtraction> m_extraction;
+    ExtractionFactory m_makeExtraction = [] { return std::make_unique<SelectionExtraction>(); };
     QTimer* m_extractionTimer = nullptr;
+    // Quit came during an extraction: the window is gone, the run ends its file.
+    bool m_closing = false;
 };
 
 } // namespace kelsit::viewer

@@ -7,6 +7,7 @@
 #include "ViewerCommandLine.h"
 #include "ViewerPrompts.h"
 #include "ViewerSettings.h"
+#include "ViewerStartup.h"
 #include "ViewerWindow.h"
 #include "base/NumericLocale.h"
 #include "logger/LoggerPaths.h"
@@ -111,14 +112,13 @@ int main(int argc, char** argv) {
     ViewerSettings settings;
     DesktopViewerPrompts prompts;
     ViewerWindow window(settings, prompts, drives);
+    // Quit during an extraction hides the window first and closes it later.
+    QObject::connect(&window, &ViewerWindow::Closed, &application, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
     window.show();
-    window.RefreshLogger();
-    if (!window.Destination().isEmpty())
-        window.OpenStoredCopies(window.Destination());
     QStringList paths;
     for (const std::string& path : options.paths)
         paths << QString::fromLocal8Bit(path);
-    if (!paths.isEmpty())
-        window.OpenPaths(paths);
+    OpenAtStart(window, paths);
     return application.exec();
 }

@@ -104,6 +104,19 @@ class PlotWidgetTest : public QObject {
         QVERIFY(*plot.HoverIndex() >= 103 && *plot.HoverIndex() <= 107);
         move(QPoint(2, 2)); // in the margin
         QVERIFY(!plot.HoverIndex());
+
+        // A zoom under a pointer that stays put reads out the point now under it.
+        move(InArea(plot, 0.5, 0.5));
+        plot.SetXRange(1397919360.0 + 600, 1397919360.0 + 610);
+        QVERIFY(plot.HoverIndex());
+        QVERIFY2(*plot.HoverIndex() >= 603 && *plot.HoverIndex() <= 607,
+                 qPrintable(QString::number(*plot.HoverIndex())));
+        QWheelEvent wheel(InArea(plot, 0.9, 0.5), plot.mapToGlobal(InArea(plot, 0.9, 0.5)), {}, {0, 480},
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&plot, &wheel); // zooms in about another place
+        QVERIFY(plot.HoverIndex());
+        QVERIFY2(*plot.HoverIndex() >= 605 && *plot.HoverIndex() <= 609,
+                 qPrintable(QString::number(*plot.HoverIndex())));
     }
 
     void criterionLineAndRightAxis() {

@@ -80,6 +80,7 @@ struct Options {
     bool gps = true;       // a fix every 100 cycles, walking north 11.1 m each
     bool burst = true;     // one waveform burst of 50 points after cycle 10
     int truncateBytes = 0; // cut the last record this far short
+    std::uint64_t start = kStart;
 };
 
 // An off-first recording with one-second cycles: cycle i has its off point at
@@ -89,7 +90,7 @@ inline kelsit::DataFileBuilder Build(const Options& o) {
     header.firmwareVersion = 111;
     header.stationSeries = o.stationSeries;
     header.chainage = o.chainage;
-    header.fileStartDate = kStart;
+    header.fileStartDate = o.start;
     header.offDuration = 500;
     header.cycleDuration = 1000;
     header.onOffset = 100;
@@ -100,7 +101,7 @@ inline kelsit::DataFileBuilder Build(const Options& o) {
     kelsit::DataFileBuilder builder;
     builder.Add(header);
     for (int i = 0; i < o.cycles; ++i) {
-        const std::uint64_t t = kStart + 1000ULL * static_cast<std::uint64_t>(i);
+        const std::uint64_t t = o.start + 1000ULL * static_cast<std::uint64_t>(i);
         const std::int32_t off = i == o.spikeCycle ? kSpikeMv : kOffMv - (i % 5);
         builder.Add(kelsit::DataPointRecord{t, 10 + i % 3, off});
         builder.Add(kelsit::DataPointRecord{t + 500, 20 + i % 3, kOnMv + (i % 7)});

@@ -1,0 +1,203 @@
+// The viewer's window around its recordings: Quit during an extraction, what
+// start-up selects and says while it reads, and the logger coming and going.
+
+#include "MapWidget.h"
+#include "PlotWidget.h"
+#include "jobs/SelectionExtraction.h"
+#include "ViewerSettings.h"
+#include "ViewerStartup.h"
+#include "ViewerTestSupport.h"
+
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTableView>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+using namespace kelsit;
+using namespace kelsit::viewer;
+
+namespace {
+
+// A converter that holds the file in hand until the test lets it go (or a
+// safety minute has passed, so a broken build fails instead of hanging).
+class HeldConverter {
+  public:
+    ConversionResult Convert(const std::string& source, const std::string& destination, int convert,
+                             NameStampZone stamps, std::string& stored) {
+        std::unique_lock lock(m_mutex);
+        m_entered = true;
+        m_changed.notify_all();
+        m_changed.wait_for(lock, std::chrono::minutes(1), [this] { return m_released; });
+        lock.unlock();
+        const ConversionResult result =
+            SelectionExtraction::ConvertStoringCopy(source, destination, convert, stamps, stored);
+        lock.lock();
+        m_returned = true;
+        return result;
+    }
+    bool Entered() {
+        std::lock_guard lock(m_mutex);
+        return m_entered;
+    }
+    bool Returned() {
+        std::lock_guard lock(m_mutex);
+        return m_returned;
+    }
+    void Release() {
+        std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+  private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_entered = false, m_released = false, m_returned = false;
+};
+
+QString ListedName(ViewerWindow& window, int row) {
+    return window.Table()->model()->index(row, RecordingTableModel::File).data().toString();
+}
+
+QString CurrentName(ViewerWindow& window) {
+    const QModelIndex index = window.Table()->currentIndex();
+    return index.isValid() ? ListedName(window, index.row()) : QString();
+}
+
+} // namespace
+
+class ViewerLifecycleTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void quitDuringAnExtractionLeavesAtOnceAndEndsWithoutABox() {
+        TempSettings settings;
+        QTemporaryDir logger, destination;
+        const QString first = survey::Write(logger.filePath("S0000001/DRVX0001.rkm"));
+        survey::Options other;
+        other.stationSeries = 9;
+        const QString second = survey::Write(logger.filePath("S0000001/DRVX0002.rkm"), other);
+        ViewerSettings store;
+        ScriptedViewerPrompts prompts;
+        ViewerWindow window(store, prompts, LoggerAt(logger.path()));
+        HeldConverter held;
+        window.SetExtractionFactory([&held] {
+            return std::make_unique<SelectionExtraction>(
+                [&held](const std::string& s, const std::string& d, int c, NameStampZone z, std::string& o) {
+                    return held.Convert(s, d, c, z, o);
+                });
+        });
+        QSignalSpy closed(&window, &ViewerWindow::Closed);
+        window.show();
+        window.RefreshLogger();
+        WAIT_IDLE(window);
+        window.Table()->selectAll();
+        prompts.folders.push_back(destination.path());
+        prompts.confirmations.push_back(true); // delete each once it is stored
+        window.ExtractSelected();
+        QTRY_VERIFY(held.Entered());
+
+        // Quit: the window is gone while the first file is still in hand.
+        window.close();
+        QVERIFY(!window.isVisible());
+        QVERIFY(!held.Returned());
+        QCOMPARE(closed.count(), 0);
+
+        // That file finishes in the background; the run stops there and the
+        // window closes for good, with no box for anyone to answer.
+        held.Release();
+        QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 30000);
+        QVERIFY(prompts.informed.isEmpty());
+        QVERIFY(prompts.warned.isEmpty());
+        // One file stored and deleted from the logger, the other never tried and kept.
+        QCOMPARE(QDir(destination.path()).entryList({"*.RKM"}, QDir::Files).size(), 1);
+        QCOMPARE(int(QFile::exists(first)) + int(QFile::exists(second)), 1);
+    }
+
+    void aRememberedFolderThatIsGoneIsSkippedAndSaidSo() {
+        TempSettings settings;
+        QTemporaryDir parent;
+        ViewerSettings store;
+        store.SetLastFolder("StoredCopies", parent.filePath("gone"));
+        ScriptedViewerPrompts prompts;
+        ViewerWindow window(store, prompts, NoDrives());
+        OpenAtStart(window, {});
+        WAIT_IDLE(window);
+        QCOMPARE(window.Model()->rowCount(), 0);
+        QVERIFY(!window.Table()->currentIndex().isValid());
+        QVERIFY(!window.Current());
+        const QString note = window.statusBar()->currentMessage();
+        QVERIFY2(note.contains(parent.filePath("gone")) && note.contains("not there"), qPrintable(note));
+    }
+
+    void theCommandLinesFileIsShownAndSaysItIsReadingMeanwhile() {
+        TempSettings settings;
+        QTemporaryDir copies, elsewhere;
+        // The stored copy starts earlier, so it sorts first and lists first.
+        survey::Options early;
+        early.stationSeries = 3;
+        early.start = survey::kStart - 86400000;
+        survey::Write(copies.filePath("early.RKM"), early);
+        const QString given = survey::Write(elsewhere.filePath("given.RKM"));
+        ViewerSettings store;
+        store.SetLastFolder("StoredCopies", copies.path());
+        ScriptedViewerPrompts prompts;
+        ViewerWindow window(store, prompts, NoDrives());
+        const QString untouched = "Select a recording on the left, open files or drop them here.";
+        QCOMPARE(window.OverTimePlot()->Placeholder(), untouched);
+        QCOMPARE(window.Map()->Placeholder(), untouched);
+
+        OpenAtStart(window, {given});
+        WAIT_IDLE(window);
+        QCOMPARE(window.Model()->rowCount(), 2);
+        QCOMPARE(CurrentName(window), QString("given.RKM"));
+        QVERIFY(window.Current());
+        QCOMPARE(window.Current()->path, given);
+
+        // Each pane says what it waits for until the next recording is read.
+        QVERIFY(window.SelectRecording(copies.filePath("early.RKM")));
+        for (PlotWidget* plot : {window.OverTimePlot(), window.AlongLinePlot(), window.WaveformPlot()})
+            QCOMPARE(plot->Placeholder(), QString("Reading early.RKM..."));
+        QCOMPARE(window.Map()->Placeholder(), QString("Reading early.RKM..."));
+        QVERIFY(!window.OverTimePlot()->Data());
+        WAIT_IDLE(window);
+        QCOMPARE(window.Current()->path, copies.filePath("early.RKM"));
+        QVERIFY(window.OverTimePlot()->Data());
+        QCOMPARE(window.Map()->Placeholder(), QString("This recording has no GPS fixes."));
+    }
+
+    void theLoggerIsListedWhenItAppearsAndDroppedWhenItGoes() {
+        TempSettings settings;
+        QTemporaryDir place;
+        const QString root = place.filePath("RKM1");
+        ViewerSettings store;
+        ScriptedViewerPrompts prompts;
+        ViewerWindow window(store, prompts, LoggerAt(root));
+        window.RefreshLogger();
+        WAIT_IDLE(window);
+        QCOMPARE(window.Model()->rowCount(), 0);
+
+        // Plugged in: the whole card appears at once.
+        survey::Write(place.filePath("card/S0000001/DRVX0001.rkm"));
+        QVERIFY(QDir().rename(place.filePath("card"), root));
+        QTRY_COMPARE_WITH_TIMEOUT(window.Model()->rowCount(), 1, 30000);
+        QCOMPARE(window.Model()->Entry(0).source, RecordingSource::Logger);
+        QVERIFY2(window.statusBar()->currentMessage().contains("plugged in"),
+                 qPrintable(window.statusBar()->currentMessage()));
+        WAIT_IDLE(window);
+
+        // Pulled out: its rows go.
+        QVERIFY(QDir(root).removeRecursively());
+        QTRY_COMPARE_WITH_TIMEOUT(window.Model()->rowCount(), 0, 30000);
+        QVERIFY2(window.statusBar()->currentMessage().contains("unplugged"),
+                 qPrintable(window.statusBar()->currentMessage()));
+    }
+};
+
+QTEST_MAIN(ViewerLifecycleTest)
+#include "ViewerLifecycleTest.moc"
