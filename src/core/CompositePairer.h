@@ -4,6 +4,7 @@
 
 #include "CyclePairing.h"
 #include "DataFileRecords.h"
+#include "GrowingTimeText.h"
 #include "OutputFile.h"
 #include "TimeConversions.h"
 
@@ -42,6 +43,8 @@ class CompositePairer {
     CyclePairing m_pairing;
     UtcStampMaker m_firstStamps;
     UtcStampMaker m_secondStamps;
+    LineTimeTexts m_firstTimes;
+    LineTimeTexts m_secondTimes;
     std::uint16_t m_onOffset = 0;
     std::uint16_t m_offOffset = 0;
 };

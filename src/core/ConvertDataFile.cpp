@@ -62,6 +62,9 @@ class Conversion {
     OutputFile m_rkm;
     OutputFile m_wav;
     OutputFile m_gps;
+    LineTimeTexts m_rkmTimes;
+    LineTimeTexts m_wavTimes;
+    LineTimeTexts m_gpsTimes;
     CompositePairer m_pairer;
     // Feeds m_pairer while records are read, when the COMPOSITE file is open.
     std::optional<CompositeThread> m_compositeThread;
@@ -208,7 +211,7 @@ ConversionResult Conversion::ReadRecords() {
                 ConsolePrint("Error reading datapoint.\r\n");
                 return Fail(kShortWavePoint);
             }
-            AppendWavePointLine(m_wav, point);
+            AppendWavePointLine(m_wav, m_wavTimes, point);
             if (m_wav.Failed())
                 return FailedWrite();
             break;
@@ -219,7 +222,7 @@ ConversionResult Conversion::ReadRecords() {
                 ConsolePrint("Error reading datapoint.\r\n");
                 return Fail(kShortDataPoint);
             }
-            AppendDataPointLine(m_rkm, point);
+            AppendDataPointLine(m_rkm, m_rkmTimes, point);
             if (m_rkm.Failed())
                 return FailedWrite();
             if (m_compositeThread) {
@@ -235,7 +238,7 @@ ConversionResult Conversion::ReadRecords() {
                 ConsolePrint("Error reading datapoint.\r\n");
                 return Fail(kShortGpsPoint);
             }
-            AppendGpsPointLine(m_gps, point);
+            AppendGpsPointLine(m_gps, m_gpsTimes, point);
             if (m_gps.Failed())
                 return FailedWrite();
             break;

@@ -3,6 +3,7 @@
 // record. Every "\n" of a line is stored as "\r\n", the spreadsheets' line end.
 
 #include "DataFileRecords.h"
+#include "GrowingTimeText.h"
 #include "OutputFile.h"
 
 #include <string>
@@ -26,9 +27,10 @@ void WriteRkmHeaderLine(OutputFile& file);
 void WriteWavHeaderLine(OutputFile& file);
 void WriteGpsHeaderLine(OutputFile& file);
 
-// One value line per record.
-void AppendDataPointLine(OutputFile& file, const DataPointRecord& point);
-void AppendWavePointLine(OutputFile& file, const WavePointRecord& point);
-void AppendGpsPointLine(OutputFile& file, const GpsPointRecord& point);
+// One value line per record; `times` belongs to the file and remembers the
+// digits of its previous line's times.
+void AppendDataPointLine(OutputFile& file, LineTimeTexts& times, const DataPointRecord& point);
+void AppendWavePointLine(OutputFile& file, LineTimeTexts& times, const WavePointRecord& point);
+void AppendGpsPointLine(OutputFile& file, LineTimeTexts& times, const GpsPointRecord& point);
 
 } // namespace kelsit
