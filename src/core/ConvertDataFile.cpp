@@ -1,5 +1,6 @@
 #include "ConvertDataFile.h"
 
+#include "BackgroundSync.h"
 #include "CompositePairer.h"
 #include "CompositeThread.h"
 #include "Console.h"
@@ -40,7 +41,7 @@ class Conversion {
     ConversionResult CreateOutputs();
     void ChooseNames(const std::string& nameStem);
     ConversionResult ReadRecords();
-    ConversionResult MakeCopyDurable(const struct stat& written);
+    ConversionResult MakeCopyDurable(const struct stat& written, bool flushed);
     // Closes the outputs that are open and the copy; false when an output's
     // writes or close failed (its path is reported on the console).
     bool CloseAll();
@@ -56,6 +57,7 @@ class Conversion {
     const NameStampZone m_nameStamps;
     const std::string m_temporaryPath;
     std::optional<StemClaim> m_stemClaim; // from the choice of names to the end
+    std::optional<BackgroundSync> m_copySync; // from the copy to its rename
     DataFileReader m_reader;
     HeaderRecord m_header;
     OutputNames m_names;
@@ -83,9 +85,9 @@ ConversionResult Conversion::Run(const std::string& sourcePath) {
                           failure.errnum != 0 ? std::strerror(failure.errnum) : "is the source file itself");
         return kCopyToLocalFailed;
     }
-    // The copy is flushed before the caller may delete the source; its pages
-    // go out while the CSV files are written, so that flush waits less.
-    StartWriteOut(m_temporaryPath);
+    // The copy is flushed before the caller may delete the source: on its own
+    // thread while the CSV files are written, so the end waits for little.
+    m_copySync.emplace(m_temporaryPath);
     if (!m_reader.Open(m_temporaryPath)) {
         ConsolePrint("Couldn't open source file.\r\n");
         return kOpenCopyFailed;
@@ -116,22 +118,33 @@ ConversionResult Conversion::Run(const std::string& sourcePath) {
         ConsolePrint("Error moving file.\r\n");
         return kMoveFailed;
     }
+    // A failed flush may have dropped the data, and a second fsync would not
+    // say so. The flush counts only for the file that is renamed; otherwise
+    // the stored copy is flushed after the rename.
+    const SyncOutcome synced = m_copySync->Wait();
+    if (synced == SyncOutcome::Failed) {
+        ConsolePrint("Error flushing copy to disk.\r\n");
+        return kCopyNotDurable;
+    }
+    const bool flushed = synced == SyncOutcome::Flushed && m_copySync->Device() == written.st_dev &&
+                         m_copySync->Inode() == written.st_ino;
     // rename() replaces an older copy atomically: it is never lost before the new one is in place.
     if (std::rename(m_temporaryPath.c_str(), m_names.copy.c_str()) != 0) {
         ConsolePrint("Error moving file.\r\n");
         return kMoveFailed;
     }
-    return MakeCopyDurable(written);
+    return MakeCopyDurable(written, flushed);
 }
 
 // The caller may delete the logger's file next: the name must hold the regular
-// file this call wrote, and both must survive a power cut.
-ConversionResult Conversion::MakeCopyDurable(const struct stat& written) {
+// file this call wrote, and both must survive a power cut. `flushed`: that
+// file's data is on its device already, only the folder's rename is not.
+ConversionResult Conversion::MakeCopyDurable(const struct stat& written, bool flushed) {
     const int fd = ::open(m_names.copy.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     struct stat stored {};
     const bool ours = fd >= 0 && ::fstat(fd, &stored) == 0 && S_ISREG(stored.st_mode) &&
                       stored.st_dev == written.st_dev && stored.st_ino == written.st_ino;
-    bool durable = ours && SyncDescriptor(fd);
+    bool durable = ours && (flushed || SyncDescriptor(fd));
     if (fd >= 0)
         durable = ::close(fd) == 0 && durable;
     if (!ours) {
