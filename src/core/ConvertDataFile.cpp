@@ -56,7 +56,7 @@ class Conversion {
     const bool m_convert;
     const NameStampZone m_nameStamps;
     const std::string m_temporaryPath;
-    std::optional<StemClaim> m_stemClaim; // from the choice of names to the end
+    std::optional<StemClaim> m_stemClaim;     // from the choice of names to the end
     std::optional<BackgroundSync> m_copySync; // from the copy to its rename
     DataFileReader m_reader;
     HeaderRecord m_header;

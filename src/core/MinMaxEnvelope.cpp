@@ -94,9 +94,10 @@ ValueRange MinMaxEnvelope::Over(std::size_t begin, std::size_t end) const {
 }
 
 std::vector<ValueRange> ColumnRanges(std::span<const double> xs, const MinMaxEnvelope& envelope, double x0,
-                                     double x1, std::size_t columns) {
+                                     double x1, std::size_t columns, std::size_t firstIndex) {
     std::vector<ValueRange> result(columns);
-    const std::size_t count = std::min(xs.size(), envelope.Size());
+    const std::size_t values = envelope.Size() > firstIndex ? envelope.Size() - firstIndex : 0;
+    const std::size_t count = std::min(xs.size(), values);
     if (columns == 0 || !(x1 > x0) || count == 0)
         return result;
     const std::span<const double> positions = xs.first(count);
@@ -105,8 +106,8 @@ std::vector<ValueRange> ColumnRanges(std::span<const double> xs, const MinMaxEnv
     for (std::size_t column = 0; column < columns; ++column) {
         const double right = column + 1 == columns ? x1 : x0 + width * static_cast<double>(column + 1);
         auto to = std::lower_bound(from, positions.end(), right);
-        result[column] = envelope.Over(static_cast<std::size_t>(from - positions.begin()),
-                                       static_cast<std::size_t>(to - positions.begin()));
+        result[column] = envelope.Over(firstIndex + static_cast<std::size_t>(from - positions.begin()),
+                                       firstIndex + static_cast<std::size_t>(to - positions.begin()));
         from = to;
     }
     return result;

@@ -58,10 +58,10 @@ class MinMaxEnvelope {
 };
 
 // The view [x0, x1) cut into `columns` equal columns over a series whose
-// positions xs are in ascending order (the envelope's index i sits at xs[i]):
-// the extremes of the values inside each column. One pair per pixel column,
-// exact at every zoom, found in about columns * log(size) steps.
+// positions xs are in ascending order (the envelope's index firstIndex + i
+// sits at xs[i]): the extremes of the values inside each column. One pair per
+// pixel column, exact at every zoom, found in about columns * log(size) steps.
 std::vector<ValueRange> ColumnRanges(std::span<const double> xs, const MinMaxEnvelope& envelope, double x0,
-                                     double x1, std::size_t columns);
+                                     double x1, std::size_t columns, std::size_t firstIndex = 0);
 
 } // namespace kelsit
