@@ -8,8 +8,8 @@
 // written on a second thread), so more jobs can only overlap what is left.
 
 #include "BenchSupport.h"
-#include "DataFileBuilder.h"
-#include "FileCopy.h"
+#include "io/FileCopy.h"
+#include "recording/DataFileBuilder.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,13 +1,13 @@
 #include "ViewerWindow.h"
 
 #include "AxisTicks.h"
-#include "LoggerDrive.h"
 #include "MapWidget.h"
 #include "PlotExport.h"
 #include "PlotWidget.h"
 #include "RecordingTableModel.h"
 #include "ViewerPrompts.h"
 #include "ViewerSettings.h"
+#include "logger/LoggerDrive.h"
 
 #include <QApplication>
 #include <QClipboard>
