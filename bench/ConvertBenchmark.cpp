@@ -5,7 +5,7 @@
 // converter's peak resident memory.
 //
 // Run: build/bin/ConvertBenchmark [--size-mb=N] [--pairs=N] [benchmark options]
-// Goals: median speed-up >= 11x on all cores and >= 8x on one core, outputs
+// Goals: median speed-up >= 20x on two cores and >= 14x on one core, outputs
 // identical, peak resident memory <= 16 MB.
 
 #include "BenchSupport.h"
@@ -197,9 +197,9 @@ int main(int argc, char** argv) {
     if (!g_figures[0].ours.empty() || !g_figures[1].ours.empty()) {
         const bool same = SameOutputs(g_folder + "ours/", g_folder + "baseline/");
         if (!g_figures[0].ours.empty())
-            Report("All cores", g_figures[0], 11);
+            Report("All cores", g_figures[0], 20);
         if (!g_figures[1].ours.empty())
-            Report("One core (pinned, as taskset -c 0)", g_figures[1], 8);
+            Report("One core (pinned, as taskset -c 0)", g_figures[1], 14);
         std::printf("\nOutputs byte-identical to the baseline: %s\n", same ? "yes" : "NO");
         if (!same)
             status = 1;

@@ -1,6 +1,7 @@
 // Listing a logger drive of 50 recordings (500 MB): the summaries that
 // `kelsit-cli list` prints, against reading the same bytes with cat, once the
 // files are cached; and the peak memory of a summary, small file against large.
+// Goal: the summaries take at most 1.3 times as long as cat.
 //
 // Run: build/bin/ListBenchmark [--total-mb=N] [--files=N] [benchmark options]
 
@@ -125,7 +126,9 @@ int main(int argc, char** argv) {
                     g_totalBytes / 1e6 / g_catSeconds);
         std::printf("list summaries:   %7.3f s  %7.1f MB/s\n", g_listSeconds,
                     g_totalBytes / 1e6 / g_listSeconds);
-        std::printf("Ratio:            %7.2f x  (goal <= 1.5)\n", g_listSeconds / g_catSeconds);
+        const double ratio = g_listSeconds / g_catSeconds;
+        std::printf("Ratio:            %7.2f x  (goal <= 1.3: %s)\n", ratio,
+                    ratio <= 1.3 ? "met" : "NOT met");
     }
     const std::string small = g_root + "small.rkm";
     RecordingOptions smallOptions;

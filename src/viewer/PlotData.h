@@ -22,6 +22,15 @@ struct PlotSeries {
     bool rightAxis = false;
     // Shared: the same values are drawn against time and against distance.
     std::shared_ptr<const MinMaxEnvelope> envelope;
+    // The envelope's index of the plot's first position: along the line, the
+    // first cycle within the GPS track.
+    std::size_t firstIndex = 0;
+
+    // The value at the plot's position i, and the extremes of positions [begin, end).
+    float Value(std::size_t i) const { return envelope->Value(firstIndex + i); }
+    ValueRange Over(std::size_t begin, std::size_t end) const {
+        return envelope->Over(firstIndex + begin, firstIndex + end);
+    }
 };
 
 struct PlotData {

@@ -112,7 +112,7 @@ void PlotWidget::FitValueRanges(bool fitLeft) {
     if (m_data) {
         auto [from, to] = VisibleIndices();
         for (const PlotSeries& series : m_data->series)
-            (series.rightAxis ? right : left).Include(series.envelope->Over(from, to));
+            (series.rightAxis ? right : left).Include(series.Over(from, to));
     }
     if (fitLeft) {
         if (m_criterion)
@@ -301,7 +301,7 @@ void PlotWidget::DrawSeries(QPainter& painter, const QRect& area, const PlotSeri
         const std::size_t first = from > 0 ? from - 1 : 0;
         const std::size_t last = std::min(to + 1, xs.size());
         for (std::size_t i = first; i < last; ++i) {
-            const float v = series.envelope->Value(i);
+            const float v = series.Value(i);
             if (std::isnan(v)) {
                 flush();
                 continue;
@@ -313,7 +313,8 @@ void PlotWidget::DrawSeries(QPainter& painter, const QRect& area, const PlotSeri
     }
     // Dense columns: each is a solid bar of pixels already, so smoothing only costs time.
     painter.setRenderHint(QPainter::Antialiasing, false);
-    const std::vector<ValueRange> ranges = ColumnRanges(xs, *series.envelope, m_x.low, m_x.high, columns);
+    const std::vector<ValueRange> ranges =
+        ColumnRanges(xs, *series.envelope, m_x.low, m_x.high, columns, series.firstIndex);
     points.reserve(static_cast<qsizetype>(2 * columns));
     for (std::size_t c = 0; c < ranges.size(); ++c) {
         if (ranges[c].empty)
@@ -340,7 +341,7 @@ void PlotWidget::DrawHover(QPainter& painter, const QRect& area) const {
     for (const PlotSeries& series : m_data->series) {
         if (!SeriesShown(series))
             continue;
-        const float v = series.envelope->Value(index);
+        const float v = series.Value(index);
         if (std::isnan(v))
             continue;
         const double py = MapY(area, series.rightAxis ? m_right : m_left, v);
@@ -366,8 +367,9 @@ std::vector<ValueRange> PlotWidget::VisibleColumns(std::size_t series) const {
     if (!m_data || series >= m_data->series.size())
         return {};
     const QRect area = PlotArea();
-    return ColumnRanges(m_data->xs, *m_data->series[series].envelope, m_x.low, m_x.high,
-                        static_cast<std::size_t>(std::max(area.width(), 1)));
+    const PlotSeries& shown = m_data->series[series];
+    return ColumnRanges(m_data->xs, *shown.envelope, m_x.low, m_x.high,
+                        static_cast<std::size_t>(std::max(area.width(), 1)), shown.firstIndex);
 }
 
 std::size_t PlotWidget::VisiblePointCount() const {
@@ -390,7 +392,7 @@ QString PlotWidget::VisibleValuesAsText() const {
                                                 : QString::number(m_data->xs[i], 'f', 3);
         for (const PlotSeries& series : m_data->series) {
             text += QLatin1Char('\t');
-            const float v = series.envelope->Value(i);
+            const float v = series.Value(i);
             if (!std::isnan(v))
                 text += QString::number(v, 'f', 3);
         }

@@ -94,6 +94,8 @@ RecordingEntry SummariseForList(const QString& path, RecordingSource source, con
 LoadedRecording LoadRecording(const QString& path, const std::atomic<bool>* stop,
                               std::atomic<std::uint64_t>* progress) {
     SeriesVisitor visitor;
+    // At most one cycle per two data point records.
+    visitor.builder.Reserve(static_cast<std::size_t>(QFileInfo(path).size()) / (2 * (1 + kPointBodySize)));
     LoadedRecording loaded;
     loaded.path = path;
     loaded.read = ReadRecording(Native(path), visitor, ReadOptions{stop, progress});

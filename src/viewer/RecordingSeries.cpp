@@ -113,6 +113,12 @@ RecordingSeriesBuilder::RecordingSeriesBuilder() {
     m_series.overTime = PotentialPlot(AxisKind::Time, QObject::tr("Time (UTC)"), m_envelopes);
 }
 
+void RecordingSeriesBuilder::Reserve(std::size_t cycles) {
+    m_series.overTime->xs.reserve(cycles);
+    for (const std::shared_ptr<MinMaxEnvelope>& envelope : m_envelopes)
+        envelope->Reserve(cycles);
+}
+
 void RecordingSeriesBuilder::SetHeader(const HeaderRecord& header) {
     m_series.header = header;
 }
@@ -164,18 +170,23 @@ void RecordingSeriesBuilder::BuildAlongLine() {
     if (fixes.size() < 2 || fixes.back().time <= fixes.front().time)
         return;
     // Each cycle between the first and the last fix sits at the distance
-    // interpolated between the fixes around it in time.
+    // interpolated between the fixes around it in time. Times ascend, so those
+    // cycles are one run of the time view's: its values are shared, not copied.
     const std::vector<double>& times = m_series.overTime->xs;
-    std::vector<std::shared_ptr<MinMaxEnvelope>> envelopes;
-    for (int i = 0; i < 4; ++i)
-        envelopes.push_back(std::make_shared<MinMaxEnvelope>());
-    auto plot = PotentialPlot(AxisKind::Number, QObject::tr("Distance along the line (m)"), envelopes);
+    const double firstFix = LoggerTimeToUnixSeconds(fixes.front().time);
+    const double lastFix = LoggerTimeToUnixSeconds(fixes.back().time);
+    const auto begin = std::lower_bound(times.begin(), times.end(), firstFix);
+    const auto end = std::upper_bound(begin, times.end(), lastFix);
+    if (begin == end)
+        return;
+    auto plot = PotentialPlot(AxisKind::Number, QObject::tr("Distance along the line (m)"), m_envelopes);
+    for (PlotSeries& series : plot->series)
+        series.firstIndex = static_cast<std::size_t>(begin - times.begin());
+    plot->xs.reserve(static_cast<std::size_t>(end - begin));
     std::size_t segment = 0;
     double lastDistance = fixes.front().distance;
-    for (std::size_t i = 0; i < times.size(); ++i) {
-        const double t = times[i];
-        if (t < LoggerTimeToUnixSeconds(fixes.front().time) || t > LoggerTimeToUnixSeconds(fixes.back().time))
-            continue;
+    for (auto at = begin; at != end; ++at) {
+        const double t = *at;
         while (segment + 2 < fixes.size() && LoggerTimeToUnixSeconds(fixes[segment + 1].time) < t)
             ++segment;
         const TrackFix& a = fixes[segment];
@@ -184,11 +195,8 @@ void RecordingSeriesBuilder::BuildAlongLine() {
         const double share = tb > ta ? std::clamp((t - ta) / (tb - ta), 0.0, 1.0) : 0.0;
         lastDistance = std::max(lastDistance, a.distance + share * (b.distance - a.distance));
         plot->xs.push_back(lastDistance);
-        for (std::size_t s = 0; s < 4; ++s)
-            envelopes[s]->Append(m_envelopes[s]->Value(i));
     }
-    if (!plot->xs.empty())
-        m_series.alongLine = plot;
+    m_series.alongLine = plot;
 }
 
 } // namespace kelsit::viewer

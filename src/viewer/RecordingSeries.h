@@ -58,6 +58,10 @@ class RecordingSeriesBuilder {
   public:
     RecordingSeriesBuilder();
 
+    // Room for up to `cycles` cycles, so the series never grow by copying: a
+    // copy would hold twice the values at its peak. Pages of the room that
+    // stay unused are never touched and cost no memory.
+    void Reserve(std::size_t cycles);
     void SetHeader(const HeaderRecord& header);
     void AddCycle(std::uint64_t time, double onDc, double offDc, double onAc, double offAc); // volts
     // burst: 1 for the first; a new number starts a new burst.

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <spawn.h>
 #include <sstream>
 #include <stdlib.h>
@@ -169,8 +170,9 @@ class Drive {
     }
 
   private:
-    // The delete of source follows a flush of the copy and of its folder, both
-    // after the copy was renamed into place.
+    // The delete of source follows the rename of the copy into place and the
+    // flush of its folder, and a flush of the copy's data: after the rename,
+    // or before it under the temporary name with no write in between.
     static bool DurableBeforeDelete(const std::vector<TraceEvent>& events, const std::string& source,
                                     const std::string& copy, const std::string& folder) {
         std::size_t deleted = events.size();
@@ -180,12 +182,18 @@ class Drive {
         }
         if (deleted == events.size())
             return false;
+        std::set<std::string> flushedSince; // paths flushed since their last write
         bool renamed = false, fileFlushed = false, folderFlushed = false;
         for (std::size_t i = 0; i < deleted; ++i) {
             const TraceEvent& e = events[i];
+            if (e.op == "write")
+                flushedSince.erase(e.path);
+            if (e.op == "fsync" && e.rc == 0)
+                flushedSince.insert(e.path);
             if (e.op == "rename" && e.rc == 0 && e.other == copy) {
                 renamed = true;
-                fileFlushed = folderFlushed = false;
+                fileFlushed = flushedSince.contains(e.path);
+                folderFlushed = false;
             } else if (renamed && e.op == "fsync" && e.rc == 0 && e.path == copy) {
                 fileFlushed = true;
             } else if (renamed && e.op == "fsync" && e.rc == 0 && e.path == folder) {

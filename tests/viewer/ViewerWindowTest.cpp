@@ -160,6 +160,14 @@ class ViewerWindowTest : public QObject {
         QVERIFY(std::abs(along->xs.front() - (1500.0 + 0.008 * step)) < 1e-3);
         QVERIFY(std::abs(along->xs.back() - (1500.0 + 18.998 * step)) < 1e-3);
         QCOMPARE(along->xs.size(), std::size_t(1900)); // the cycles between the first and the last fix
+        // The values over time are shared from cycle 1 on, not copied.
+        for (std::size_t s = 0; s < along->series.size(); ++s) {
+            QCOMPARE(along->series[s].envelope, data.series[s].envelope);
+            QCOMPARE(along->series[s].firstIndex, std::size_t(1));
+        }
+        QCOMPARE(along->series[kOffDc].Value(0), OffVolts(1));
+        QCOMPARE(along->series[kOffDc].Value(1899), OffVolts(1900));
+        QCOMPARE(along->series[kOffDc].Over(0, 1900).min, OffVolts(1234));
 
         // Waveforms and the map.
         QCOMPARE(window.BurstList()->count(), 1);

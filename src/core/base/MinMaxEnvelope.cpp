@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <limits>
 
 namespace kelsit {
 
@@ -24,37 +26,45 @@ void ValueRange::Include(const ValueRange& other) {
     Include(other.max);
 }
 
-MinMaxEnvelope::MinMaxEnvelope(std::size_t fanOut) : m_fanOut(std::max<std::size_t>(fanOut, 2)) {}
+MinMaxEnvelope::MinMaxEnvelope(std::size_t fanOut)
+    : m_fanOut(std::max<std::size_t>(fanOut, 2)), m_untilBlockCloses(m_fanOut) {}
 
-void MinMaxEnvelope::Append(float value) {
-    const std::size_t index = m_values.size();
-    m_values.push_back(value);
+namespace {
+
+// The extremes of values, NaN skipped: a comparison with NaN is false, so a
+// gap never replaces an extreme. Same result as Include of each value in turn,
+// without its branches.
+ValueRange RangeOf(std::span<const float> values) {
+    float min = std::numeric_limits<float>::infinity();
+    float max = -std::numeric_limits<float>::infinity();
+    for (const float v : values) {
+        min = v < min ? v : min;
+        max = v > max ? v : max;
+    }
+    if (min > max) // only gaps
+        return {};
+    return {min, max, false};
+}
+
+} // namespace
+
+void MinMaxEnvelope::CloseBlocks() {
+    m_untilBlockCloses = m_fanOut;
+    ValueRange block = RangeOf(std::span(m_values).last(m_fanOut));
     for (std::size_t level = 0;; ++level) {
         if (level == m_levels.size()) {
-            // A new level once the one below needs a second block: it starts as
-            // one block covering everything so far.
-            const std::size_t blockSize = level == 0 ? m_fanOut : m_blockSizes.back() * m_fanOut;
-            if (index < blockSize / m_fanOut)
-                return;
-            ValueRange all;
-            if (level == 0) {
-                for (float v : m_values)
-                    all.Include(v);
-            } else {
-                for (const ValueRange& block : m_levels.back())
-                    all.Include(block);
-            }
-            m_levels.push_back({all});
-            m_blockSizes.push_back(blockSize);
-            continue;
+            m_levels.emplace_back();
+            m_blockSizes.push_back(level == 0 ? m_fanOut : m_blockSizes.back() * m_fanOut);
         }
-        const std::size_t block = index / m_blockSizes[level];
         std::vector<ValueRange>& blocks = m_levels[level];
-        if (block == blocks.size())
-            blocks.emplace_back();
-        blocks[block].Include(value);
-        if (blocks.size() == 1 && level + 1 == m_levels.size())
+        blocks.push_back(block);
+        // The block above closes with the last of its fanOut blocks here.
+        if (blocks.size() % m_fanOut != 0)
             return;
+        ValueRange above;
+        for (auto b = blocks.end() - static_cast<std::ptrdiff_t>(m_fanOut); b != blocks.end(); ++b)
+            above.Include(*b);
+        block = above;
     }
 }
 
@@ -84,9 +94,10 @@ ValueRange MinMaxEnvelope::Over(std::size_t begin, std::size_t end) const {
 }
 
 std::vector<ValueRange> ColumnRanges(std::span<const double> xs, const MinMaxEnvelope& envelope, double x0,
-                                     double x1, std::size_t columns) {
+                                     double x1, std::size_t columns, std::size_t firstIndex) {
     std::vector<ValueRange> result(columns);
-    const std::size_t count = std::min(xs.size(), envelope.Size());
+    const std::size_t values = envelope.Size() > firstIndex ? envelope.Size() - firstIndex : 0;
+    const std::size_t count = std::min(xs.size(), values);
     if (columns == 0 || !(x1 > x0) || count == 0)
         return result;
     const std::span<const double> positions = xs.first(count);
@@ -95,8 +106,8 @@ std::vector<ValueRange> ColumnRanges(std::span<const double> xs, const MinMaxEnv
     for (std::size_t column = 0; column < columns; ++column) {
         const double right = column + 1 == columns ? x1 : x0 + width * static_cast<double>(column + 1);
         auto to = std::lower_bound(from, positions.end(), right);
-        result[column] = envelope.Over(static_cast<std::size_t>(from - positions.begin()),
-                                       static_cast<std::size_t>(to - positions.begin()));
+        result[column] = envelope.Over(firstIndex + static_cast<std::size_t>(from - positions.begin()),
+                                       firstIndex + static_cast<std::size_t>(to - positions.begin()));
         from = to;
     }
     return result;

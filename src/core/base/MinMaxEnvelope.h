@@ -26,28 +26,42 @@ class MinMaxEnvelope {
     explicit MinMaxEnvelope(std::size_t fanOut = 16);
 
     void Reserve(std::size_t count) { m_values.reserve(count); }
-    void Append(float value);
+    // Called for every value of a recording: the levels are only touched when
+    // a block of the first level is complete.
+    void Append(float value) {
+        m_values.push_back(value);
+        if (--m_untilBlockCloses == 0)
+            CloseBlocks();
+    }
 
     std::size_t Size() const { return m_values.size(); }
     float Value(std::size_t index) const { return m_values[index]; }
     std::size_t LevelCount() const { return m_levels.size(); }
+    // The whole blocks of a level so far, and how many values each covers.
+    std::span<const ValueRange> Blocks(std::size_t level) const { return m_levels[level]; }
+    std::size_t BlockSize(std::size_t level) const { return m_blockSizes[level]; }
 
     // Extremes of the values with index in [begin, end); empty when none is a number.
     ValueRange Over(std::size_t begin, std::size_t end) const;
 
   private:
+    void CloseBlocks();
+
     std::size_t m_fanOut;
     std::vector<float> m_values;
     // m_levels[k][b]: extremes of values [b * m_blockSizes[k], (b + 1) * m_blockSizes[k]).
+    // Only whole blocks are kept: a block is summed up once, when its last
+    // value arrives, and Over never needs one that is still filling.
     std::vector<std::vector<ValueRange>> m_levels;
     std::vector<std::size_t> m_blockSizes;
+    std::size_t m_untilBlockCloses; // values still to come before the next first-level block closes
 };
 
 // The view [x0, x1) cut into `columns` equal columns over a series whose
-// positions xs are in ascending order (the envelope's index i sits at xs[i]):
-// the extremes of the values inside each column. One pair per pixel column,
-// exact at every zoom, found in about columns * log(size) steps.
+// positions xs are in ascending order (the envelope's index firstIndex + i
+// sits at xs[i]): the extremes of the values inside each column. One pair per
+// pixel column, exact at every zoom, found in about columns * log(size) steps.
 std::vector<ValueRange> ColumnRanges(std::span<const double> xs, const MinMaxEnvelope& envelope, double x0,
-                                     double x1, std::size_t columns);
+                                     double x1, std::size_t columns, std::size_t firstIndex = 0);
 
 } // namespace kelsit

@@ -111,6 +111,9 @@ KELSIT_DIGITS_INLINE char* FormatSigned(char* out, std::int64_t value) {
 
 // "%06lu": at least `width` digits, zero-padded; wider values in full.
 KELSIT_DIGITS_INLINE char* FormatZeroPadded(char* out, std::uint64_t value, int width) {
+    // The usual case, and with a constant width no digit count at all.
+    if (width >= 1 && width < 20 && value < detail::kPowersOfTen[width])
+        return detail::FixedDigits(out, value, width);
     int digits = detail::DigitCount(value);
     return detail::FixedDigits(out, value, digits > width ? digits : width);
 }
@@ -142,22 +145,34 @@ KELSIT_DIGITS_INLINE char* FormatScaled(char* out, std::int64_t value, int decim
     return detail::FixedDigits(out, magnitude % scale, decimals);
 }
 
-// "%#.8f" of a non-negative double, rounded like glibc's printf: from the
-// double's exact binary value, ties to even. Serial dates (36526 and up, below
-// 10^11) take the integer path; anything else goes to std::to_chars, which
-// gives the same text more slowly.
-KELSIT_DIGITS_INLINE char* FormatEightDecimals(char* out, double value) {
+namespace detail {
+
+// A non-negative double below 10^11 (serial dates are 36526 and up) times 10^8,
+// rounded like glibc's printf: from the double's exact binary value, ties to
+// even. False for any other value.
+KELSIT_DIGITS_INLINE bool RoundToEightDecimals(double value, std::uint64_t& rounded) {
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
     const int biasedExponent = static_cast<int>(bits >> 52 & 0x7ff);
     const int shift = 1075 - biasedExponent; // value = mantissa / 2^shift
-    if ((bits >> 63) == 0 && biasedExponent != 0 && shift > 0 && shift < 64 && value < 1e11) {
-        const std::uint64_t mantissa = (bits & ((1ull << 52) - 1)) | (1ull << 52);
-        const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * 100000000u;
-        std::uint64_t rounded = static_cast<std::uint64_t>(scaled >> shift);
-        const unsigned __int128 remainder = scaled & ((static_cast<unsigned __int128>(1) << shift) - 1);
-        const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
-        if (remainder > half || (remainder == half && (rounded & 1) != 0))
-            ++rounded;
+    if ((bits >> 63) != 0 || biasedExponent == 0 || shift <= 0 || shift >= 64 || !(value < 1e11))
+        return false;
+    const std::uint64_t mantissa = (bits & ((1ull << 52) - 1)) | (1ull << 52);
+    const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * 100000000u;
+    rounded = static_cast<std::uint64_t>(scaled >> shift);
+    const unsigned __int128 remainder = scaled & ((static_cast<unsigned __int128>(1) << shift) - 1);
+    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+    if (remainder > half || (remainder == half && (rounded & 1) != 0))
+        ++rounded;
+    return true;
+}
+
+} // namespace detail
+
+// "%#.8f" of a non-negative double. Serial dates take the integer path;
+// anything else goes to std::to_chars, which gives the same text more slowly.
+KELSIT_DIGITS_INLINE char* FormatEightDecimals(char* out, double value) {
+    std::uint64_t rounded = 0;
+    if (detail::RoundToEightDecimals(value, rounded)) {
         out = FormatUnsigned(out, rounded / 100000000u);
         *out++ = '.';
         return detail::FixedDigits(out, rounded % 100000000u, 8);

@@ -33,26 +33,38 @@ UtcStamp MakeUtcStamp(std::uint64_t loggerTime);
 // The DDMMYY number of a day counted from 1970-01-01 (not negative).
 std::uint32_t UtcDateNumber(std::int32_t unixDay);
 
-// MakeUtcStamp for a stream of times that mostly stay within one day, as the
-// rows of a recording do: the calendar date is worked out once per day.
+// MakeUtcStamp for a stream of times that mostly move forward by seconds, as
+// the rows of a recording do: within the minute of the previous stamp only the
+// seconds are added, and the calendar date is worked out once per day.
 class UtcStampMaker {
   public:
     UtcStamp Make(std::uint64_t loggerTime) {
         const std::int32_t unixTime = LoggerUnixTime(loggerTime);
         if (unixTime < 0)
             return {};
+        const std::uint64_t intoMinute = static_cast<std::uint64_t>(std::int64_t{unixTime} - m_minuteStart);
+        if (intoMinute < 60)
+            return {m_date, m_minuteTime + static_cast<std::uint32_t>(intoMinute)};
+        return StartMinute(unixTime);
+    }
+
+  private:
+    UtcStamp StartMinute(std::int32_t unixTime) {
         const std::int32_t day = unixTime / 86400;
         if (day != m_day) {
             m_date = UtcDateNumber(day);
             m_day = day;
         }
         const auto second = static_cast<std::uint32_t>(unixTime % 86400);
-        return {m_date, second / 3600u * 10000u + second / 60u % 60u * 100u + second % 60u};
+        m_minuteStart = unixTime - static_cast<std::int32_t>(second % 60u);
+        m_minuteTime = second / 3600u * 10000u + second / 60u % 60u * 100u;
+        return {m_date, m_minuteTime + second % 60u};
     }
 
-  private:
     std::int32_t m_day = -1;
     std::uint32_t m_date = 0;
+    std::int64_t m_minuteStart = -60; // no minute yet: every time is at least 60 s past it
+    std::uint32_t m_minuteTime = 0;   // HHMM00 of that minute
 };
 
 struct NameStamp {

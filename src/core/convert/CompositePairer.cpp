@@ -80,6 +80,8 @@ void CompositePairer::Start(const HeaderRecord& header) {
     m_offOffset = header.offOffset;
     m_firstStamps = {};
     m_secondStamps = {};
+    m_firstTimes = {};
+    m_secondTimes = {};
 }
 
 bool CompositePairer::Create(const std::string& path, const HeaderRecord& header) {
@@ -119,13 +121,13 @@ void CompositePairer::WriteRow(const DataPointRecord& first, const DataPointReco
     *p++ = ',';
     p = FormatSigned(p, second.ac);
     *p++ = ',';
-    p = FormatUnsigned(p, first.time);
+    p = m_firstTimes.milliseconds.Format(p, first.time);
     *p++ = ',';
-    p = FormatUnsigned(p, second.time);
+    p = m_secondTimes.milliseconds.Format(p, second.time);
     *p++ = ',';
-    p = FormatEightDecimals(p, ToExcelDate(first.time));
+    p = m_firstTimes.serialDate.Format(p, ToExcelDate(first.time));
     *p++ = ',';
-    p = FormatEightDecimals(p, ToExcelDate(second.time));
+    p = m_secondTimes.serialDate.Format(p, ToExcelDate(second.time));
     *p++ = '\r';
     *p++ = '\n';
     m_file.Commit(p);

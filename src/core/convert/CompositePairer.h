@@ -2,6 +2,7 @@
 // The COMPOSITE file: the data points of each on/off cycle side by side, with a
 // preamble of the header's settings. Points are paired purely by file order.
 
+#include "base/GrowingTimeText.h"
 #include "base/TimeConversions.h"
 #include "io/OutputFile.h"
 #include "recording/CyclePairing.h"
@@ -42,6 +43,8 @@ class CompositePairer {
     CyclePairing m_pairing;
     UtcStampMaker m_firstStamps;
     UtcStampMaker m_secondStamps;
+    LineTimeTexts m_firstTimes;
+    LineTimeTexts m_secondTimes;
     std::uint16_t m_onOffset = 0;
     std::uint16_t m_offOffset = 0;
 };

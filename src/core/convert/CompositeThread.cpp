@@ -24,9 +24,10 @@ CompositeThread::~CompositeThread() {
 void CompositeThread::FeedBatch(const std::vector<DataPointRecord>& batch) {
     if (m_failed.load(std::memory_order_relaxed))
         return;
+    CompositePairer& pairer = m_pairer; // one load, not one per point
     for (const DataPointRecord& point : batch)
-        m_pairer.Feed(point);
-    if (m_pairer.Failed())
+        pairer.Feed(point);
+    if (pairer.Failed())
         m_failed.store(true, std::memory_order_release);
 }
 

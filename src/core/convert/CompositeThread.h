@@ -17,6 +17,11 @@
 
 namespace kelsit {
 
+// The reading thread writes the end of the batch it fills for every point, the
+// COMPOSITE thread reads the pairer for every point: apart, so that neither
+// pulls the other's cache line away.
+inline constexpr std::size_t kCacheLineSize = 64;
+
 class CompositeThread {
   public:
     static constexpr std::size_t kBatchPoints = 4096;
@@ -49,8 +54,8 @@ class CompositeThread {
     void Run();
 
     CompositePairer& m_pairer;
-    std::vector<DataPointRecord> m_filling;
-    std::mutex m_mutex;
+    alignas(kCacheLineSize) std::vector<DataPointRecord> m_filling; // the reading thread's alone
+    alignas(kCacheLineSize) std::mutex m_mutex;
     std::condition_variable m_readyChanged;
     std::condition_variable m_freeChanged;
     std::deque<std::vector<DataPointRecord>> m_ready; // fed in this order

@@ -6,6 +6,7 @@
 #include "convert/CopyName.h"
 #include "convert/CsvWriters.h"
 #include "convert/StemClaim.h"
+#include "io/BackgroundSync.h"
 #include "io/Console.h"
 #include "io/DestinationLock.h"
 #include "io/FileCopy.h"
@@ -42,7 +43,7 @@ class Conversion {
     ConversionResult CreateOutputs();
     void ChooseNames(const std::string& nameStem);
     ConversionResult ReadRecords();
-    ConversionResult MakeCopyDurable(const struct stat& written);
+    ConversionResult MakeCopyDurable(const struct stat& written, bool flushed);
     // Closes the outputs that are open and the copy; false when an output's
     // writes or close failed (its path is reported on the console).
     bool CloseAll();
@@ -59,12 +60,16 @@ class Conversion {
     const std::string m_temporaryPath;
     std::atomic<std::uint64_t>* const m_bytesCopied; // may be null
     StemClaim m_stemClaim; // finished when the conversion is, after the copy is in place
+    std::optional<BackgroundSync> m_copySync; // from the copy to its rename
     DataFileReader m_reader;
     HeaderRecord m_header;
     OutputNames m_names;
     OutputFile m_rkm;
     OutputFile m_wav;
     OutputFile m_gps;
+    LineTimeTexts m_rkmTimes;
+    LineTimeTexts m_wavTimes;
+    LineTimeTexts m_gpsTimes;
     CompositePairer m_pairer;
     // Feeds m_pairer while records are read, when the COMPOSITE file is open.
     std::optional<CompositeThread> m_compositeThread;
@@ -83,9 +88,9 @@ ConversionResult Conversion::Run(const std::string& sourcePath) {
                           failure.errnum != 0 ? std::strerror(failure.errnum) : "is the source file itself");
         return kCopyToLocalFailed;
     }
-    // The copy is flushed before the caller may delete the source; its pages
-    // go out while the CSV files are written, so that flush waits less.
-    StartWriteOut(m_temporaryPath);
+    // The copy is flushed before the caller may delete the source: on its own
+    // thread while the CSV files are written, so the end waits for little.
+    m_copySync.emplace(m_temporaryPath);
     if (!m_reader.Open(m_temporaryPath)) {
         ConsolePrint("Couldn't open source file.\r\n");
         return kOpenCopyFailed;
@@ -116,22 +121,33 @@ ConversionResult Conversion::Run(const std::string& sourcePath) {
         ConsolePrint("Error moving file.\r\n");
         return kMoveFailed;
     }
+    // A failed flush may have dropped the data, and a second fsync would not
+    // say so. The flush counts only for the file that is renamed; otherwise
+    // the stored copy is flushed after the rename.
+    const SyncOutcome synced = m_copySync->Wait();
+    if (synced == SyncOutcome::Failed) {
+        ConsolePrint("Error flushing copy to disk.\r\n");
+        return kCopyNotDurable;
+    }
+    const bool flushed = synced == SyncOutcome::Flushed && m_copySync->Device() == written.st_dev &&
+                         m_copySync->Inode() == written.st_ino;
     // rename() replaces an older copy atomically: it is never lost before the new one is in place.
     if (std::rename(m_temporaryPath.c_str(), m_names.copy.c_str()) != 0) {
         ConsolePrint("Error moving file.\r\n");
         return kMoveFailed;
     }
-    return MakeCopyDurable(written);
+    return MakeCopyDurable(written, flushed);
 }
 
 // The caller may delete the logger's file next: the name must hold the regular
-// file this call wrote, and both must survive a power cut.
-ConversionResult Conversion::MakeCopyDurable(const struct stat& written) {
+// file this call wrote, and both must survive a power cut. `flushed`: that
+// file's data is on its device already, only the folder's rename is not.
+ConversionResult Conversion::MakeCopyDurable(const struct stat& written, bool flushed) {
     const int fd = ::open(m_names.copy.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     struct stat stored {};
     const bool ours = fd >= 0 && ::fstat(fd, &stored) == 0 && S_ISREG(stored.st_mode) &&
                       stored.st_dev == written.st_dev && stored.st_ino == written.st_ino;
-    bool durable = ours && SyncDescriptor(fd);
+    bool durable = ours && (flushed || SyncDescriptor(fd));
     if (fd >= 0)
         durable = ::close(fd) == 0 && durable;
     if (!ours) {
@@ -211,7 +227,7 @@ ConversionResult Conversion::ReadRecords() {
                 ConsolePrint("Error reading datapoint.\r\n");
                 return Fail(kShortWavePoint);
             }
-            AppendWavePointLine(m_wav, point);
+            AppendWavePointLine(m_wav, m_wavTimes, point);
             if (m_wav.Failed())
                 return FailedWrite();
             break;
@@ -222,7 +238,7 @@ ConversionResult Conversion::ReadRecords() {
                 ConsolePrint("Error reading datapoint.\r\n");
                 return Fail(kShortDataPoint);
             }
-            AppendDataPointLine(m_rkm, point);
+            AppendDataPointLine(m_rkm, m_rkmTimes, point);
             if (m_rkm.Failed())
                 return FailedWrite();
             if (m_compositeThread) {
@@ -238,7 +254,7 @@ ConversionResult Conversion::ReadRecords() {
                 ConsolePrint("Error reading datapoint.\r\n");
                 return Fail(kShortGpsPoint);
             }
-            AppendGpsPointLine(m_gps, point);
+            AppendGpsPointLine(m_gps, m_gpsTimes, point);
             if (m_gps.Failed())
                 return FailedWrite();
             break;

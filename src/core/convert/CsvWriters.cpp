@@ -52,18 +52,19 @@ std::string HdrText(const HeaderRecord& header) {
 }
 
 // "%u,%I64u,%#.3f,%#.3f,%#.8f\n" for wave and data points.
-template <typename Point> void AppendPointLine(OutputFile& file, RecordType type, const Point& point) {
+template <typename Point>
+void AppendPointLine(OutputFile& file, LineTimeTexts& times, RecordType type, const Point& point) {
     char* const start = file.Reserve(128);
     char* p = start;
     *p++ = static_cast<char>('0' + static_cast<int>(type));
     *p++ = ',';
-    p = FormatUnsigned(p, point.time);
+    p = times.milliseconds.Format(p, point.time);
     *p++ = ',';
     p = FormatScaled(p, point.ac, 3);
     *p++ = ',';
     p = FormatScaled(p, point.dc, 3);
     *p++ = ',';
-    p = FormatEightDecimals(p, ToExcelDate(point.time));
+    p = times.serialDate.Format(p, ToExcelDate(point.time));
     *p++ = '\r';
     *p++ = '\n';
     file.Commit(p);
@@ -96,21 +97,21 @@ void WriteGpsHeaderLine(OutputFile& file) {
     file.Append(kGpsLabels);
 }
 
-void AppendDataPointLine(OutputFile& file, const DataPointRecord& point) {
-    AppendPointLine(file, RecordType::DataPoint, point);
+void AppendDataPointLine(OutputFile& file, LineTimeTexts& times, const DataPointRecord& point) {
+    AppendPointLine(file, times, RecordType::DataPoint, point);
 }
 
-void AppendWavePointLine(OutputFile& file, const WavePointRecord& point) {
-    AppendPointLine(file, RecordType::WavePoint, point);
+void AppendWavePointLine(OutputFile& file, LineTimeTexts& times, const WavePointRecord& point) {
+    AppendPointLine(file, times, RecordType::WavePoint, point);
 }
 
 // "%u,%I64u,%#.7f,%#.7f,%u,%u,%u,%u,%#.8f\n"
-void AppendGpsPointLine(OutputFile& file, const GpsPointRecord& point) {
+void AppendGpsPointLine(OutputFile& file, LineTimeTexts& times, const GpsPointRecord& point) {
     char* const start = file.Reserve(160);
     char* p = start;
     *p++ = static_cast<char>('0' + static_cast<int>(RecordType::GpsPoint));
     *p++ = ',';
-    p = FormatUnsigned(p, point.time);
+    p = times.milliseconds.Format(p, point.time);
     *p++ = ',';
     p = FormatScaled(p, point.latitude, 7);
     *p++ = ',';
@@ -124,7 +125,7 @@ void AppendGpsPointLine(OutputFile& file, const GpsPointRecord& point) {
     *p++ = ',';
     p = FormatUnsigned(p, point.solutionValid);
     *p++ = ',';
-    p = FormatEightDecimals(p, ToExcelDate(point.time));
+    p = times.serialDate.Format(p, ToExcelDate(point.time));
     *p++ = '\r';
     *p++ = '\n';
     file.Commit(p);

@@ -2,6 +2,7 @@
 // The HDR, RKM, WAV and GPS CSV files: header lines and one value line per
 // record. Every "\n" of a line is stored as "\r\n", the spreadsheets' line end.
 
+#include "base/GrowingTimeText.h"
 #include "io/OutputFile.h"
 #include "recording/DataFileRecords.h"
 #include "recording/HeaderFields.h"
@@ -24,9 +25,10 @@ void WriteRkmHeaderLine(OutputFile& file);
 void WriteWavHeaderLine(OutputFile& file);
 void WriteGpsHeaderLine(OutputFile& file);
 
-// One value line per record.
-void AppendDataPointLine(OutputFile& file, const DataPointRecord& point);
-void AppendWavePointLine(OutputFile& file, const WavePointRecord& point);
-void AppendGpsPointLine(OutputFile& file, const GpsPointRecord& point);
+// One value line per record; `times` belongs to the file and remembers the
+// digits of its previous line's times.
+void AppendDataPointLine(OutputFile& file, LineTimeTexts& times, const DataPointRecord& point);
+void AppendWavePointLine(OutputFile& file, LineTimeTexts& times, const WavePointRecord& point);
+void AppendGpsPointLine(OutputFile& file, LineTimeTexts& times, const GpsPointRecord& point);
 
 } // namespace kelsit

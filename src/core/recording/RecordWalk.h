@@ -8,6 +8,7 @@
 #include "recording/RecordingReader.h"
 
 #include <cerrno>
+#include <span>
 #include <sys/stat.h>
 
 namespace kelsit::detail {
@@ -92,9 +93,14 @@ template <typename Visitor> class RecordWalk {
     }
 
     void ReadRecords() {
+        std::uint64_t nextPoll = kPollInterval;
         for (std::uint64_t count = 1;; ++count) {
-            if (count % kPollInterval == 0 && Poll())
-                return;
+            count += ReadDataPointRun();
+            if (count >= nextPoll) {
+                nextPoll = (count / kPollInterval + 1) * kPollInterval;
+                if (Poll())
+                    return;
+            }
             std::uint8_t type = 0;
             const TypeByteResult next = m_reader.ReadTypeByte(type);
             if (next == TypeByteResult::EndOfFile) {
@@ -108,6 +114,35 @@ template <typename Visitor> class RecordWalk {
             if (!ReadRecord(type))
                 return;
         }
+    }
+
+    // Data points come in long runs, most of every recording: they are taken
+    // whole from the reader's buffer in one tight loop, without a request for
+    // each type byte and body. Stops before anything else, and before a point
+    // that is not wholly buffered, which the record-by-record path then reads.
+    // Gives the number of points taken.
+    std::uint64_t ReadDataPointRun() {
+        const std::span<const std::uint8_t> bytes = m_reader.Buffered();
+        const std::uint8_t* p = bytes.data();
+        const std::uint8_t* const end = p + bytes.size();
+        CyclePairing pairing = m_pairing; // a local copy stays in registers
+        while (static_cast<std::size_t>(end - p) >= kPointRecordSize &&
+               *p == static_cast<std::uint8_t>(RecordType::DataPoint)) {
+            const DataPointRecord record =
+                DecodeDataPoint(std::span<const std::uint8_t, kPointBodySize>(p + 1, kPointBodySize));
+            p += kPointRecordSize;
+            m_visitor.OnDataPoint(record);
+            if (const std::optional<CyclePairing::Pair> pair = pairing.Feed(record))
+                m_visitor.OnCycle(MakeCycle(*pair, pairing.OnFirst()));
+        }
+        m_pairing = pairing;
+        const auto used = static_cast<std::size_t>(p - bytes.data());
+        if (used == 0)
+            return 0;
+        m_reader.Skip(used);
+        m_read.bytesRead += used;
+        m_inBurst = false;
+        return used / kPointRecordSize;
     }
 
     // True when the walk is to stop.

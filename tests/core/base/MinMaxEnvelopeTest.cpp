@@ -54,6 +54,33 @@ TEST(MinMaxEnvelope, RangesMatchAPlainScan) {
     }
 }
 
+// Every whole block of every level holds the extremes of exactly its values,
+// and a level holds as many blocks as are complete.
+TEST(MinMaxEnvelope, EveryLevelMatchesAPlainScan) {
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> uniform(-5.0f, 5.0f);
+    for (std::size_t fanOut : {2u, 3u, 16u}) {
+        for (std::size_t size : {0u, 1u, 15u, 16u, 17u, 255u, 256u, 4097u, 70000u}) {
+            SCOPED_TRACE(testing::Message() << "fan-out " << fanOut << ", size " << size);
+            MinMaxEnvelope envelope(fanOut);
+            std::vector<float> values;
+            for (std::size_t i = 0; i < size; ++i) {
+                values.push_back(i % 13 == 4 ? std::numeric_limits<float>::quiet_NaN() : uniform(random));
+                envelope.Append(values.back());
+            }
+            std::size_t blockSize = fanOut;
+            for (std::size_t level = 0; level < envelope.LevelCount(); ++level, blockSize *= fanOut) {
+                ASSERT_EQ(envelope.BlockSize(level), blockSize);
+                ASSERT_EQ(envelope.Blocks(level).size(), size / blockSize);
+                for (std::size_t b = 0; b < envelope.Blocks(level).size(); ++b)
+                    ExpectSame(envelope.Blocks(level)[b],
+                               BruteForce(values, b * blockSize, (b + 1) * blockSize));
+            }
+            EXPECT_LT(size, blockSize) << "a level with a whole block is missing";
+        }
+    }
+}
+
 TEST(MinMaxEnvelope, GapsAreNeverExtremes) {
     MinMaxEnvelope envelope(2);
     const float gap = std::numeric_limits<float>::quiet_NaN();

@@ -1,9 +1,11 @@
 #include "base/TimeConversions.h"
 #include "DataFileFixtures.h"
 #include "base/NumberFormat.h"
+#include "base/SplitMix64.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -142,4 +144,22 @@ TEST(TimeConversions, NameStampZonesDoNotLeakIntoEachOther) {
     EXPECT_EQ(MakeNameStamp(0, NameStampZone::Local).time, "053000");
     EXPECT_EQ(MakeNameStamp(0, NameStampZone::Utc).time, "000000");
     EXPECT_EQ(MakeNameStamp(0, NameStampZone::Local).time, "053000");
+}
+
+// A maker carried over nearby times, forwards and backwards, gives the
+// stamps of a fresh one: within a minute, across minutes, days and the end of 2038.
+TEST(TimeConversions, UtcStampMakerOverNearbyTimes) {
+    SplitMix64 random(31);
+    for (std::uint64_t start : {0ull, 86340000ull, 451234567890ull, 1200798700000ull, 3348282400000ull}) {
+        UtcStampMaker maker;
+        std::uint64_t time = start;
+        for (int i = 0; i < 100000; ++i) {
+            const std::uint64_t step = random.Next();
+            time = step % 7 == 0 ? time - std::min<std::uint64_t>(time, step % 130000) : time + step % 2500;
+            const UtcStamp made = maker.Make(time);
+            const UtcStamp fresh = MakeUtcStamp(time);
+            ASSERT_EQ(made.date, fresh.date) << time;
+            ASSERT_EQ(made.time, fresh.time) << time;
+        }
+    }
 }

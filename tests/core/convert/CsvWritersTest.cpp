@@ -82,31 +82,38 @@ TEST(CsvWriters, ValueLines) {
     };
     const Case cases[] = {
         {[](OutputFile& f) {
-             AppendDataPointLine(f, {0, 0, 0});
+             LineTimeTexts times;
+             AppendDataPointLine(f, times, {0, 0, 0});
          },
          "2,0,0.000,0.000,36526.00000000\r\n"},
         {[](OutputFile& f) {
-             AppendDataPointLine(f, {451234567890, -1234, -5});
+             LineTimeTexts times;
+             AppendDataPointLine(f, times, {451234567890, -1234, -5});
          },
          "2,451234567890,-1.234,-0.005,41748.62231354\r\n"},
         {[](OutputFile& f) {
-             AppendDataPointLine(f, {UINT64_MAX, INT32_MIN, INT32_MAX});
+             LineTimeTexts times;
+             AppendDataPointLine(f, times, {UINT64_MAX, INT32_MIN, INT32_MAX});
          },
          "2,18446744073709551615,-2147483.648,2147483.647,213504018860.60128784\r\n"},
         {[](OutputFile& f) {
-             AppendWavePointLine(f, {86399999, 25, -1190});
+             LineTimeTexts times;
+             AppendWavePointLine(f, times, {86399999, 25, -1190});
          },
          "1,86399999,0.025,-1.190,36526.99999999\r\n"},
         {[](OutputFile& f) {
-             AppendWavePointLine(f, {168750, 1000, -1000});
+             LineTimeTexts times;
+             AppendWavePointLine(f, times, {168750, 1000, -1000});
          },
          "1,168750,1.000,-1.000,36526.00195312\r\n"},
         {[](OutputFile& f) {
-             AppendGpsPointLine(f, {451234567890, -451234567, -1, 65535, 12, 9, 1});
+             LineTimeTexts times;
+             AppendGpsPointLine(f, times, {451234567890, -451234567, -1, 65535, 12, 9, 1});
          },
          "3,451234567890,-45.1234567,-0.0000001,65535,12,9,1,41748.62231354\r\n"},
         {[](OutputFile& f) {
-             AppendGpsPointLine(f, {0, INT32_MAX, INT32_MIN, 0, 255, 0, 7});
+             LineTimeTexts times;
+             AppendGpsPointLine(f, times, {0, INT32_MAX, INT32_MIN, 0, 255, 0, 7});
          },
          "3,0,214.7483647,-214.7483648,0,255,0,7,36526.00000000\r\n"},
     };
@@ -117,8 +124,9 @@ TEST(CsvWriters, ValueLines) {
 // Lines that straddle the output buffer's end come out whole and in order.
 TEST(CsvWriters, ManyLinesThroughTheBuffer) {
     const std::string text = Written([](OutputFile& f) {
+        LineTimeTexts times;
         for (std::uint64_t i = 0; i < 5000; ++i)
-            AppendDataPointLine(f, {451234567890 + i * 1000, -10, -850});
+            AppendDataPointLine(f, times, {451234567890 + i * 1000, -10, -850});
     });
     const std::string first = "2,451234567890,-0.010,-0.850,41748.62231354\r\n";
     const std::string last = "2,451239566890,-0.010,-0.850,41748.68017234\r\n";
