@@ -1,18 +1,28 @@
-// KML 2.2 for mapping tools: the survey track as a line and a placemark per
-// GPS fix with the On and Off potentials of the cycle nearest to it in time,
-// styled by whether Off is more negative than the criterion.
+// KML 2.2 for mapping tools: the survey track as a line through the fixes that
+// count for position and a placemark per GPS fix with the On and Off
+// potentials of the cycle nearest to it in time, styled by whether Off meets
+// the criterion; a fix rejected for position is marked apart.
 
 #include "ExportFile.h"
 #include "ExportWriters.h"
 #include "IsoTime.h"
 #include "XmlExportWriter.h"
+#include "survey/Criterion.h"
 
+#include "NumberFormat.h"
+
+#include <cmath>
 #include <cstdio>
 
 namespace kelsit {
 namespace {
 
 constexpr const char* kKmlNamespace = "http://www.opengis.net/kml/2.2";
+
+std::string MetresText(double metres) {
+    char text[kMaxNumberText];
+    return std::string(text, FormatScaled(text, std::llround(metres * 10), 1));
+}
 
 std::string Coordinates(const GpsPointRecord& fix) {
     return Degrees(fix.longitude) + "," + Degrees(fix.latitude) + "," + std::to_string(fix.altitude);
@@ -23,19 +33,20 @@ class TrackWriter final : public RecordingVisitor {
   public:
     explicit TrackWriter(XmlExportWriter& xml) : m_xml(xml) {}
     void OnGpsFix(const GpsFix& fix) override {
-        if (OnTheMap(fix.record))
+        if (m_accepted.Accept(fix))
             m_xml.Text(Coordinates(fix.record) + "\n");
     }
 
   private:
     XmlExportWriter& m_xml;
+    AcceptedFixes m_accepted;
 };
 
 // Pass two: a placemark per fix.
 class PlacemarkWriter final : public MapFixPass {
   public:
     PlacemarkWriter(XmlExportWriter& xml, const HeaderRecord& header, double criterion)
-        : m_xml(xml), m_header(header), m_criterion(criterion) {}
+        : MapFixPass(header), m_xml(xml), m_header(header), m_criterion(criterion) {}
 
   private:
     void Write(const GpsFix& fix, const std::optional<CycleSample>& cycle) override {
@@ -45,16 +56,21 @@ class PlacemarkWriter final : public MapFixPass {
         m_xml.Start("TimeStamp");
         m_xml.Element("when", IsoUtc(fix.time));
         m_xml.End();
-        m_xml.Element("styleUrl", !cycle                       ? "#no-cycle"
-                                  : cycle->offDc < m_criterion ? "#meets-criterion"
-                                                               : "#misses-criterion");
-        if (cycle) {
+        m_xml.Element("styleUrl", Position().rejection                                ? "#rejected-fix"
+                                  : !cycle                                            ? "#no-cycle"
+                                  : survey::MeetsCriterion(cycle->offDc, m_criterion) ? "#meets-criterion"
+                                                                                      : "#misses-criterion");
+        if (cycle || Position().chainage) {
             m_xml.Start("ExtendedData");
-            Data("on_dc_v", VoltsText(cycle->on.dc));
-            Data("off_dc_v", VoltsText(cycle->off.dc));
-            Data("on_ac_v", VoltsText(cycle->on.ac));
-            Data("off_ac_v", VoltsText(cycle->off.ac));
-            Data("cycle_time", IsoUtc(cycle->time));
+            if (cycle) {
+                Data("on_dc_v", VoltsText(cycle->on.dc));
+                Data("off_dc_v", VoltsText(cycle->off.dc));
+                Data("on_ac_v", VoltsText(cycle->on.ac));
+                Data("off_ac_v", VoltsText(cycle->off.ac));
+                Data("cycle_time", IsoUtc(cycle->time));
+            }
+            if (Position().chainage)
+                Data("chainage_m", MetresText(*Position().chainage));
             m_xml.End();
         }
         m_xml.Start("Point");
@@ -78,11 +94,14 @@ class PlacemarkWriter final : public MapFixPass {
                     " V (cycle at " + IsoUtc(cycle->time) + ")\n";
             char criterion[64];
             std::snprintf(criterion, sizeof criterion, "%.3f", m_criterion);
-            text += std::string("Off more negative than ") + criterion +
-                    " V: " + (cycle->offDc < m_criterion ? "yes" : "no") + "\n";
+            text += std::string("Off at or below ") + criterion +
+                    " V: " + (survey::MeetsCriterion(cycle->offDc, m_criterion) ? "yes" : "no") + "\n";
         } else {
             text += "No cycle recorded\n";
         }
+        if (Position().rejection)
+            text +=
+                "Not used for position: " + std::string(survey::RejectionName(*Position().rejection)) + "\n";
         text += "Satellites " + std::to_string(fix.satsInSolution) + " of " +
                 std::to_string(fix.satsVisible) + ", solution valid " + std::to_string(fix.solutionValid);
         return text;
@@ -106,6 +125,7 @@ void Styles(XmlExportWriter& xml) {
     IconStyle(xml, "meets-criterion", "ff00c000");  // aabbggrr: green
     IconStyle(xml, "misses-criterion", "ff0000ff"); // red
     IconStyle(xml, "no-cycle", "ff909090");         // grey
+    IconStyle(xml, "rejected-fix", "80c0c0c0");     // pale grey, half transparent
     xml.Start("Style");
     xml.Attribute("id", "track");
     xml.Start("LineStyle");

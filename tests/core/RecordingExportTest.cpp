@@ -168,8 +168,9 @@ TEST_F(RecordingExportTest, TidyCsvTablesAreStrictRfc4180WithLiteralRows) {
                                                       Out("_tidy_waveform.csv"), Out("_tidy_gps.csv")}));
     EXPECT_EQ(ListFolder(m_dest.Path()).size(), 4u); // no temporary file left
 
-    EXPECT_EQ(ReadText(Out("_tidy_cycles.csv")), "Time (UTC),On DC (V),Off DC (V),On AC (V),Off AC (V)\r\n"
-                                                 "2014-04-19T14:56:07.890Z,-1.200,-0.850,0.012,-0.010\r\n");
+    EXPECT_EQ(ReadText(Out("_tidy_cycles.csv")),
+              "Time (UTC),On DC (V),Off DC (V),On AC (V),Off AC (V),Chainage (m)\r\n"
+              "2014-04-19T14:56:07.890Z,-1.200,-0.850,0.012,-0.010,\r\n");
     EXPECT_EQ(ReadText(Out("_tidy_waveform.csv")), "Burst,Time (UTC),AC (V),DC (V)\r\n"
                                                    "1,2014-04-19T14:56:06.500Z,0.025,-1.190\r\n");
     EXPECT_EQ(ReadText(Out("_tidy_gps.csv")),
@@ -197,8 +198,9 @@ TEST_F(RecordingExportTest, TidyCsvForACommaLocale) {
     options.delimiter = ';';
     options.decimalComma = true;
     ASSERT_EQ(ExportRecording(source, m_dest.Prefix(), options).outcome, ExportOutcome::Written);
-    EXPECT_EQ(ReadText(Out("_tidy_cycles.csv")), "Time (UTC);On DC (V);Off DC (V);On AC (V);Off AC (V)\r\n"
-                                                 "2014-04-19T14:56:07.890Z;-1,200;-0,850;0,012;-0,010\r\n");
+    EXPECT_EQ(ReadText(Out("_tidy_cycles.csv")),
+              "Time (UTC);On DC (V);Off DC (V);On AC (V);Off AC (V);Chainage (m)\r\n"
+              "2014-04-19T14:56:07.890Z;-1,200;-0,850;0,012;-0,010;\r\n");
     const std::string gps = ReadText(Out("_tidy_gps.csv"));
     EXPECT_EQ(gps.substr(gps.find("\r\n") + 2),
               "2014-04-19T14:56:08.000Z;52,3456789;-1,4567890;118;11;9;1\r\n");
@@ -223,7 +225,7 @@ TEST_F(RecordingExportTest, ADamagedFileExportsWhatCameBeforeAndSaysSo) {
     const ExportResult result = ExportRecording(source, m_dest.Prefix(), {});
     EXPECT_EQ(result.outcome, ExportOutcome::WrittenPartly);
     EXPECT_EQ(result.read.stop->offset, b.Size() - 1);
-    EXPECT_EQ(ReadText(Out("_tidy_cycles.csv")).size(), 107u); // the labels and the one cycle
+    EXPECT_EQ(ReadText(Out("_tidy_cycles.csv")).size(), 121u); // the labels and the one cycle
     const auto header = ParseRfc4180(ReadText(Out("_tidy_header.csv")), ',');
     ASSERT_TRUE(header);
     EXPECT_EQ(header->back(),
@@ -314,8 +316,9 @@ TEST_F(RecordingExportTest, KmlPlacemarksCarryTheNearestCycleAndTheCriterion) {
     EXPECT_EQ(Namespace(root), "http://www.opengis.net/kml/2.2");
     const xmlNode* document = Child(root, "Document");
     ASSERT_TRUE(document);
-    EXPECT_EQ(ChildNames(document), (std::vector<std::string>{"name", "description", "Style", "Style",
-                                                              "Style", "Style", "Placemark", "Folder"}));
+    EXPECT_EQ(ChildNames(document),
+              (std::vector<std::string>{"name", "description", "Style", "Style", "Style", "Style", "Style",
+                                        "Placemark", "Folder"}));
     EXPECT_EQ(Content(Child(document, "name")), "0000042 ch 1500 m 2014-04-19T14:56:07.890Z");
     EXPECT_NE(Content(Child(document, "description")).find("Notes: Fence <gate> & \"yard\""),
               std::string::npos);
@@ -334,7 +337,8 @@ TEST_F(RecordingExportTest, KmlPlacemarksCarryTheNearestCycleAndTheCriterion) {
     EXPECT_EQ(Content(Child(placemarks[1], "styleUrl")), "#misses-criterion");
     EXPECT_EQ(Content(Child(Child(placemarks[1], "Point"), "coordinates")), "-1.4566890,52.3457789,119");
     const std::vector<xmlNode*> data = Children(Child(placemarks[1], "ExtendedData"), "Data");
-    ASSERT_EQ(data.size(), 5u);
+    ASSERT_EQ(data.size(), 6u);
+    EXPECT_EQ(Attribute(data[5], "name"), "chainage_m");
     EXPECT_EQ(Attribute(data[1], "name"), "off_dc_v");
     EXPECT_EQ(Content(data[1]), "-0.800");
     EXPECT_EQ(Content(data[0]), "-1.100");
