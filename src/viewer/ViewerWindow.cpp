@@ -2,12 +2,14 @@
 
 #include "AxisTicks.h"
 #include "LoggerDrive.h"
+#include "MapPoints.h"
 #include "MapWidget.h"
 #include "PlotExport.h"
 #include "PlotWidget.h"
 #include "RecordingTableModel.h"
 #include "ViewerPrompts.h"
 #include "ViewerSettings.h"
+#include "survey/Finding.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -399,14 +401,7 @@ void ViewerWindow::UpdateMapAndStatus() {
         return;
     const RecordingSeries& series = m_current->series;
     const double criterion = m_criterion->value();
-    std::vector<MapPoint> points;
-    for (const TrackFix& fix : series.fixes) {
-        MapPoint point{fix.longitude, fix.latitude, std::nullopt};
-        if (std::optional<float> off = series.OffDcNear(fix.time))
-            point.meetsCriterion = MeetsCriterion(*off, criterion);
-        points.push_back(point);
-    }
-    m_map->SetPoints(std::move(points));
+    m_map->SetPoints(MakeMapPoints(series, criterion, survey::CheckThresholds{}.gpsGapSeconds));
 
     QStringList parts;
     parts << QFileInfo(m_current->path).fileName();
