@@ -69,10 +69,17 @@ class MeetingLength {
     bool m_meets = false;
 };
 
+// A moment whose place along the line is taken only when a fix arrives after
+// it or a finding needs it: cycles come far more often than fixes.
+struct Mark {
+    std::uint64_t time = 0;
+    std::optional<Place> place;
+};
+
 struct CycleMark {
     std::uint64_t time = 0;
     std::int32_t offMv = 0;
-    Place place;
+    Mark place;
 };
 
 // Called directly by the record loop; see CheckRecording.
@@ -98,19 +105,23 @@ class Checker final {
         m_firstTime = std::min(m_firstTime.value_or(time), time);
         m_lastTime = std::max(m_lastTime.value_or(time), time);
     }
-    void Add(FindingKind kind, const Place& from, const Place& to, std::string detail) {
-        m_findings.push_back({kind, from, to, std::move(detail)});
+    void Add(FindingKind kind, const Mark& from, const Mark& to, std::string detail) {
+        m_findings.push_back({kind, PlaceOf(from), PlaceOf(to), std::move(detail)});
     }
     void OnAccepted(const GpsFix& fix);
     void SettleAll(const AcceptedPoint& next);
-    void RecordingGap(const CycleMark& before, const Place& here);
-    void CloseGpsGap(const Place& end);
-    void BelowCriterion(const CycleSample& cycle, const Place& here);
+    Place PlaceOf(const Mark& mark) const {
+        return mark.place ? *mark.place : Place::At(*m_track, mark.time);
+    }
+    std::vector<Mark*> HeldMarks();
+    void RecordingGap(const CycleMark& before, const Mark& here);
+    void CloseGpsGap(const Mark& end);
+    void BelowCriterion(const CycleSample& cycle, const Mark& here);
     void CloseBelow();
-    void NoInterruption(const CycleSample& cycle, const Place& here);
+    void NoInterruption(const CycleSample& cycle, const Mark& here);
     void CloseDead();
     void Spike(const CycleSample& cycle);
-    void Still(const GpsFix& fix, const Place& here);
+    void Still(const GpsFix& fix, const Mark& here);
     void CloseStill();
 
     const CheckThresholds& m_t;
@@ -129,15 +140,15 @@ class Checker final {
     std::optional<CycleMark> m_previous, m_beforePrevious;
 
     // No accepted fix since m_gpsSince while cycles go on up to m_gpsLastCycle.
-    std::optional<Place> m_gpsSince;
-    std::optional<Place> m_gpsLastCycle;
+    std::optional<Mark> m_gpsSince;
+    std::optional<Mark> m_gpsLastCycle;
 
     // Runs missing the criterion.
     std::uint64_t m_missStreak = 0;
     std::int32_t m_streakWorst = 0;
-    Place m_missStreakStart;
+    Mark m_missStreakStart;
     struct Run {
-        Place from, to;
+        Mark from, to;
         std::uint64_t firstCycle = 0, lastCycle = 0;
         std::int32_t worstOff = 0;
         std::uint64_t meetingSince = 0;
@@ -146,17 +157,17 @@ class Checker final {
 
     // Cycles whose On and Off hardly differ.
     std::uint64_t m_deadStreak = 0;
-    Place m_deadFrom, m_deadTo;
+    Mark m_deadFrom, m_deadTo;
 
     // Accepted fixes near m_stillAnchor.
     std::optional<GpsFix> m_stillAnchor;
-    Place m_stillFrom, m_stillTo;
+    Mark m_stillFrom, m_stillTo;
     std::uint64_t m_stillCyclesFrom = 0, m_stillCyclesTo = 0;
 };
 
 void Checker::OnCycle(const CycleSample& cycle) {
     SeeTime(cycle.time);
-    const Place here = Place::At(*m_track, cycle.time);
+    const Mark here{cycle.time, std::nullopt};
     const std::int32_t off = cycle.off.dc;
     m_minOff = m_cycles == 0 ? off : std::min(m_minOff, off);
     m_maxOff = m_cycles == 0 ? off : std::max(m_maxOff, off);
@@ -177,14 +188,14 @@ void Checker::OnCycle(const CycleSample& cycle) {
     m_previous = CycleMark{cycle.time, off, here};
 }
 
-void Checker::RecordingGap(const CycleMark& before, const Place& here) {
+void Checker::RecordingGap(const CycleMark& before, const Mark& here) {
     Add(FindingKind::RecordingGap, before.place, here, "no cycles for " + Seconds(here.time - before.time));
     // A recording gap is not also a GPS gap: the GPS clock starts again.
     CloseGpsGap(before.place);
     m_gpsSince = here;
 }
 
-void Checker::CloseGpsGap(const Place& end) {
+void Checker::CloseGpsGap(const Mark& end) {
     if (m_gpsSince && m_gpsLastCycle &&
         static_cast<double>(Since(m_gpsSince->time, m_gpsLastCycle->time)) > m_t.gpsGapSeconds * 1000.0)
         Add(FindingKind::GpsGap, *m_gpsSince, end,
@@ -193,7 +204,7 @@ void Checker::CloseGpsGap(const Place& end) {
     m_gpsLastCycle.reset();
 }
 
-void Checker::BelowCriterion(const CycleSample& cycle, const Place& here) {
+void Checker::BelowCriterion(const CycleSample& cycle, const Mark& here) {
     if (MeetsCriterion(cycle.offDc, m_t.criterion)) {
         m_missStreak = 0;
         if (m_below && ++m_below->meetingSince >= m_t.belowMergeCycles)
@@ -226,7 +237,7 @@ void Checker::CloseBelow() {
     m_below.reset();
 }
 
-void Checker::NoInterruption(const CycleSample& cycle, const Place& here) {
+void Checker::NoInterruption(const CycleSample& cycle, const Mark& here) {
     const double difference = std::abs(static_cast<double>(cycle.on.dc) - cycle.off.dc) / kMillivoltsPerVolt;
     if (difference >= m_t.deadVolts) {
         CloseDead();
@@ -260,12 +271,16 @@ void Checker::Spike(const CycleSample& cycle) {
 
 void Checker::OnGpsFix(const GpsFix& fix) {
     SeeTime(fix.time);
+    // The moments held so far take their place before the track moves on.
+    for (Mark* mark : HeldMarks())
+        if (!mark->place)
+            mark->place = Place::At(*m_track, mark->time);
     const std::optional<FixRejection> rejection = m_track->Feed(fix);
     if (!rejection) {
         OnAccepted(fix);
         return;
     }
-    const Place here = Place::At(*m_track, fix.time);
+    const Mark here{fix.time, Place::At(*m_track, fix.time)};
     std::string detail(RejectionName(*rejection));
     if (*rejection == FixRejection::TooFewSatellites)
         detail += " (" + std::to_string(fix.satsInSolution) + ")";
@@ -276,7 +291,7 @@ void Checker::OnAccepted(const GpsFix& fix) {
     const AcceptedPoint& point = *m_track->Last();
     SettleAll(point);
     m_meeting.OnAccepted(m_track->Previous(), point);
-    const Place here = Place::At(*m_track, fix.time);
+    const Mark here{fix.time, Place::At(*m_track, fix.time)};
     if (m_gpsSince)
         CloseGpsGap(here);
     m_gpsSince = here;
@@ -292,21 +307,27 @@ void Checker::SettleAll(const AcceptedPoint& next) {
     while (m_firstUnsettled < m_findings.size() && m_findings[m_firstUnsettled].from.settled &&
            m_findings[m_firstUnsettled].to.settled)
         ++m_firstUnsettled;
-    for (Place* place : {&m_missStreakStart, &m_deadFrom, &m_deadTo, &m_stillFrom, &m_stillTo})
-        place->Settle(next);
-    for (std::optional<Place>* place : {&m_gpsSince, &m_gpsLastCycle})
-        if (*place)
-            (*place)->Settle(next);
-    for (std::optional<CycleMark>* mark : {&m_previous, &m_beforePrevious})
-        if (*mark)
-            (*mark)->place.Settle(next);
-    if (m_below) {
-        m_below->from.Settle(next);
-        m_below->to.Settle(next);
-    }
+    for (Mark* mark : HeldMarks())
+        if (mark->place)
+            mark->place->Settle(next);
 }
 
-void Checker::Still(const GpsFix& fix, const Place& here) {
+std::vector<Mark*> Checker::HeldMarks() {
+    std::vector<Mark*> marks{&m_missStreakStart, &m_deadFrom, &m_deadTo, &m_stillFrom, &m_stillTo};
+    for (std::optional<Mark>* mark : {&m_gpsSince, &m_gpsLastCycle})
+        if (*mark)
+            marks.push_back(&**mark);
+    for (std::optional<CycleMark>* cycle : {&m_previous, &m_beforePrevious})
+        if (*cycle)
+            marks.push_back(&(*cycle)->place);
+    if (m_below) {
+        marks.push_back(&m_below->from);
+        marks.push_back(&m_below->to);
+    }
+    return marks;
+}
+
+void Checker::Still(const GpsFix& fix, const Mark& here) {
     if (m_stillAnchor && GreatCircleMetres(m_stillAnchor->latitude, m_stillAnchor->longitude, fix.latitude,
                                            fix.longitude) <= m_t.stillMetres) {
         m_stillTo = here;
@@ -338,7 +359,7 @@ void Checker::Finish(RecordingCheck& check) {
     CloseDead();
     CloseStill();
     if (check.read.outcome == ReadOutcome::Damaged) {
-        const Place here = Place::At(*m_track, m_lastTime.value_or(m_header->fileStartDate));
+        const Mark here{m_lastTime.value_or(m_header->fileStartDate), std::nullopt};
         Add(FindingKind::Damaged, here, here,
             "damaged at byte " + std::to_string(check.read.stop->offset) + ": " + check.read.stop->reason +
                 "; what was read before counts");
