@@ -1,6 +1,7 @@
 #include "ViewerWindow.h"
 
 #include "AxisTicks.h"
+#include "FindingsPanel.h"
 #include "LoggerDrive.h"
 #include "MapPoints.h"
 #include "MapWidget.h"
@@ -122,9 +123,19 @@ void ViewerWindow::BuildLayout() {
     m_tabs->addTab(waveforms, tr("Waveforms"));
     m_tabs->addTab(m_map, tr("Map"));
 
+    m_findings = new FindingsPanel;
+    connect(m_findings, &FindingsPanel::Judged, this, &ViewerWindow::UpdateMapAndStatus);
+    connect(m_findings, &FindingsPanel::FindingChosen, this,
+            [this](const ShownFinding& finding) { ZoomToFinding(finding, *m_overTime, *m_alongLine); });
+    auto* plots = new QSplitter(Qt::Horizontal);
+    plots->addWidget(m_tabs);
+    plots->addWidget(m_findings);
+    plots->setStretchFactor(0, 1);
+    plots->setSizes({820, 260});
+
     m_splitter = new QSplitter(Qt::Horizontal);
     m_splitter->addWidget(m_table);
-    m_splitter->addWidget(m_tabs);
+    m_splitter->addWidget(plots);
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setSizes({460, 820});
     setCentralWidget(m_splitter);
@@ -364,6 +375,7 @@ void ViewerWindow::ShowRecording() {
                                    ? tr("No on/off cycles in this recording.")
                                    : tr("Cannot read this recording: %1").arg(m_current->problem));
     m_overTime->SetData(series.cycles > 0 ? series.overTime : nullptr);
+    m_findings->Judge(m_current->hasHeader ? m_current->path : QString(), m_criterion->value());
     m_alongLine->SetData(series.alongLine);
     m_bursts->clear();
     for (const WaveBurst& burst : series.bursts)
@@ -393,6 +405,8 @@ void ViewerWindow::SetCriterion(double volts) {
     m_settings.SetCriterion(volts);
     for (PlotWidget* plot : {m_overTime, m_alongLine})
         plot->SetCriterion(volts);
+    if (m_current)
+        m_findings->Judge(m_current->hasHeader ? m_current->path : QString(), volts);
     UpdateMapAndStatus();
 }
 
@@ -413,6 +427,9 @@ void ViewerWindow::UpdateMapAndStatus() {
                          (series.overTime->xs.back() - series.overTime->xs.front()) * 1000.0)));
     if (std::optional<double> share = series.ShareMeeting(criterion))
         parts << tr("Off at or below %1 V in %2 of cycles").arg(criterion, 0, 'f', 3).arg(Percent(*share));
+    if (const ShownJudgement* judgement = m_findings->Judgement();
+        judgement && !LengthStatus(*judgement).isEmpty())
+        parts << LengthStatus(*judgement);
     if (!m_current->problem.isEmpty())
         parts << m_current->problem;
     m_status->setText(parts.join(QStringLiteral(" · ")));
@@ -424,7 +441,7 @@ QString ViewerWindow::StatusText() const {
 
 bool ViewerWindow::Busy() const {
     return m_listingActive || m_loadingActive || m_exportingActive || !m_pendingListings.empty() ||
-           (m_extraction && m_extractionTimer->isActive());
+           m_findings->Busy() || (m_extraction && m_extractionTimer->isActive());
 }
 
 PlotWidget* ViewerWindow::CurrentPlot() const {

@@ -2,6 +2,7 @@
 // envelope against the data, a damaged file, extraction with and without
 // deletion, the settings, pictures, copied values and dropped files.
 
+#include "FindingsPanel.h"
 #include "MapWidget.h"
 #include "PlotWidget.h"
 #include "RecordingTableModel.h"
@@ -178,6 +179,30 @@ class ViewerWindowTest : public QObject {
         for (const MapPoint& point : window.Map()->Points())
             misses += point.meetsCriterion == std::optional<bool>(false) ? 1 : 0;
         QCOMPARE(misses, 20); // every fix falls in a cycle numbered a multiple of 5: -0.900 V
+    }
+
+    void listsTheFindingsAndZoomsToTheChosenOne() {
+        TempSettings settings;
+        QTemporaryDir folder;
+        const QString path = survey::Write(folder.filePath("spike.RKM"));
+        ViewerSettings store;
+        ScriptedViewerPrompts prompts;
+        ViewerWindow window(store, prompts, NoDrives());
+        window.OpenPaths({path});
+        WAIT_IDLE(window);
+        QListWidget* list = window.Findings()->List();
+        int spike = -1;
+        for (int row = 0; row < list->count(); ++row)
+            if (list->item(row)->text().contains("spike"))
+                spike = row;
+        QVERIFY2(spike >= 0, "no spike among the findings");
+        list->setCurrentRow(spike);
+        const PlotRange x = window.OverTimePlot()->XRange();
+        QVERIFY(x.low < CycleX(1234) && CycleX(1234) < x.high);
+        QVERIFY(x.Span() < 60);
+        // Fixes 11.1 m apart every 100 s: 19 steps covered, all meeting -0.850 V.
+        QVERIFY2(window.StatusText().contains("covered 211.3 m, 100.0 % of it meets the criterion"),
+                 qPrintable(window.StatusText()));
     }
 
     void damagedFileListsAsDamagedAndPlotsWhatWasRead() {
