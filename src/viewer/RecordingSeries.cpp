@@ -2,11 +2,13 @@
 
 #include "survey/Chainage.h"
 #include "survey/Criterion.h"
+#include "survey/RecordingCheck.h"
 
 #include <QObject>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace kelsit::viewer {
@@ -54,6 +56,7 @@ bool MeetsCriterion(float offVolts, double criterionVolts) {
 
 struct RecordingSeriesBuilder::Track {
     std::optional<survey::ChainageTrack> chainage;
+    std::uint64_t gapLimit = UINT64_MAX; // ms between cycles that is a recording gap
 };
 
 std::optional<double> RecordingSeries::ShareMeeting(double criterionVolts) const {
@@ -118,10 +121,18 @@ RecordingSeriesBuilder::RecordingSeriesBuilder() : m_track(std::make_shared<Trac
 void RecordingSeriesBuilder::SetHeader(const HeaderRecord& header) {
     m_series.header = header;
     m_track->chainage.emplace(static_cast<double>(header.chainage));
+    m_track->gapLimit = survey::RecordingGapLimit(header, survey::CheckThresholds{});
 }
 
 void RecordingSeriesBuilder::AddCycle(std::uint64_t time, double onDc, double offDc, double onAc,
                                       double offAc) {
+    // A recording gap breaks the lines: a point without values between the cycles.
+    if (m_series.cycles > 0 && time > m_lastCycleTime && time - m_lastCycleTime > m_track->gapLimit) {
+        m_series.overTime->xs.push_back(
+            LoggerTimeToUnixSeconds(m_lastCycleTime + (time - m_lastCycleTime) / 2));
+        for (const auto& envelope : m_envelopes)
+            envelope->Append(std::numeric_limits<float>::quiet_NaN());
+    }
     // Plots need ascending times; a logger clock that stepped back keeps the
     // cycle at the previous time rather than breaking the order.
     m_lastCycleTime = std::max(m_lastCycleTime, time);

@@ -205,6 +205,22 @@ class ViewerWindowTest : public QObject {
                  qPrintable(window.StatusText()));
     }
 
+    void aRecordingGapBreaksTheLines() {
+        HeaderRecord header;
+        header.cycleDuration = 1000;
+        RecordingSeriesBuilder builder;
+        builder.SetHeader(header);
+        for (std::uint64_t t :
+             {survey::kStart, survey::kStart + 1000, survey::kStart + 9000, survey::kStart + 21000})
+            builder.AddCycle(t, -1.2, -0.9, 0, 0);
+        const RecordingSeries series = builder.Finish();
+        // 8 s apart is no gap (the limit is 10 s); 12 s apart is.
+        QCOMPARE(series.overTime->xs.size(), std::size_t(5));
+        QCOMPARE(series.overTime->xs[3], CycleX(15));
+        QVERIFY(std::isnan(series.overTime->series[kOffDc].envelope->Value(3)));
+        QCOMPARE(series.cycles, 4u);
+    }
+
     void damagedFileListsAsDamagedAndPlotsWhatWasRead() {
         TempSettings settings;
         QTemporaryDir folder;

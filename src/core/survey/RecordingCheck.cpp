@@ -90,8 +90,7 @@ class Checker final {
     void OnHeader(const HeaderRecord& header) {
         m_header = header;
         m_track.emplace(static_cast<double>(header.chainage));
-        m_gapLimit = static_cast<std::uint64_t>(
-            std::max(m_t.gapCycles * header.cycleDuration, m_t.gapMinSeconds * 1000.0));
+        m_gapLimit = RecordingGapLimit(header, m_t);
     }
     void OnDataPoint(const DataPointRecord&) {}
     void OnWavePoint(const WaveSample&) {}
@@ -392,6 +391,11 @@ void Checker::Finish(RecordingCheck& check) {
 }
 
 } // namespace
+
+std::uint64_t RecordingGapLimit(const HeaderRecord& header, const CheckThresholds& thresholds) {
+    return static_cast<std::uint64_t>(
+        std::max(thresholds.gapCycles * header.cycleDuration, thresholds.gapMinSeconds * 1000.0));
+}
 
 RecordingCheck CheckRecording(const std::string& path, const CheckThresholds& thresholds,
                               const ReadOptions& options) {

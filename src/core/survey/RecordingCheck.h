@@ -37,6 +37,9 @@ struct RecordingCheck {
     bool Judged() const { return header && read.outcome != ReadOutcome::ReadError; }
 };
 
+// Consecutive cycles further apart than this (ms) are a recording gap.
+std::uint64_t RecordingGapLimit(const HeaderRecord& header, const CheckThresholds& thresholds);
+
 RecordingCheck CheckRecording(const std::string& path, const CheckThresholds& thresholds,
                               const ReadOptions& options = {});
 
