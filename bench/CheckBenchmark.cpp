@@ -5,8 +5,8 @@
 // Run: build/bin/CheckBenchmark [--total-mb=N] [--files=N] [benchmark options]
 
 #include "BenchSupport.h"
-#include "DataFileBuilder.h"
-#include "LoggerDataFiles.h"
+#include "logger/LoggerDataFiles.h"
+#include "recording/DataFileBuilder.h"
 #include "survey/SurveyCheck.h"
 
 #include <benchmark/benchmark.h>

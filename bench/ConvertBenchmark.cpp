@@ -9,10 +9,10 @@
 // identical, peak resident memory <= 16 MB.
 
 #include "BenchSupport.h"
-#include "ConvertDataFile.h"
-#include "DataFileBuilder.h"
-#include "FileCopy.h"
 #include "PrintfBaselineConverter.h"
+#include "convert/ConvertDataFile.h"
+#include "io/FileCopy.h"
+#include "recording/DataFileBuilder.h"
 
 #include <benchmark/benchmark.h>
 

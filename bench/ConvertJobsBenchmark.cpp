@@ -6,8 +6,8 @@
 // Goal: median speed-up of -j 2 (or --jobs) over -j 1 of at least 1.6x.
 
 #include "BenchSupport.h"
-#include "DataFileBuilder.h"
-#include "FileCopy.h"
+#include "io/FileCopy.h"
+#include "recording/DataFileBuilder.h"
 
 #include <benchmark/benchmark.h>
 

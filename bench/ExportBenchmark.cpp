@@ -5,9 +5,9 @@
 // Run: build/bin/ExportBenchmark [--size-mb=N] [benchmark options]
 
 #include "BenchSupport.h"
-#include "DataFileBuilder.h"
-#include "RecordingExport.h"
-#include "RecordingReader.h"
+#include "export/RecordingExport.h"
+#include "recording/DataFileBuilder.h"
+#include "recording/RecordingReader.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,10 +5,10 @@
 // Run: build/bin/ListBenchmark [--total-mb=N] [--files=N] [benchmark options]
 
 #include "BenchSupport.h"
-#include "DataFileBuilder.h"
-#include "LoggerDataFiles.h"
-#include "RecordingSummary.h"
-#include "SummarizeEach.h"
+#include "logger/LoggerDataFiles.h"
+#include "recording/DataFileBuilder.h"
+#include "recording/RecordingSummary.h"
+#include "recording/SummarizeEach.h"
 
 #include <benchmark/benchmark.h>
 

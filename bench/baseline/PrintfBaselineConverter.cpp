@@ -1,8 +1,8 @@
 #include "PrintfBaselineConverter.h"
 
-#include "DataFileReader.h"
-#include "DataFileRecords.h"
-#include "TimeConversions.h"
+#include "base/TimeConversions.h"
+#include "recording/DataFileReader.h"
+#include "recording/DataFileRecords.h"
 
 #include <cinttypes>
 #include <cstdio>

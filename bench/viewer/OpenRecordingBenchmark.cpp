@@ -4,8 +4,8 @@
 //
 // Run: build/bin/OpenRecordingBenchmark [--size-mb=N] [benchmark options]
 
-#include "DataFileBuilder.h"
 #include "RecordingLoader.h"
+#include "recording/DataFileBuilder.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,8 +6,8 @@
 //
 // Run: build/bin/PlotFrameBenchmark [--cycles=N] [--raw-charts] [benchmark options]
 
-#include "MinMaxEnvelope.h"
 #include "PlotWidget.h"
+#include "base/MinMaxEnvelope.h"
 
 #include <QApplication>
 #include <QChart>

@@ -5,11 +5,11 @@
 #include "CheckReport.h"
 #include "Commands.h"
 #include "Diagnostics.h"
-#include "LoggerDataFiles.h"
-#include "LoggerDrive.h"
 #include "LoggerRootOption.h"
 #include "OptionParser.h"
-#include "UserTexts.h"
+#include "base/UserTexts.h"
+#include "logger/LoggerDataFiles.h"
+#include "logger/LoggerDrive.h"
 #include "survey/SurveyCheck.h"
 
 #include <cerrno>

@@ -1,6 +1,6 @@
 #include "CheckReport.h"
 
-#include "IsoTime.h"
+#include "base/IsoTime.h"
 
 #include <nlohmann/json.hpp>
 

@@ -2,11 +2,11 @@
 // does, into one destination folder, several at once on several cores.
 
 #include "Commands.h"
-#include "ConvertDataFile.h"
-#include "DestinationLock.h"
 #include "Diagnostics.h"
 #include "OptionParser.h"
-#include "SourceDeletion.h"
+#include "convert/ConvertDataFile.h"
+#include "io/DestinationLock.h"
+#include "logger/SourceDeletion.h"
 
 #include <condition_variable>
 #include <cstdint>

@@ -2,11 +2,11 @@
 // extraction can be tried (and demonstrated) without a logger.
 
 #include "Commands.h"
-#include "DataFileBuilder.h"
 #include "Diagnostics.h"
 #include "OptionParser.h"
-#include "ScheduleFile.h"
-#include "SplitMix64.h"
+#include "base/SplitMix64.h"
+#include "logger/ScheduleFile.h"
+#include "recording/DataFileBuilder.h"
 
 #include <cerrno>
 #include <chrono>

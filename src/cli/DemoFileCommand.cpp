@@ -2,9 +2,9 @@
 // can be tried without a logger.
 
 #include "Commands.h"
-#include "DataFileBuilder.h"
 #include "Diagnostics.h"
 #include "OptionParser.h"
+#include "recording/DataFileBuilder.h"
 
 #include <cerrno>
 #include <cstdio>

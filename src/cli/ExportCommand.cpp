@@ -4,7 +4,7 @@
 #include "Commands.h"
 #include "Diagnostics.h"
 #include "OptionParser.h"
-#include "RecordingExport.h"
+#include "export/RecordingExport.h"
 
 #include <cerrno>
 #include <cmath>

@@ -3,12 +3,12 @@
 #include "Commands.h"
 #include "Diagnostics.h"
 #include "ExtractProgress.h"
-#include "ExtractionWorker.h"
-#include "FileManager.h"
-#include "FileSync.h"
-#include "LoggerDrive.h"
 #include "LoggerRootOption.h"
-#include "UserTexts.h"
+#include "base/UserTexts.h"
+#include "io/FileManager.h"
+#include "io/FileSync.h"
+#include "jobs/ExtractionWorker.h"
+#include "logger/LoggerDrive.h"
 
 #include <cerrno>
 #include <csignal>

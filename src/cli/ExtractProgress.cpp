@@ -1,6 +1,6 @@
 #include "ExtractProgress.h"
 
-#include "DirectorySearch.h"
+#include "io/DirectorySearch.h"
 
 #include <algorithm>
 #include <cstdio>

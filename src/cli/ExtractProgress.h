@@ -2,7 +2,7 @@
 // What an extraction run has done so far, as kelsit-cli extract reports it: the
 // worker thread records each attempt, the main thread prints from snapshots.
 
-#include "ConvertDataFile.h"
+#include "convert/ConvertDataFile.h"
 
 #include <chrono>
 #include <cstdint>

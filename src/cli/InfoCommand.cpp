@@ -1,11 +1,11 @@
 // kelsit-cli info: the full summary of one data file, every header field by name.
 
 #include "Commands.h"
-#include "ExportText.h"
-#include "HeaderFields.h"
-#include "IsoTime.h"
 #include "OptionParser.h"
-#include "RecordingSummary.h"
+#include "base/IsoTime.h"
+#include "export/ExportText.h"
+#include "recording/HeaderFields.h"
+#include "recording/RecordingSummary.h"
 
 #include <cstdio>
 

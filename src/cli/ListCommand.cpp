@@ -2,18 +2,18 @@
 // at a glance, and whether each is already stored in a destination folder.
 
 #include "Commands.h"
-#include "CopyName.h"
 #include "Diagnostics.h"
-#include "IsoTime.h"
-#include "LoggerDataFiles.h"
-#include "LoggerDrive.h"
 #include "LoggerRootOption.h"
 #include "OptionParser.h"
-#include "OutputNames.h"
-#include "RecordingSummary.h"
-#include "SummarizeEach.h"
-#include "TimeConversions.h"
-#include "UserTexts.h"
+#include "base/IsoTime.h"
+#include "base/TimeConversions.h"
+#include "base/UserTexts.h"
+#include "convert/CopyName.h"
+#include "logger/LoggerDataFiles.h"
+#include "logger/LoggerDrive.h"
+#include "recording/OutputNames.h"
+#include "recording/RecordingSummary.h"
+#include "recording/SummarizeEach.h"
 
 #include <nlohmann/json.hpp>
 

@@ -2,9 +2,9 @@
 
 #include "Commands.h"
 #include "Diagnostics.h"
-#include "LoggerDrive.h"
 #include "LoggerRootOption.h"
-#include "UserTexts.h"
+#include "base/UserTexts.h"
+#include "logger/LoggerDrive.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 #include "LoggerRootOption.h"
 
-#include "LoggerPaths.h"
+#include "logger/LoggerPaths.h"
 
 namespace kelsit::cli {
 

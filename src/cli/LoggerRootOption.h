@@ -2,8 +2,8 @@
 // The "--logger-root DIR" option of the commands that work on the logger's drive:
 // DIR stands in for the logger (a copy of its card), ahead of the real drives.
 
-#include "LoggerPaths.h"
 #include "OptionParser.h"
+#include "logger/LoggerPaths.h"
 
 #include <optional>
 #include <string>

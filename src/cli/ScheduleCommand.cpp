@@ -3,8 +3,8 @@
 #include "Commands.h"
 #include "Diagnostics.h"
 #include "OptionParser.h"
-#include "ScheduleFile.h"
-#include "UserTexts.h"
+#include "base/UserTexts.h"
+#include "logger/ScheduleFile.h"
 
 #include <algorithm>
 #include <cerrno>

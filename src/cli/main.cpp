@@ -1,8 +1,8 @@
 // kelsit-cli: the utility's jobs from a terminal or a script.
 
 #include "Commands.h"
-#include "Console.h"
 #include "OptionParser.h"
+#include "io/Console.h"
 
 #include <cstdio>
 #include <string_view>

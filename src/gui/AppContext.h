@@ -4,8 +4,8 @@
 // which each tool builds its own LoggerDrive, and the session's zone for the
 // date and time in output names.
 
-#include "DriveTable.h"
-#include "NameStampChoice.h"
+#include "base/NameStampChoice.h"
+#include "logger/DriveTable.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 #include "CcalibrateDlg.h"
 
 #include "AppIcon.h"
-#include "CalibrationFile.h"
 #include "Prompts.h"
+#include "logger/CalibrationFile.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 // into the logger's state folder.
 
 #include "DialogBase.h"
-#include "LoggerDrive.h"
+#include "logger/LoggerDrive.h"
 
 #include <QIcon>
 

@@ -2,10 +2,10 @@
 
 #include "AppIcon.h"
 #include "CfileProgressDlg.h"
-#include "LoggerPaths.h"
 #include "Prompts.h"
 #include "SettingsStore.h"
-#include "UserTexts.h"
+#include "base/UserTexts.h"
+#include "logger/LoggerPaths.h"
 
 #include <QCheckBox>
 #include <QFileInfo>

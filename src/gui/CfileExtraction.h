@@ -5,8 +5,8 @@
 // of the run. The worker never touches a widget; the timer reads its state.
 
 #include "DialogBase.h"
-#include "ExtractionWorker.h"
-#include "LoggerDrive.h"
+#include "jobs/ExtractionWorker.h"
+#include "logger/LoggerDrive.h"
 
 #include <QIcon>
 #include <QString>

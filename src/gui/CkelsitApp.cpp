@@ -3,9 +3,9 @@
 #include "AppIcon.h"
 #include "ApplicationName.h"
 #include "CmainselectDlg.h"
-#include "Console.h"
 #include "DebugConsole.h"
 #include "SettingsStore.h"
+#include "io/Console.h"
 
 #include <QApplication>
 #include <QFile>

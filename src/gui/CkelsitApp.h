@@ -2,9 +2,9 @@
 // The application object: start-up in a fixed order, the settings store, the
 // debug console, the versioned title, and the modal run of the main window.
 
-#include "DriveTable.h"
-#include "NameStampChoice.h"
 #include "Prompts.h"
+#include "base/NameStampChoice.h"
+#include "logger/DriveTable.h"
 
 #include <QString>
 

@@ -2,9 +2,9 @@
 
 #include "AppIcon.h"
 #include "Prompts.h"
-#include "ScheduleClock.h"
-#include "ScheduleFile.h"
-#include "UserTexts.h"
+#include "base/UserTexts.h"
+#include "logger/ScheduleClock.h"
+#include "logger/ScheduleFile.h"
 
 #include <QButtonGroup>
 #include <QCalendarWidget>

@@ -5,8 +5,8 @@
 // window as a modeless tool; Done, Esc and the close box only hide it.
 
 #include "DialogBase.h"
-#include "LoggerDrive.h"
-#include "ScheduleSettings.h"
+#include "logger/LoggerDrive.h"
+#include "logger/ScheduleSettings.h"
 
 #include <QIcon>
 

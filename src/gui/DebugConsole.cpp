@@ -1,7 +1,7 @@
 #include "DebugConsole.h"
 
 #include "AppIcon.h"
-#include "Console.h"
+#include "io/Console.h"
 
 #include <QFontDatabase>
 #include <QFontMetrics>

@@ -2,7 +2,7 @@
 
 #include "Prompts.h"
 #include "SettingsStore.h"
-#include "UserTexts.h"
+#include "base/UserTexts.h"
 
 #include <QCheckBox>
 #include <QEventLoop>

@@ -8,7 +8,7 @@
 
 #include "AppContext.h"
 #include "DialogUnits.h"
-#include "LoggerDrive.h"
+#include "logger/LoggerDrive.h"
 
 #include <QDialog>
 #include <QString>

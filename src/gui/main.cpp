@@ -2,7 +2,7 @@
 
 #include "CkelsitApp.h"
 #include "CommandLine.h"
-#include "LoggerPaths.h"
+#include "logger/LoggerPaths.h"
 
 #include <QApplication>
 

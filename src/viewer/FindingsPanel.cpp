@@ -1,8 +1,8 @@
 #include "FindingsPanel.h"
 
-#include "IsoTime.h"
 #include "PlotWidget.h"
 #include "RecordingSeries.h"
+#include "base/IsoTime.h"
 #include "survey/RecordingCheck.h"
 
 #include <QListWidget>

@@ -3,7 +3,7 @@
 // seconds since 1970 UTC, or distance in metres, or milliseconds into a burst),
 // each summarised by a min/max envelope so that any zoom draws from it.
 
-#include "MinMaxEnvelope.h"
+#include "base/MinMaxEnvelope.h"
 
 #include <QColor>
 #include <QString>

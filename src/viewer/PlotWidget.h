@@ -5,8 +5,8 @@
 // with the right button or with Shift draws a rubber band to zoom into, a left
 // drag pans, a double click or Home resets; hovering shows the nearest point.
 
-#include "MinMaxEnvelope.h"
 #include "PlotData.h"
+#include "base/MinMaxEnvelope.h"
 
 #include <QPointF>
 #include <QRect>

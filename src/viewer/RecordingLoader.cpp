@@ -1,10 +1,10 @@
 #include "RecordingLoader.h"
 
-#include "CopyName.h"
-#include "LoggerDataFiles.h"
-#include "OutputNames.h"
-#include "RecordingSummary.h"
-#include "TimeConversions.h"
+#include "base/TimeConversions.h"
+#include "convert/CopyName.h"
+#include "logger/LoggerDataFiles.h"
+#include "recording/OutputNames.h"
+#include "recording/RecordingSummary.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,10 +3,10 @@
 // (the logger's folders, a folder of stored copies), a row of the list for
 // each, and the series that the plots draw.
 
-#include "RecordingReader.h"
 #include "RecordingSeries.h"
 #include "RecordingTableModel.h"
-#include "TimeConversions.h"
+#include "base/TimeConversions.h"
+#include "recording/RecordingReader.h"
 
 #include <QString>
 #include <QStringList>

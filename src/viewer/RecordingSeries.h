@@ -4,9 +4,9 @@
 // Filled record by record in one pass over the file; the envelopes grow as
 // the cycles arrive, so a 100 MB recording needs no second look at the file.
 
-#include "DataFileRecords.h"
 #include "PlotData.h"
-#include "RecordingReader.h"
+#include "recording/DataFileRecords.h"
+#include "recording/RecordingReader.h"
 
 #include <cstdint>
 #include <memory>

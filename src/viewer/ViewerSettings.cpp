@@ -1,6 +1,6 @@
 #include "ViewerSettings.h"
 
-#include "RecordingExport.h"
+#include "export/RecordingExport.h"
 
 #include <cmath>
 

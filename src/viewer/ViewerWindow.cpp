@@ -2,7 +2,6 @@
 
 #include "AxisTicks.h"
 #include "FindingsPanel.h"
-#include "LoggerDrive.h"
 #include "MapPoints.h"
 #include "MapWidget.h"
 #include "PlotExport.h"
@@ -10,6 +9,7 @@
 #include "RecordingTableModel.h"
 #include "ViewerPrompts.h"
 #include "ViewerSettings.h"
+#include "logger/LoggerDrive.h"
 #include "survey/Finding.h"
 
 #include <QApplication>

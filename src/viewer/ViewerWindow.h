@@ -4,10 +4,10 @@
 // the selected recording; a status line with its summary. Reading, listing
 // and extracting run off the window's thread; the window only polls them.
 
-#include "DriveTable.h"
-#include "RecordingExport.h"
 #include "RecordingLoader.h"
-#include "SelectionExtraction.h"
+#include "export/RecordingExport.h"
+#include "jobs/SelectionExtraction.h"
+#include "logger/DriveTable.h"
 
 #include <QFutureWatcher>
 #include <QMainWindow>

@@ -1,7 +1,6 @@
 // kelsit-viewer: looks at RKM1 recordings; or, with --plot, draws one recording's
 // potentials over time into a picture without a display.
 
-#include "LoggerPaths.h"
 #include "PlotExport.h"
 #include "PlotWidget.h"
 #include "RecordingLoader.h"
@@ -9,6 +8,7 @@
 #include "ViewerPrompts.h"
 #include "ViewerSettings.h"
 #include "ViewerWindow.h"
+#include "logger/LoggerPaths.h"
 
 #include <QApplication>
 #include <QFileInfo>

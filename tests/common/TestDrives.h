@@ -2,7 +2,7 @@
 // Drive tables for the window tests: none attached, or a test folder offered
 // as the logger, so no test depends on the drives of the machine it runs on.
 
-#include "DriveTable.h"
+#include "logger/DriveTable.h"
 
 #include <QDir>
 #include <QString>

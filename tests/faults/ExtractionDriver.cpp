@@ -3,8 +3,8 @@
 // Usage: kelsit_extraction_driver LOGGER_ROOT/ DEST/
 // Exit status: 0 done, 1 the run failed, 3 sources were kept.
 
-#include "Console.h"
-#include "ExtractionWorker.h"
+#include "io/Console.h"
+#include "jobs/ExtractionWorker.h"
 
 #include <chrono>
 #include <cstdio>

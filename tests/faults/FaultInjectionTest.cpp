@@ -5,8 +5,8 @@
 // byte-identical copy that was flushed, with its folder entry, before the
 // logger's file was deleted; and a plain second run must finish the job.
 
-#include "DataFileBuilder.h"
 #include "TempDir.h"
+#include "recording/DataFileBuilder.h"
 
 #include <gtest/gtest.h>
 

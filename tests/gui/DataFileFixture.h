@@ -2,7 +2,7 @@
 // Small logger data files for the dialog tests: one header and a few data
 // points, each file named apart by its station series and chainage.
 
-#include "DataFileBuilder.h"
+#include "recording/DataFileBuilder.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -6,7 +6,7 @@
 #include "CfileProgressDlg.h"
 #include "DataFileFixture.h"
 #include "GuiTestSupport.h"
-#include "ManualResetEvent.h"
+#include "base/ManualResetEvent.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

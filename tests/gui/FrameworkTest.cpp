@@ -2,11 +2,11 @@
 // the debug console.
 
 #include "CommandLine.h"
-#include "Console.h"
 #include "DebugConsole.h"
 #include "DialogBase.h"
 #include "DialogUnits.h"
 #include "GuiTestSupport.h"
+#include "io/Console.h"
 
 #include <QCheckBox>
 #include <QFontDatabase>

@@ -7,7 +7,7 @@
 #include "CmainselectDlg.h"
 #include "DataFileFixture.h"
 #include "GuiTestSupport.h"
-#include "ManualResetEvent.h"
+#include "base/ManualResetEvent.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -4,8 +4,8 @@
 
 #include "CfileExtraction.h"
 #include "CkelsitDlg.h"
-#include "DataFileBuilder.h"
 #include "GuiTestSupport.h"
+#include "recording/DataFileBuilder.h"
 
 #include <QPushButton>
 #include <QtTest>

@@ -5,9 +5,9 @@
 #include "CfileProgressDlg.h"
 #include "CkelsitDlg.h"
 #include "CmainselectDlg.h"
-#include "Console.h"
 #include "DebugConsole.h"
 #include "GuiTestSupport.h"
+#include "io/Console.h"
 
 #include <QProgressBar>
 #include <QtTest>

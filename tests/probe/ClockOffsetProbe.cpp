@@ -2,7 +2,7 @@
 // tests that need real zone names without any earlier time-zone state.
 // With "after-localtime", a localtime call runs first.
 
-#include "ScheduleClock.h"
+#include "logger/ScheduleClock.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,10 +1,10 @@
 // Renders each view of the viewer on a simulated logger drive into
 // build/screenshots/, to look at: the window with its list, and every tab.
 
-#include "DataFileBuilder.h"
 #include "PlotWidget.h"
 #include "ViewerSettings.h"
 #include "ViewerTestSupport.h"
+#include "recording/DataFileBuilder.h"
 
 #include <QListWidget>
 #include <QTabWidget>

@@ -3,11 +3,11 @@
 // scripted prompts, small survey recordings with a known spike, GPS track
 // and waveform bursts, and waiting for the window's background work.
 
-#include "DataFileBuilder.h"
 #include "ScriptedAnswers.h"
 #include "TestDrives.h"
 #include "ViewerPrompts.h"
 #include "ViewerWindow.h"
+#include "recording/DataFileBuilder.h"
 
 #include <QDir>
 #include <QFile>

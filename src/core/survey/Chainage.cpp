@@ -1,6 +1,6 @@
 #include "survey/Chainage.h"
 
-#include "RecordWalk.h"
+#include "recording/RecordWalk.h"
 
 #include <algorithm>
 

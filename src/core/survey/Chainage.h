@@ -4,8 +4,8 @@
 // fixes around it. Before the first or after the last accepted fix it is
 // unknown. Every pass keeps only the fixes around the moment it is at.
 
-#include "DataFileReader.h"
-#include "RecordingReader.h"
+#include "recording/DataFileReader.h"
+#include "recording/RecordingReader.h"
 #include "survey/FixAcceptance.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "survey/Finding.h"
 
-#include "NumberFormat.h"
+#include "base/NumberFormat.h"
 
 #include <cmath>
 

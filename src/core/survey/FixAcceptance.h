@@ -4,7 +4,7 @@
 // first fix) and, now and then, a fix far from where the surveyor walks; none
 // of these may move the chainage.
 
-#include "RecordingReader.h"
+#include "recording/RecordingReader.h"
 
 #include <cstdint>
 #include <optional>

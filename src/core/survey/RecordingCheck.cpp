@@ -1,6 +1,6 @@
 #include "survey/RecordingCheck.h"
 
-#include "RecordWalk.h"
+#include "recording/RecordWalk.h"
 #include "survey/Chainage.h"
 #include "survey/Criterion.h"
 

@@ -3,8 +3,8 @@
 // the line it covers and how much of that meets the criterion, and its Off
 // potentials. Memory holds the findings and nothing that grows with the file.
 
-#include "DataFileRecords.h"
-#include "RecordingReader.h"
+#include "recording/DataFileRecords.h"
+#include "recording/RecordingReader.h"
 #include "survey/Finding.h"
 
 #include <cstdint>

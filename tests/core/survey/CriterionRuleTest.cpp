@@ -1,9 +1,9 @@
 // The one criterion rule, in core and in what the exports show.
 
-#include "DataFileBuilder.h"
-#include "RecordingExport.h"
 #include "SurveyFixture.h"
 #include "TempDir.h"
+#include "export/RecordingExport.h"
+#include "recording/DataFileBuilder.h"
 #include "survey/Criterion.h"
 
 #include <gtest/gtest.h>

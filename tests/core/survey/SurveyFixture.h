@@ -4,8 +4,8 @@
 // Off -0.950 V) and an accepted fix every five seconds, with calls that put in
 // each thing a check should find.
 
-#include "DataFileBuilder.h"
-#include "DataFileRecords.h"
+#include "recording/DataFileBuilder.h"
+#include "recording/DataFileRecords.h"
 
 #include <cstdint>
 #include <string>

@@ -1,0 +1,312 @@
+#include "convert/ConvertDataFile.h"
+
+#include "base/TimeConversions.h"
+#include "convert/CompositePairer.h"
+#include "convert/CompositeThread.h"
+#include "convert/CopyName.h"
+#include "convert/CsvWriters.h"
+#include "convert/StemClaim.h"
+#include "io/Console.h"
+#include "io/DestinationLock.h"
+#include "io/FileCopy.h"
+#include "io/FileSync.h"
+#include "io/OutputFile.h"
+#include "recording/DataFileReader.h"
+#include "recording/OutputNames.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kelsit {
+namespace {
+
+// The working state of one call; nothing outlives it.
+class Conversion {
+  public:
+    Conversion(const std::string& destinationPrefix, bool convert, NameStampZone nameStamps,
+               std::string_view temporaryName)
+        : m_prefix(destinationPrefix), m_convert(convert), m_nameStamps(nameStamps),
+          m_temporaryPath(destinationPrefix + std::string(temporaryName)) {}
+
+    ConversionResult Run(const std::string& sourcePath);
+    const std::string& FinalPath() const { return m_names.copy; }
+
+  private:
+    ConversionResult HandleHeader();
+    ConversionResult CreateOutputs();
+    void ChooseNames(const std::string& nameStem);
+    ConversionResult ReadRecords();
+    ConversionResult MakeCopyDurable(const struct stat& written);
+    // Closes the outputs that are open and the copy; false when an output's
+    // writes or close failed (its path is reported on the console).
+    bool CloseAll();
+    ConversionResult Fail(ConversionResult code) {
+        CloseAll();
+        return code;
+    }
+    // CloseAll names every output whose writes failed.
+    ConversionResult FailedWrite() { return Fail(kOutputWriteFailed); }
+
+    const std::string m_prefix;
+    const bool m_convert;
+    const NameStampZone m_nameStamps;
+    const std::string m_temporaryPath;
+    std::optional<StemClaim> m_stemClaim; // from the choice of names to the end
+    DataFileReader m_reader;
+    HeaderRecord m_header;
+    OutputNames m_names;
+    OutputFile m_rkm;
+    OutputFile m_wav;
+    OutputFile m_gps;
+    CompositePairer m_pairer;
+    // Feeds m_pairer while records are read, when the COMPOSITE file is open.
+    std::optional<CompositeThread> m_compositeThread;
+};
+
+ConversionResult Conversion::Run(const std::string& sourcePath) {
+    CopyFailure failure;
+    const CopyOutcome copied = CopyWholeFile(sourcePath, m_temporaryPath, &failure);
+    if (copied != CopyOutcome::Copied) {
+        ConsolePrint("Couldn't copy source file to local.\r\n");
+        // The line above cannot tell a missing source from a missing destination.
+        if (copied == CopyOutcome::SourceNotRegularFile)
+            ConsolePrintf("Not a regular file: %s\r\n", sourcePath.c_str());
+        else
+            ConsolePrintf("%s: %s\r\n", failure.path.c_str(),
+                          failure.errnum != 0 ? std::strerror(failure.errnum) : "is the source file itself");
+        return kCopyToLocalFailed;
+    }
+    // The copy is flushed before the caller may delete the source; its pages
+    // go out while the CSV files are written, so that flush waits less.
+    StartWriteOut(m_temporaryPath);
+    if (!m_reader.Open(m_temporaryPath)) {
+        ConsolePrint("Couldn't open source file.\r\n");
+        return kOpenCopyFailed;
+    }
+
+    // Every name comes from the header, so a file without one first cannot be stored.
+    std::uint8_t type = 0;
+    const TypeByteResult first = m_reader.ReadTypeByte(type);
+    if (first == TypeByteResult::ReadError) {
+        ConsolePrint("Error reading copy.\r\n");
+        return Fail(kReadCopyFailed);
+    }
+    if (first == TypeByteResult::EndOfFile || type != static_cast<std::uint8_t>(RecordType::Header)) {
+        ConsolePrint("Data file does not begin with a header record.\r\n");
+        return Fail(kNoHeaderFirst);
+    }
+    if (ConversionResult result = HandleHeader(); result != kConversionOk)
+        return result;
+    if (m_convert) {
+        if (ConversionResult result = ReadRecords(); result != kConversionOk)
+            return result;
+    }
+    if (!CloseAll())
+        return kOutputWriteFailed;
+
+    struct stat written {};
+    if (::lstat(m_temporaryPath.c_str(), &written) != 0 || !S_ISREG(written.st_mode)) {
+        ConsolePrint("Error moving file.\r\n");
+        return kMoveFailed;
+    }
+    // rename() replaces an older copy atomically: it is never lost before the new one is in place.
+    if (std::rename(m_temporaryPath.c_str(), m_names.copy.c_str()) != 0) {
+        ConsolePrint("Error moving file.\r\n");
+        return kMoveFailed;
+    }
+    return MakeCopyDurable(written);
+}
+
+// The caller may delete the logger's file next: the name must hold the regular
+// file this call wrote, and both must survive a power cut.
+ConversionResult Conversion::MakeCopyDurable(const struct stat& written) {
+    const int fd = ::open(m_names.copy.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat stored {};
+    const bool ours = fd >= 0 && ::fstat(fd, &stored) == 0 && S_ISREG(stored.st_mode) &&
+                      stored.st_dev == written.st_dev && stored.st_ino == written.st_ino;
+    bool durable = ours && SyncDescriptor(fd);
+    if (fd >= 0)
+        durable = ::close(fd) == 0 && durable;
+    if (!ours) {
+        ConsolePrintf("%s is not the copy that was written.\r\n", m_names.copy.c_str());
+        return kStoredCopyNotRegular;
+    }
+    if (!durable || !SyncParentFolder(m_names.copy)) {
+        ConsolePrint("Error flushing copy to disk.\r\n");
+        return kCopyNotDurable;
+    }
+    return kConversionOk;
+}
+
+ConversionResult Conversion::HandleHeader() {
+    if (!m_reader.ReadHeader(m_header)) {
+        ConsolePrint("Error reading header.\r\n");
+        return Fail(kCreateCompositeOrShortHeader);
+    }
+    ApplyCompanionFieldRule(m_header);
+    m_pairer.Start(m_header);
+    ChooseNames(MakeNameStem(m_prefix, m_header, MakeNameStamp(m_header.fileStartDate, m_nameStamps)));
+    return m_convert ? CreateOutputs() : kConversionOk;
+}
+
+void Conversion::ChooseNames(const std::string& nameStem) {
+    m_stemClaim.emplace(nameStem);
+    const CopyPlace place = ChooseCopyStem(nameStem, m_temporaryPath);
+    m_names = OutputNames::FromStem(place.stem);
+    if (place.stem != nameStem)
+        ConsolePrintf("%s%s holds a different recording; storing this one as %s\r\n", nameStem.c_str(),
+                      std::string(kCopySuffix).c_str(), m_names.copy.c_str());
+}
+
+ConversionResult Conversion::CreateOutputs() {
+    switch (WriteHdrFile(m_names.hdr, m_header)) {
+    case HdrFileOutcome::Written:
+        break;
+    case HdrFileOutcome::CannotCreate:
+        return Fail(kCreateHdrFailed);
+    case HdrFileOutcome::WriteFailed:
+        ConsolePrintf("Error writing %s\r\n", m_names.hdr.c_str());
+        return FailedWrite();
+    }
+    if (!m_rkm.Create(m_names.rkm))
+        return Fail(kCreateRkmFailed);
+    WriteRkmHeaderLine(m_rkm);
+    if (!m_wav.Create(m_names.wav))
+        return Fail(kCreateWavFailed);
+    WriteWavHeaderLine(m_wav);
+    if (!m_gps.Create(m_names.gps))
+        return Fail(kCreateGpsFailed);
+    WriteGpsHeaderLine(m_gps);
+    if (m_header.firmwareVersion >= kCompositeMinFirmware && !m_pairer.Create(m_names.composite, m_header))
+        return Fail(kCreateCompositeOrShortHeader);
+    return kConversionOk;
+}
+
+ConversionResult Conversion::ReadRecords() {
+    if (m_pairer.IsOpen())
+        m_compositeThread.emplace(m_pairer);
+    for (;;) {
+        std::uint8_t type = 0;
+        const TypeByteResult next = m_reader.ReadTypeByte(type);
+        if (next == TypeByteResult::EndOfFile)
+            return kConversionOk;
+        if (next == TypeByteResult::ReadError) {
+            ConsolePrint("Error reading copy.\r\n");
+            return Fail(kReadCopyFailed);
+        }
+        switch (static_cast<RecordType>(type)) {
+        case RecordType::Header:
+            ConsolePrint("Second header record encountered.\r\n");
+            return Fail(kSecondHeader);
+        case RecordType::WavePoint: {
+            WavePointRecord point;
+            if (!m_reader.ReadWavePoint(point)) {
+                ConsolePrint("Error reading datapoint.\r\n");
+                return Fail(kShortWavePoint);
+            }
+            AppendWavePointLine(m_wav, point);
+            if (m_wav.Failed())
+                return FailedWrite();
+            break;
+        }
+        case RecordType::DataPoint: {
+            DataPointRecord point;
+            if (!m_reader.ReadDataPoint(point)) {
+                ConsolePrint("Error reading datapoint.\r\n");
+                return Fail(kShortDataPoint);
+            }
+            AppendDataPointLine(m_rkm, point);
+            if (m_rkm.Failed())
+                return FailedWrite();
+            if (m_compositeThread) {
+                m_compositeThread->Feed(point);
+                if (m_compositeThread->Failed())
+                    return FailedWrite();
+            }
+            break;
+        }
+        case RecordType::GpsPoint: {
+            GpsPointRecord point;
+            if (!m_reader.ReadGpsPoint(point)) {
+                ConsolePrint("Error reading datapoint.\r\n");
+                return Fail(kShortGpsPoint);
+            }
+            AppendGpsPointLine(m_gps, point);
+            if (m_gps.Failed())
+                return FailedWrite();
+            break;
+        }
+        default:
+            ConsolePrintf("Unknown record type encountered: %u\r\n", unsigned{type});
+            return Fail(kUnknownRecordType);
+        }
+    }
+}
+
+bool Conversion::CloseAll() {
+    // Every point read before the end or the failure gets its row, as when
+    // the rows were written in line with the others.
+    if (m_compositeThread) {
+        m_compositeThread->Finish();
+        m_compositeThread.reset();
+    }
+    bool ok = true;
+    for (OutputFile* file : {&m_rkm, &m_wav, &m_gps}) {
+        if (file->IsOpen() && !file->Close()) {
+            ConsolePrintf("Error writing %s\r\n", file->Path().c_str());
+            ok = false;
+        }
+    }
+    if (m_pairer.IsOpen() && !m_pairer.Close()) {
+        ConsolePrintf("Error writing %s\r\n", m_names.composite.c_str());
+        ok = false;
+    }
+    m_reader.Close();
+    return ok;
+}
+
+} // namespace
+
+ConversionResult ConvertDataFileReportingCopy(const std::string& sourcePath,
+                                              const std::string& destinationPrefix, int convert,
+                                              NameStampZone nameStamps, std::string& storedCopyPath,
+                                              std::string_view temporaryName) {
+    storedCopyPath.clear();
+    DestinationLock lock;
+    switch (lock.Acquire(destinationPrefix)) {
+    case DestinationLockOutcome::Locked:
+        break;
+    case DestinationLockOutcome::InUse:
+        ConsolePrintf("Destination %s is in use by another extraction.\r\n", destinationPrefix.c_str());
+        return kDestinationInUse;
+    case DestinationLockOutcome::Failed:
+        // A folder that cannot even hold the lock file cannot take the copy either.
+        ConsolePrint("Couldn't copy source file to local.\r\n");
+        ConsolePrintf("%s\r\n", lock.FailureReason().c_str());
+        return kCopyToLocalFailed;
+    }
+    return ConvertDataFileInLockedDestination(sourcePath, destinationPrefix, convert, nameStamps,
+                                              storedCopyPath, temporaryName);
+}
+
+ConversionResult ConvertDataFileInLockedDestination(const std::string& sourcePath,
+                                                    const std::string& destinationPrefix, int convert,
+                                                    NameStampZone nameStamps, std::string& storedCopyPath,
+                                                    std::string_view temporaryName) {
+    Conversion conversion(destinationPrefix, convert != 0, nameStamps, temporaryName);
+    const ConversionResult result = conversion.Run(sourcePath);
+    storedCopyPath = result == kConversionOk ? conversion.FinalPath() : std::string();
+    return result;
+}
+
+ConversionResult ConvertDataFile(const std::string& sourcePath, const std::string& destinationPrefix,
+                                 int convert, NameStampZone nameStamps) {
+    std::string ignored;
+    return ConvertDataFileReportingCopy(sourcePath, destinationPrefix, convert, nameStamps, ignored);
+}
+
+} // namespace kelsit

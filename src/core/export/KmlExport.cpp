@@ -1,0 +1,173 @@
+// KML 2.2 for mapping tools: the survey track as a line through the fixes that
+// count for position and a placemark per GPS fix with the On and Off
+// potentials of the cycle nearest to it in time, styled by whether Off meets
+// the criterion; a fix rejected for position is marked apart.
+
+#include "base/IsoTime.h"
+#include "base/NumberFormat.h"
+#include "export/ExportFile.h"
+#include "export/ExportWriters.h"
+#include "export/XmlExportWriter.h"
+#include "survey/Criterion.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace kelsit {
+namespace {
+
+constexpr const char* kKmlNamespace = "http://www.opengis.net/kml/2.2";
+
+std::string MetresText(double metres) {
+    char text[kMaxNumberText];
+    return std::string(text, FormatScaled(text, std::llround(metres * 10), 1));
+}
+
+std::string Coordinates(const GpsPointRecord& fix) {
+    return Degrees(fix.longitude) + "," + Degrees(fix.latitude) + "," + std::to_string(fix.altitude);
+}
+
+// Pass one: the track's coordinates, one fix after the other.
+class TrackWriter final : public RecordingVisitor {
+  public:
+    explicit TrackWriter(XmlExportWriter& xml) : m_xml(xml) {}
+    void OnGpsFix(const GpsFix& fix) override {
+        if (m_accepted.Accept(fix))
+            m_xml.Text(Coordinates(fix.record) + "\n");
+    }
+
+  private:
+    XmlExportWriter& m_xml;
+    AcceptedFixes m_accepted;
+};
+
+// Pass two: a placemark per fix.
+class PlacemarkWriter final : public MapFixPass {
+  public:
+    PlacemarkWriter(XmlExportWriter& xml, const HeaderRecord& header, double criterion)
+        : MapFixPass(header), m_xml(xml), m_header(header), m_criterion(criterion) {}
+
+  private:
+    void Write(const GpsFix& fix, const std::optional<CycleSample>& cycle) override {
+        m_xml.Start("Placemark");
+        m_xml.Element("name", FixTitle(m_header, fix.time));
+        m_xml.Element("description", Description(fix, cycle));
+        m_xml.Start("TimeStamp");
+        m_xml.Element("when", IsoUtc(fix.time));
+        m_xml.End();
+        m_xml.Element("styleUrl", Position().rejection                                ? "#rejected-fix"
+                                  : !cycle                                            ? "#no-cycle"
+                                  : survey::MeetsCriterion(cycle->offDc, m_criterion) ? "#meets-criterion"
+                                                                                      : "#misses-criterion");
+        if (cycle || Position().chainage) {
+            m_xml.Start("ExtendedData");
+            if (cycle) {
+                Data("on_dc_v", VoltsText(cycle->on.dc));
+                Data("off_dc_v", VoltsText(cycle->off.dc));
+                Data("on_ac_v", VoltsText(cycle->on.ac));
+                Data("off_ac_v", VoltsText(cycle->off.ac));
+                Data("cycle_time", IsoUtc(cycle->time));
+            }
+            if (Position().chainage)
+                Data("chainage_m", MetresText(*Position().chainage));
+            m_xml.End();
+        }
+        m_xml.Start("Point");
+        m_xml.Element("coordinates", Coordinates(fix.record));
+        m_xml.End();
+        m_xml.End();
+    }
+
+    void Data(const char* name, const std::string& value) {
+        m_xml.Start("Data");
+        m_xml.Attribute("name", name);
+        m_xml.Element("value", value);
+        m_xml.End();
+    }
+
+    std::string Description(const GpsFix& fix, const std::optional<CycleSample>& cycle) const {
+        std::string text = "Station series " + std::to_string(m_header.stationSeries) + ", chainage " +
+                           std::to_string(m_header.chainage) + " m\nTime " + IsoUtc(fix.time) + "\n";
+        if (cycle) {
+            text += "On " + VoltsText(cycle->on.dc) + " V, Off " + VoltsText(cycle->off.dc) +
+                    " V (cycle at " + IsoUtc(cycle->time) + ")\n";
+            char criterion[64];
+            std::snprintf(criterion, sizeof criterion, "%.3f", m_criterion);
+            text += std::string("Off at or below ") + criterion +
+                    " V: " + (survey::MeetsCriterion(cycle->offDc, m_criterion) ? "yes" : "no") + "\n";
+        } else {
+            text += "No cycle recorded\n";
+        }
+        if (Position().rejection)
+            text +=
+                "Not used for position: " + std::string(survey::RejectionName(*Position().rejection)) + "\n";
+        text += "Satellites " + std::to_string(fix.satsInSolution) + " of " +
+                std::to_string(fix.satsVisible) + ", solution valid " + std::to_string(fix.solutionValid);
+        return text;
+    }
+
+    XmlExportWriter& m_xml;
+    const HeaderRecord& m_header;
+    double m_criterion;
+};
+
+void IconStyle(XmlExportWriter& xml, const char* id, const char* color) {
+    xml.Start("Style");
+    xml.Attribute("id", id);
+    xml.Start("IconStyle");
+    xml.Element("color", color);
+    xml.End();
+    xml.End();
+}
+
+void Styles(XmlExportWriter& xml) {
+    IconStyle(xml, "meets-criterion", "ff00c000");  // aabbggrr: green
+    IconStyle(xml, "misses-criterion", "ff0000ff"); // red
+    IconStyle(xml, "no-cycle", "ff909090");         // grey
+    IconStyle(xml, "rejected-fix", "80c0c0c0");     // pale grey, half transparent
+    xml.Start("Style");
+    xml.Attribute("id", "track");
+    xml.Start("LineStyle");
+    xml.Element("color", "ffff8000");
+    xml.Element("width", "3");
+    xml.End();
+    xml.End();
+}
+
+} // namespace
+
+WriterResult WriteKml(const ExportJob& job) {
+    const HeaderRecord& header = *job.summary.header;
+    return WriteXmlExport(job, ".kml", [&](XmlExportWriter& xml) {
+        xml.StartNs("kml", kKmlNamespace);
+        xml.Start("Document");
+        xml.Element("name", FixTitle(header, header.fileStartDate));
+        xml.Element("description", RecordingDescription(job, job.summary.read));
+        Styles(xml);
+        if (job.summary.gpsFixes >= 2) {
+            xml.Start("Placemark");
+            xml.Element("name", "Survey track");
+            xml.Element("styleUrl", "#track");
+            xml.Start("LineString");
+            xml.Element("tessellate", "1");
+            xml.Start("coordinates");
+            xml.Text("\n");
+            TrackWriter track(xml);
+            ReadRecording(job.source, track);
+            xml.End();
+            xml.End();
+            xml.End();
+        }
+        xml.Start("Folder");
+        xml.Element("name", "GPS fixes");
+        PlacemarkWriter placemarks(xml, header, job.options.criterion);
+        const RecordingRead read = ReadRecording(job.source, placemarks);
+        placemarks.Finish();
+        xml.End();
+        xml.End();
+        xml.End();
+        return read;
+    });
+}
+
+} // namespace kelsit

@@ -1,0 +1,66 @@
+#pragma once
+// Exports of one data file for tools beyond the CSV outputs: a workbook
+// (XLSX), tidy CSV tables, a KML map and a GPX track. They are written next to
+// nothing else, under names of their own, each complete or not at all; a
+// damaged file exports the records before the damage and says so.
+
+#include "base/TimeConversions.h"
+#include "recording/DataFileRecords.h"
+#include "recording/RecordingReader.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelsit {
+
+enum class ExportFormat { Kml, Gpx, Xlsx, Csv };
+
+// "kml", "gpx", "xlsx", "csv".
+std::optional<ExportFormat> ParseExportFormat(std::string_view name);
+
+constexpr double kDefaultCriterion = -0.85; // volts
+
+struct ExportOptions {
+    ExportFormat format = ExportFormat::Csv;
+    // Map styles: an Off potential more negative than this meets the criterion.
+    double criterion = kDefaultCriterion;
+    // Tidy CSV: the field separator and the decimal sign.
+    char delimiter = ',';
+    bool decimalComma = false;
+    // The zone of the date and time in the names of files that are not stored copies.
+    NameStampZone nameStamps = NameStampZone::Local;
+};
+
+// Why a delimiter cannot be used (empty when it can): it must not be a
+// character that numbers, times or quoting use.
+std::string CheckCsvDelimiter(char delimiter, bool decimalComma);
+
+enum class ExportOutcome {
+    Written,          // the whole recording
+    WrittenPartly,    // the records before the damage (see read)
+    SourceUnreadable, // no header could be read: nothing written
+    WriteFailed,      // a write, flush or rename failed: see failedFile
+};
+
+struct ExportResult {
+    ExportOutcome outcome = ExportOutcome::SourceUnreadable;
+    RecordingRead read;             // how far the source was read
+    std::vector<std::string> files; // the files put in place
+    std::string failedFile;         // the file that could not be written
+};
+
+// The names' stem: a stored copy's own name without ".RKM", else the stem
+// the converter would give the file's copy.
+std::string ExportStem(const std::string& sourcePath, const HeaderRecord& header, NameStampZone nameStamps);
+
+// Exports the recording at sourcePath into destinationPrefix, a folder path
+// ending in "/". The source is only read.
+ExportResult ExportRecording(const std::string& sourcePath, const std::string& destinationPrefix,
+                             const ExportOptions& options);
+
+// The suffixes of each format's files after the stem.
+std::vector<std::string> ExportSuffixes(ExportFormat format);
+
+} // namespace kelsit

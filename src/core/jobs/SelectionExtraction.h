@@ -1,0 +1,99 @@
+#pragma once
+// Extracting a chosen set of data files (not the logger's whole walk) on a
+// thread of its own: each file stored durably in the destination by the
+// converter, tried up to three times, and its source deleted only after its
+// copy succeeded. The owner starts it with a request, may ask it to stop
+// (between files), polls its progress and reads the outcome of each file.
+
+#include "convert/ConvertDataFile.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kelsit {
+
+struct SelectionRequest {
+    std::vector<std::string> sources;
+    std::string destination; // folder, ending in "/"
+    bool convert = true;     // also write the CSV files
+    bool deleteSources = false;
+    NameStampZone nameStamps = NameStampZone::Local; // zone of the date and time in names
+};
+
+enum class FileOutcome {
+    NotTried,      // the run stopped before this file
+    Stored,        // stored; the source kept
+    StoredDeleted, // stored, then the source deleted
+    StoredKept,    // stored, but the source could not be deleted (see deleteError)
+    Failed,        // the converter failed three times; the source untouched
+};
+
+struct SelectionFileResult {
+    std::string source;
+    FileOutcome outcome = FileOutcome::NotTried;
+    ConversionResult lastResult = kConversionOk;
+    std::string storedCopy; // path of the copy when stored
+    int deleteError = 0;    // errno of a failed delete
+};
+
+struct SelectionProgress {
+    std::size_t fileNumber = 0; // 1 for the first file, once it is being worked on
+    std::size_t fileCount = 0;
+    std::uint64_t bytesDone = 0; // sizes of the files finished
+    std::uint64_t bytesTotal = 0;
+    std::string currentFile;
+    bool finished = false;
+};
+
+class SelectionExtraction {
+  public:
+    static ConversionResult ConvertStoringCopy(const std::string& source, const std::string& destination,
+                                               int convert, NameStampZone nameStamps,
+                                               std::string& storedCopy) {
+        return ConvertDataFileReportingCopy(source, destination, convert, nameStamps, storedCopy);
+    }
+
+    using Converter =
+        std::function<ConversionResult(const std::string& source, const std::string& destination, int convert,
+                                       NameStampZone nameStamps, std::string& storedCopy)>;
+
+    explicit SelectionExtraction(Converter converter = ConvertStoringCopy,
+                                 std::chrono::milliseconds retryPause = std::chrono::milliseconds(5000));
+    // Asks a running job to stop and waits for the file in hand.
+    ~SelectionExtraction();
+    SelectionExtraction(const SelectionExtraction&) = delete;
+    SelectionExtraction& operator=(const SelectionExtraction&) = delete;
+
+    // False while a run is active.
+    bool Start(SelectionRequest request);
+    // The run ends after the file in hand; later files stay NotTried.
+    void RequestStop();
+    SelectionProgress Poll() const;
+    // The per-file outcomes, complete once Poll().finished.
+    std::vector<SelectionFileResult> Results() const;
+    // Waits for the run to end.
+    void Wait();
+
+  private:
+    void Run();
+    SelectionFileResult ExtractOne(const std::string& source);
+    bool StopRequested() const;
+
+    Converter m_converter;
+    std::chrono::milliseconds m_retryPause;
+    SelectionRequest m_request;
+    std::thread m_thread;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    SelectionProgress m_progress;
+    std::vector<SelectionFileResult> m_results;
+};
+
+} // namespace kelsit

@@ -1,0 +1,116 @@
+#include "recording/DataFileReader.h"
+
+#include "base/LittleEndian.h"
+#include "recording/HeaderLayout.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <type_traits>
+#include <unistd.h>
+
+namespace kelsit {
+namespace {
+
+constexpr std::size_t kBufferSize = 64 * 1024;
+
+} // namespace
+
+std::optional<std::size_t> RecordBodySize(std::uint8_t type) {
+    switch (static_cast<RecordType>(type)) {
+    case RecordType::Header:
+        return kHeaderBodySize;
+    case RecordType::WavePoint:
+    case RecordType::DataPoint:
+        return kPointBodySize;
+    case RecordType::GpsPoint:
+        return kGpsBodySize;
+    }
+    return std::nullopt;
+}
+
+HeaderRecord DecodeHeader(std::span<const std::uint8_t, kHeaderBodySize> body) {
+    HeaderRecord h;
+    ForEachHeaderNumber(h, [body](std::size_t offset, auto& field) {
+        field = GetLe<std::remove_reference_t<decltype(field)>>(body, offset);
+    });
+    std::memcpy(h.notes.data(), body.data() + kHeaderNotesOffset, kNotesSize);
+    return h;
+}
+
+void ApplyCompanionFieldRule(HeaderRecord& header) {
+    if (header.tvx1FirmwareVersion >= 114 && header.tvx1FirmwareVersion <= 9999)
+        return;
+    header.utcOffset = 0;
+    header.companionUnnamed = 0;
+    header.tvx1FirmwareVersion = 0;
+    header.gpsType = 0;
+}
+
+DataFileReader::DataFileReader() : m_buffer(kBufferSize) {}
+
+DataFileReader::~DataFileReader() {
+    Close();
+}
+
+bool DataFileReader::Open(const std::string& path) {
+    Close();
+    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    m_position = m_end = 0;
+    m_atEnd = m_readError = false;
+    return m_fd >= 0;
+}
+
+void DataFileReader::Close() {
+    if (m_fd >= 0)
+        ::close(m_fd); // read-only: nothing to lose on close
+    m_fd = -1;
+}
+
+bool DataFileReader::Refill() {
+    if (m_atEnd || m_readError || m_fd < 0)
+        return false;
+    if (m_position > 0) {
+        std::memmove(m_buffer.data(), m_buffer.data() + m_position, m_end - m_position);
+        m_end -= m_position;
+        m_position = 0;
+    }
+    for (;;) {
+        ssize_t got = ::read(m_fd, m_buffer.data() + m_end, m_buffer.size() - m_end);
+        if (got > 0) {
+            m_end += static_cast<std::size_t>(got);
+            return true;
+        }
+        if (got == 0) {
+            m_atEnd = true;
+            return false;
+        }
+        if (errno != EINTR) {
+            m_readError = true;
+            return false;
+        }
+    }
+}
+
+const std::uint8_t* DataFileReader::TakeAfterRefill(std::size_t size) {
+    while (m_end - m_position < size) {
+        if (!Refill()) {
+            m_position = m_end; // a short record's bytes are consumed and unused
+            return nullptr;
+        }
+    }
+    const std::uint8_t* bytes = m_buffer.data() + m_position;
+    m_position += size;
+    return bytes;
+}
+
+bool DataFileReader::ReadHeader(HeaderRecord& header) {
+    const std::uint8_t* body = Take(kHeaderBodySize);
+    if (!body)
+        return false;
+    header = DecodeHeader(std::span<const std::uint8_t, kHeaderBodySize>(body, kHeaderBodySize));
+    return true;
+}
+
+} // namespace kelsit

@@ -1,0 +1,374 @@
+#include "export/RecordingExport.h"
+#include "ChildProcess.h"
+#include "DataFileFixtures.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace kelsit;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A stored copy's name: the exports take their stem from it, whatever the time zone.
+const std::string kStem = "0000042_001500_20140419_145607";
+
+// RFC 4180, strictly: CRLF after every record, quotes only around whole fields,
+// quotes inside doubled, no bare quote, CR or LF outside quotes.
+std::optional<std::vector<std::vector<std::string>>> ParseRfc4180(const std::string& text, char delimiter) {
+    std::vector<std::vector<std::string>> records;
+    std::vector<std::string> record;
+    std::string field;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        field.clear();
+        if (text[i] == '"') {
+            ++i;
+            for (;;) {
+                if (i >= text.size())
+                    return std::nullopt;
+                if (text[i] == '"') {
+                    if (i + 1 < text.size() && text[i + 1] == '"') {
+                        field += '"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                field += text[i++];
+            }
+        } else {
+            while (i < text.size() && text[i] != delimiter && text[i] != '\r') {
+                if (text[i] == '"' || text[i] == '\n')
+                    return std::nullopt;
+                field += text[i++];
+            }
+        }
+        record.push_back(field);
+        if (i < text.size() && text[i] == delimiter) {
+            ++i;
+            continue;
+        }
+        if (text.compare(i, 2, "\r\n") != 0)
+            return std::nullopt;
+        i += 2;
+        if (!records.empty() && record.size() != records.front().size())
+            return std::nullopt;
+        records.push_back(std::move(record));
+        record.clear();
+    }
+    return records;
+}
+
+class RecordingExportTest : public ::testing::Test {
+  protected:
+    std::string WriteSource(const DataFileBuilder& builder, const std::string& name = kStem + ".RKM") {
+        const std::string path = m_source.Prefix() + name;
+        EXPECT_TRUE(builder.WriteFile(path));
+        return path;
+    }
+    std::string Out(const std::string& suffix) const { return m_dest.Prefix() + kStem + suffix; }
+
+    TempDir m_source;
+    TempDir m_dest;
+};
+
+// Runs an export in a child process whose files may not grow past limit bytes,
+// as a disk that fills up; gives the outcome, or nothing when the child failed.
+std::optional<ExportOutcome> ExportWithSizeLimit(const std::string& source, const std::string& prefix,
+                                                 const ExportOptions& options, rlim_t limit) {
+    const ChildEnd end =
+        RunInChild([&] { return static_cast<int>(ExportRecording(source, prefix, options).outcome); },
+                   FileSizeLimit(limit));
+    if (!end.exitStatus)
+        return std::nullopt;
+    return static_cast<ExportOutcome>(*end.exitStatus);
+}
+
+using XmlDocument = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
+
+XmlDocument ParseXml(const std::string& path) {
+    return XmlDocument(xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS), xmlFreeDoc);
+}
+
+std::string Name(const xmlNode* node) {
+    return reinterpret_cast<const char*>(node->name);
+}
+
+std::string Namespace(const xmlNode* node) {
+    return node->ns ? reinterpret_cast<const char*>(node->ns->href) : "";
+}
+
+std::vector<xmlNode*> Children(const xmlNode* node, const std::string& name = "") {
+    std::vector<xmlNode*> found;
+    for (xmlNode* child = node->children; child; child = child->next)
+        if (child->type == XML_ELEMENT_NODE && (name.empty() || Name(child) == name))
+            found.push_back(child);
+    return found;
+}
+
+xmlNode* Child(const xmlNode* node, const std::string& name) {
+    const std::vector<xmlNode*> found = Children(node, name);
+    return found.empty() ? nullptr : found.front();
+}
+
+std::string Content(const xmlNode* node) {
+    if (!node)
+        return "<missing>";
+    xmlChar* text = xmlNodeGetContent(node);
+    std::string content = text ? reinterpret_cast<const char*>(text) : "";
+    xmlFree(text);
+    return content;
+}
+
+std::string Attribute(const xmlNode* node, const char* name) {
+    xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
+    std::string text = value ? reinterpret_cast<const char*>(value) : "<missing>";
+    xmlFree(value);
+    return text;
+}
+
+std::vector<std::string> ChildNames(const xmlNode* node) {
+    std::vector<std::string> names;
+    for (const xmlNode* child : Children(node))
+        names.push_back(Name(child));
+    return names;
+}
+
+// Off-first: cycle (off -900, on -1200) near the first fix, cycle (off -800,
+// on -1100) near the second; a third fix lies off the map.
+DataFileBuilder MapRecording() {
+    HeaderRecord header = SampleHeader();
+    header.HeaderFlags &= ~kFlagCycleOnFirst;
+    SetNotes(header, "Fence <gate> & \"yard\"");
+    DataFileBuilder b;
+    b.Add(header);
+    b.Add(DataPointRecord{451234500000, 5, -900}).Add(DataPointRecord{451234500800, 6, -1200});
+    b.Add(GpsPointRecord{451234500100, 523456789, -14567890, 118, 11, 9, 1});
+    b.Add(GpsPointRecord{451234509000, 523457789, -14566890, 119, 10, 8, 1});
+    b.Add(DataPointRecord{451234510000, 7, -800}).Add(DataPointRecord{451234510800, 8, -1100});
+    b.Add(GpsPointRecord{451234520000, 950000000, 0, 0, 0, 0, 0});
+    return b;
+}
+
+} // namespace
+
+TEST_F(RecordingExportTest, TidyCsvTablesAreStrictRfc4180WithLiteralRows) {
+    const std::string source = WriteSource(SmallRecording());
+    const ExportResult result = ExportRecording(source, m_dest.Prefix(), {});
+    EXPECT_EQ(result.outcome, ExportOutcome::Written);
+    EXPECT_EQ(result.files, (std::vector<std::string>{Out("_tidy_header.csv"), Out("_tidy_cycles.csv"),
+                                                      Out("_tidy_waveform.csv"), Out("_tidy_gps.csv")}));
+    EXPECT_EQ(ListFolder(m_dest.Path()).size(), 4u); // no temporary file left
+
+    EXPECT_EQ(ReadText(Out("_tidy_cycles.csv")),
+              "Time (UTC),On DC (V),Off DC (V),On AC (V),Off AC (V),Chainage (m)\r\n"
+              "2014-04-19T14:56:07.890Z,-1.200,-0.850,0.012,-0.010,\r\n");
+    EXPECT_EQ(ReadText(Out("_tidy_waveform.csv")), "Burst,Time (UTC),AC (V),DC (V)\r\n"
+                                                   "1,2014-04-19T14:56:06.500Z,0.025,-1.190\r\n");
+    EXPECT_EQ(ReadText(Out("_tidy_gps.csv")),
+              "Time (UTC),Latitude (deg),Longitude (deg),Altitude (m),Sats Visible,Sats In Solution,Solution "
+              "Valid\r\n"
+              "2014-04-19T14:56:08.000Z,52.3456789,-1.4567890,118,11,9,1\r\n");
+
+    const auto header = ParseRfc4180(ReadText(Out("_tidy_header.csv")), ',');
+    ASSERT_TRUE(header);
+    std::map<std::string, std::string> fields;
+    for (const auto& record : *header)
+        fields[record[0]] = record[1];
+    EXPECT_EQ((*header)[0], (std::vector<std::string>{"Field", "Value"}));
+    EXPECT_EQ(fields["Notes"], "Line one, \"quoted\"\nLine two");
+    EXPECT_EQ(fields["RKM1 Firmware Version"], "1.11");
+    EXPECT_EQ(fields["File Start Date(UTC)"], "2014-04-19T14:56:07.890Z");
+    EXPECT_EQ(fields.count("Damaged"), 0u);
+    for (const char* table : {"_tidy_cycles.csv", "_tidy_waveform.csv", "_tidy_gps.csv"})
+        EXPECT_TRUE(ParseRfc4180(ReadText(Out(table)), ',')) << table;
+}
+
+TEST_F(RecordingExportTest, TidyCsvForACommaLocale) {
+    const std::string source = WriteSource(SmallRecording());
+    ExportOptions options;
+    options.delimiter = ';';
+    options.decimalComma = true;
+    ASSERT_EQ(ExportRecording(source, m_dest.Prefix(), options).outcome, ExportOutcome::Written);
+    EXPECT_EQ(ReadText(Out("_tidy_cycles.csv")),
+              "Time (UTC);On DC (V);Off DC (V);On AC (V);Off AC (V);Chainage (m)\r\n"
+              "2014-04-19T14:56:07.890Z;-1,200;-0,850;0,012;-0,010;\r\n");
+    const std::string gps = ReadText(Out("_tidy_gps.csv"));
+    EXPECT_EQ(gps.substr(gps.find("\r\n") + 2),
+              "2014-04-19T14:56:08.000Z;52,3456789;-1,4567890;118;11;9;1\r\n");
+    const auto header = ParseRfc4180(ReadText(Out("_tidy_header.csv")), ';');
+    ASSERT_TRUE(header);
+    EXPECT_EQ((*header)[3], (std::vector<std::string>{"RKM1 Firmware Version", "1,11"}));
+}
+
+TEST_F(RecordingExportTest, DelimitersThatWouldBreakFields) {
+    EXPECT_EQ(CheckCsvDelimiter(',', false), "");
+    EXPECT_EQ(CheckCsvDelimiter(';', true), "");
+    EXPECT_EQ(CheckCsvDelimiter('\t', true), "");
+    for (char bad : {'"', '\n', '.', '-', ':', '5', 'a', ' '})
+        EXPECT_NE(CheckCsvDelimiter(bad, false), "") << bad;
+    EXPECT_NE(CheckCsvDelimiter(',', true), "");
+}
+
+TEST_F(RecordingExportTest, ADamagedFileExportsWhatCameBeforeAndSaysSo) {
+    DataFileBuilder b = SmallRecording();
+    b.AddBytes({7});
+    const std::string source = WriteSource(b);
+    const ExportResult result = ExportRecording(source, m_dest.Prefix(), {});
+    EXPECT_EQ(result.outcome, ExportOutcome::WrittenPartly);
+    EXPECT_EQ(result.read.stop->offset, b.Size() - 1);
+    EXPECT_EQ(ReadText(Out("_tidy_cycles.csv")).size(), 121u); // the labels and the one cycle
+    const auto header = ParseRfc4180(ReadText(Out("_tidy_header.csv")), ',');
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->back(),
+              (std::vector<std::string>{"Damaged",
+                                        "Source file damaged at byte " + std::to_string(b.Size() - 1) +
+                                            ": unknown record type 7; only the records before that point "
+                                            "are exported."}));
+}
+
+TEST_F(RecordingExportTest, NothingIsWrittenForAFileWithoutAHeader) {
+    for (ExportFormat format :
+         {ExportFormat::Csv, ExportFormat::Xlsx, ExportFormat::Kml, ExportFormat::Gpx}) {
+        const std::string source = WriteSource(DataFileBuilder().Add(kD1));
+        ExportOptions options;
+        options.format = format;
+        const ExportResult result = ExportRecording(source, m_dest.Prefix(), options);
+        EXPECT_EQ(result.outcome, ExportOutcome::SourceUnreadable);
+        EXPECT_TRUE(result.files.empty());
+        EXPECT_TRUE(ListFolder(m_dest.Path()).empty());
+    }
+}
+
+TEST_F(RecordingExportTest, NamesComeFromTheStoredCopyOrTheHeader) {
+    const HeaderRecord header = SampleHeader();
+    constexpr NameStampZone kLocal = NameStampZone::Local;
+    EXPECT_EQ(ExportStem("/a/0000042_001500_20140419_145607.RKM", header, kLocal),
+              "0000042_001500_20140419_145607");
+    EXPECT_EQ(ExportStem("/a/0000042_001500_20140419_145607_2.RKM", header, NameStampZone::Utc),
+              "0000042_001500_20140419_145607_2");
+    const std::string fromHeader = ExportStem("/a/DRVX0001.rkm", header, kLocal);
+    EXPECT_TRUE(fromHeader.starts_with("0000042_001500_2014041")) << fromHeader;
+    EXPECT_EQ(fromHeader.size(), kStem.size());
+    EXPECT_EQ(ExportStem("/a/notes_1_2_3.RKM", header, kLocal).size(), kStem.size());
+    EXPECT_EQ(ExportStem("/a/DRVX0001.rkm", header, NameStampZone::Utc), "0000042_001500_20140419_145607");
+}
+
+// The converter's outputs and the data file beside the exports stay as they are;
+// an older export of the same name is replaced whole.
+TEST_F(RecordingExportTest, ExportsTouchNothingButTheirOwnFiles) {
+    const std::string source = WriteSource(SmallRecording());
+    const std::vector<std::string> neighbours = {"_GPS.CSV", "_HDR.CSV",       "_RKM.CSV",
+                                                 "_WAV.CSV", "_COMPOSITE.CSV", ".RKM"};
+    for (const std::string& suffix : neighbours)
+        WriteBytes(Out(suffix), {'k', 'e', 'e', 'p'});
+    WriteBytes(Out(".kml"), std::vector<std::uint8_t>(100000, 'x'));
+    for (ExportFormat format :
+         {ExportFormat::Csv, ExportFormat::Xlsx, ExportFormat::Kml, ExportFormat::Gpx}) {
+        ExportOptions options;
+        options.format = format;
+        EXPECT_EQ(ExportRecording(source, m_dest.Prefix(), options).outcome, ExportOutcome::Written);
+    }
+    for (const std::string& suffix : neighbours)
+        EXPECT_EQ(ReadText(Out(suffix)), "keep") << suffix;
+    EXPECT_EQ(ReadText(Out(".kml")).substr(0, 5), "<?xml");
+    EXPECT_EQ(ReadBytes(source), SmallRecording().Bytes());
+    EXPECT_EQ(ListFolder(m_dest.Path()).size(), neighbours.size() + 7);
+}
+
+TEST_F(RecordingExportTest, AFullDiskIsAFailureAndLeavesNoExport) {
+    RecordingOptions recording;
+    recording.targetSize = 400 * 1024;
+    const std::string source = m_source.Prefix() + kStem + ".RKM";
+    ASSERT_TRUE(WriteRecording(source, recording));
+    for (ExportFormat format :
+         {ExportFormat::Csv, ExportFormat::Xlsx, ExportFormat::Kml, ExportFormat::Gpx}) {
+        for (rlim_t limit : {rlim_t{0}, rlim_t{100}, rlim_t{5000}}) {
+            SCOPED_TRACE(static_cast<int>(format));
+            SCOPED_TRACE(limit);
+            TempDir dest;
+            ExportOptions options;
+            options.format = format;
+            EXPECT_EQ(ExportWithSizeLimit(source, dest.Prefix(), options, limit), ExportOutcome::WriteFailed);
+            EXPECT_EQ(ListFolder(dest.Path()), std::vector<std::string>{});
+        }
+    }
+}
+
+TEST_F(RecordingExportTest, KmlPlacemarksCarryTheNearestCycleAndTheCriterion) {
+    const std::string source = WriteSource(MapRecording());
+    ExportOptions options;
+    options.format = ExportFormat::Kml;
+    options.criterion = -0.85;
+    ASSERT_EQ(ExportRecording(source, m_dest.Prefix(), options).outcome, ExportOutcome::Written);
+    const XmlDocument doc = ParseXml(Out(".kml"));
+    ASSERT_TRUE(doc);
+    const xmlNode* root = xmlDocGetRootElement(doc.get());
+    EXPECT_EQ(Name(root), "kml");
+    EXPECT_EQ(Namespace(root), "http://www.opengis.net/kml/2.2");
+    const xmlNode* document = Child(root, "Document");
+    ASSERT_TRUE(document);
+    EXPECT_EQ(ChildNames(document),
+              (std::vector<std::string>{"name", "description", "Style", "Style", "Style", "Style", "Style",
+                                        "Placemark", "Folder"}));
+    EXPECT_EQ(Content(Child(document, "name")), "0000042 ch 1500 m 2014-04-19T14:56:07.890Z");
+    EXPECT_NE(Content(Child(document, "description")).find("Notes: Fence <gate> & \"yard\""),
+              std::string::npos);
+
+    const xmlNode* track = Child(document, "Placemark");
+    EXPECT_EQ(Content(Child(track, "styleUrl")), "#track");
+    EXPECT_EQ(Content(Child(Child(track, "LineString"), "coordinates")),
+              "\n-1.4567890,52.3456789,118\n-1.4566890,52.3457789,119\n");
+
+    const std::vector<xmlNode*> placemarks = Children(Child(document, "Folder"), "Placemark");
+    ASSERT_EQ(placemarks.size(), 2u); // the fix off the map is left out
+    EXPECT_EQ(ChildNames(placemarks[0]), (std::vector<std::string>{"name", "description", "TimeStamp",
+                                                                   "styleUrl", "ExtendedData", "Point"}));
+    EXPECT_EQ(Content(Child(placemarks[0], "name")), "0000042 ch 1500 m 2014-04-19T14:55:00.100Z");
+    EXPECT_EQ(Content(Child(placemarks[0], "styleUrl")), "#meets-criterion");
+    EXPECT_EQ(Content(Child(placemarks[1], "styleUrl")), "#misses-criterion");
+    EXPECT_EQ(Content(Child(Child(placemarks[1], "Point"), "coordinates")), "-1.4566890,52.3457789,119");
+    const std::vector<xmlNode*> data = Children(Child(placemarks[1], "ExtendedData"), "Data");
+    ASSERT_EQ(data.size(), 6u);
+    EXPECT_EQ(Attribute(data[5], "name"), "chainage_m");
+    EXPECT_EQ(Attribute(data[1], "name"), "off_dc_v");
+    EXPECT_EQ(Content(data[1]), "-0.800");
+    EXPECT_EQ(Content(data[0]), "-1.100");
+    EXPECT_NE(Content(Child(placemarks[0], "description")).find("On -1.200 V, Off -0.900 V"),
+              std::string::npos);
+}
+
+TEST_F(RecordingExportTest, GpxHasWaypointsThenOneTrackInSchemaOrder) {
+    const std::string source = WriteSource(MapRecording());
+    ExportOptions options;
+    options.format = ExportFormat::Gpx;
+    ASSERT_EQ(ExportRecording(source, m_dest.Prefix(), options).outcome, ExportOutcome::Written);
+    const XmlDocument doc = ParseXml(Out(".gpx"));
+    ASSERT_TRUE(doc);
+    const xmlNode* root = xmlDocGetRootElement(doc.get());
+    EXPECT_EQ(Name(root), "gpx");
+    EXPECT_EQ(Namespace(root), "http://www.topografix.com/GPX/1/1");
+    EXPECT_EQ(Attribute(root, "version"), "1.1");
+    EXPECT_EQ(ChildNames(root), (std::vector<std::string>{"metadata", "wpt", "wpt", "trk"}));
+    EXPECT_EQ(ChildNames(Child(root, "metadata")), (std::vector<std::string>{"name", "desc", "time"}));
+    const std::vector<xmlNode*> waypoints = Children(root, "wpt");
+    EXPECT_EQ(ChildNames(waypoints[0]), (std::vector<std::string>{"ele", "time", "name", "desc", "sat"}));
+    EXPECT_EQ(Attribute(waypoints[0], "lat"), "52.3456789");
+    EXPECT_EQ(Attribute(waypoints[0], "lon"), "-1.4567890");
+    EXPECT_EQ(Content(Child(waypoints[0], "time")), "2014-04-19T14:55:00.100Z");
+    EXPECT_EQ(Content(Child(waypoints[1], "desc")),
+              "On -1.100 V, Off -0.800 V (cycle at 2014-04-19T14:55:10.000Z)");
+    const xmlNode* segment = Child(Child(root, "trk"), "trkseg");
+    const std::vector<xmlNode*> points = Children(segment, "trkpt");
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(ChildNames(points[1]), (std::vector<std::string>{"ele", "time", "sat"}));
+    EXPECT_EQ(Content(Child(points[1], "ele")), "119");
+}
