@@ -19,6 +19,10 @@ int RunConvert(const Arguments& arguments);
 // list [--logger-root DIR] [FOLDER|FILE]... [--to DEST] [--json]: recordings at a glance.
 int RunList(const Arguments& arguments);
 
+// check [--criterion V] [--json] [--logger-root DIR] [THRESHOLD OPTION]... [FILE|FOLDER]...:
+// judges a survey; exit 0 pass, 3 fail.
+int RunCheck(const Arguments& arguments);
+
 // info FILE: one recording's summary and header fields.
 int RunInfo(const Arguments& arguments);
 

@@ -86,7 +86,7 @@ int RunExport(const Arguments& arguments) {
         "CSV files are never touched.");
     parser.Value("--format", "FORMAT", format, "kml, gpx, xlsx or csv")
         .Value("--to", "DIR", destination, "destination folder (must exist); not on the logger's drive")
-        .Value("--criterion", "VOLTS", criterion, "KML: Off more negative than this meets it (default -0.85)")
+        .Value("--criterion", "VOLTS", criterion, "KML: Off at or below this meets it (default -0.85)")
         .Value("--delimiter", "C", delimiter, "CSV: field separator, one character or 'tab' (default ',')")
         .Flag("--decimal-comma", decimalComma, "CSV: decimal comma, for a comma locale (delimiter ';')")
         .Flag("--utc", utc, "names of files that are not stored copies: date and time in UTC");

@@ -26,6 +26,8 @@ const Command kCommands[] = {
     {"convert", RunConvert, "convert [OPTION]... --to DIR FILE...               copy and convert data files"},
     {"list", RunList,
      "list [FOLDER|FILE]... [--to DEST] [--json]         list recordings on the logger or in folders"},
+    {"check", RunCheck,
+     "check [--json] [FILE|FOLDER]...                    judge a survey before leaving the site"},
     {"info", RunInfo, "info FILE                                          print one recording's summary"},
     {"export", RunExport,
      "export --format kml|gpx|xlsx|csv --to DIR FILE...  export recordings for maps and spreadsheets"},

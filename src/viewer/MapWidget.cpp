@@ -18,6 +18,7 @@ const QColor kTrack(0x9a, 0xa4, 0xae);
 const QColor kMeets(0x2e, 0x7d, 0x32);
 const QColor kMisses(0xc6, 0x28, 0x28);
 const QColor kUnknown(0x75, 0x75, 0x75);
+const QColor kRejected(0xa0, 0xa0, 0xa0);
 
 QColor ColourOf(const MapPoint& point) {
     if (!point.meetsCriterion)
@@ -132,19 +133,29 @@ void MapWidget::Render(QPainter& painter, const QRect& rect) const {
     legendEntry(tr("Off misses it"), kMisses);
     if (std::any_of(m_points.begin(), m_points.end(), [](const MapPoint& p) { return !p.meetsCriterion; }))
         legendEntry(tr("No cycle"), kUnknown);
+    if (std::any_of(m_points.begin(), m_points.end(), [](const MapPoint& p) { return p.rejected; }))
+        legendEntry(tr("Not used for position"), kRejected);
 
     painter.setClipRect(area);
     painter.setRenderHint(QPainter::Antialiasing, true);
-    QPolygonF track;
-    for (const MapPoint& p : m_points)
-        track << map(p.longitude, p.latitude);
+    // The track joins the accepted fixes only, and breaks at each GPS gap.
     painter.setPen(QPen(kTrack, 1.5));
     painter.setBrush(Qt::NoBrush);
-    painter.drawPolyline(track);
-    painter.setPen(Qt::NoPen);
-    for (std::size_t i = 0; i < m_points.size(); ++i) {
-        painter.setBrush(ColourOf(m_points[i]));
-        painter.drawEllipse(track[static_cast<qsizetype>(i)], 3.5, 3.5);
+    QPolygonF piece;
+    for (const MapPoint& p : m_points) {
+        if (p.rejected)
+            continue;
+        if (p.breakBefore) {
+            painter.drawPolyline(piece);
+            piece.clear();
+        }
+        piece << map(p.longitude, p.latitude);
+    }
+    painter.drawPolyline(piece);
+    for (const MapPoint& p : m_points) {
+        painter.setPen(p.rejected ? QPen(kRejected, 1.2) : QPen(Qt::NoPen));
+        painter.setBrush(p.rejected ? QBrush(Qt::NoBrush) : QBrush(ColourOf(p)));
+        painter.drawEllipse(map(p.longitude, p.latitude), 3.5, 3.5);
     }
     painter.setClipping(false);
     painter.setPen(kFrame);

@@ -17,6 +17,8 @@ struct MapPoint {
     double longitude = 0; // degrees
     double latitude = 0;
     std::optional<bool> meetsCriterion; // empty: no cycle near this fix
+    bool rejected = false;              // does not count for position: drawn hollow, never joined
+    bool breakBefore = false;           // a GPS gap before this fix breaks the track
 };
 
 class MapWidget : public QWidget {

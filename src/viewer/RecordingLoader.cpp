@@ -33,7 +33,7 @@ class SeriesVisitor final : public RecordingVisitor {
     void OnWavePoint(const WaveSample& point) override {
         builder.AddWavePoint(point.burst, point.time, point.dc, point.ac);
     }
-    void OnGpsFix(const GpsFix& fix) override { builder.AddFix(fix.time, fix.latitude, fix.longitude); }
+    void OnGpsFix(const GpsFix& fix) override { builder.AddFix(fix); }
 
     RecordingSeriesBuilder builder;
     bool hasHeader = false;

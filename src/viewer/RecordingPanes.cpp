@@ -1,8 +1,10 @@
 #include "RecordingPanes.h"
 
+#include "MapPoints.h"
 #include "MapWidget.h"
 #include "PlotWidget.h"
 #include "RecordingLoader.h"
+#include "survey/Finding.h"
 
 #include "AxisTicks.h"
 
@@ -51,17 +53,10 @@ void ShowBursts(const RecordingPanes& panes, const RecordingSeries& series) {
 }
 
 void ShowFixes(const RecordingPanes& panes, const RecordingSeries& series, double criterion) {
-    std::vector<MapPoint> points;
-    for (const TrackFix& fix : series.fixes) {
-        MapPoint point{fix.longitude, fix.latitude, std::nullopt};
-        if (std::optional<float> off = series.OffDcNear(fix.time))
-            point.meetsCriterion = MeetsCriterion(*off, criterion);
-        points.push_back(point);
-    }
-    panes.map->SetPoints(std::move(points));
+    panes.map->SetPoints(MakeMapPoints(series, criterion, survey::CheckThresholds{}.gpsGapSeconds));
 }
 
-QString SummaryText(const LoadedRecording& loaded, double criterion) {
+QString SummaryText(const LoadedRecording& loaded, double criterion, const QString& lengthStatus) {
     const RecordingSeries& series = loaded.series;
     QStringList parts;
     parts << QFileInfo(loaded.path).fileName();
@@ -75,6 +70,8 @@ QString SummaryText(const LoadedRecording& loaded, double criterion) {
         parts << QObject::tr("Off at or below %1 V in %2 of cycles")
                      .arg(criterion, 0, 'f', 3)
                      .arg(QString::number(*share * 100.0, 'f', 1) + QStringLiteral(" %"));
+    if (!lengthStatus.isEmpty())
+        parts << lengthStatus;
     if (!loaded.problem.isEmpty())
         parts << loaded.problem;
     return parts.join(QStringLiteral(" · "));

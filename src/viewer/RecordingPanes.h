@@ -40,6 +40,6 @@ void ShowBursts(const RecordingPanes& panes, const RecordingSeries& series);
 void ShowFixes(const RecordingPanes& panes, const RecordingSeries& series, double criterion);
 
 // The status line's summary of the loaded recording.
-QString SummaryText(const LoadedRecording& loaded, double criterion);
+QString SummaryText(const LoadedRecording& loaded, double criterion, const QString& lengthStatus = {});
 
 } // namespace kelsit::viewer

@@ -1,9 +1,14 @@
 #include "RecordingSeries.h"
 
+#include "survey/Chainage.h"
+#include "survey/Criterion.h"
+#include "survey/RecordingCheck.h"
+
 #include <QObject>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace kelsit::viewer {
@@ -45,14 +50,14 @@ double LoggerTimeToUnixSeconds(std::uint64_t loggerTime) {
     return static_cast<double>(loggerTime) / 1000.0 + kUnixSecondsAt2000;
 }
 
-double GreatCircleMetres(double lat1, double lon1, double lat2, double lon2) {
-    constexpr double kEarthRadius = 6371008.8;
-    constexpr double kRadians = std::numbers::pi / 180.0;
-    const double dLat = (lat2 - lat1) * kRadians, dLon = (lon2 - lon1) * kRadians;
-    const double a = std::pow(std::sin(dLat / 2), 2) +
-                     std::cos(lat1 * kRadians) * std::cos(lat2 * kRadians) * std::pow(std::sin(dLon / 2), 2);
-    return 2 * kEarthRadius * std::asin(std::min(1.0, std::sqrt(a)));
+bool MeetsCriterion(float offVolts, double criterionVolts) {
+    return survey::MeetsCriterion(offVolts, criterionVolts);
 }
+
+struct RecordingSeriesBuilder::Track {
+    std::optional<survey::ChainageTrack> chainage;
+    std::uint64_t gapLimit = UINT64_MAX; // ms between cycles that is a recording gap
+};
 
 std::optional<double> RecordingSeries::ShareMeeting(double criterionVolts) const {
     if (!overTime || overTime->xs.empty())
@@ -107,7 +112,7 @@ std::shared_ptr<PlotData> RecordingSeries::BurstPlot(std::size_t burst) const {
     return plot;
 }
 
-RecordingSeriesBuilder::RecordingSeriesBuilder() {
+RecordingSeriesBuilder::RecordingSeriesBuilder() : m_track(std::make_shared<Track>()) {
     for (int i = 0; i < 4; ++i)
         m_envelopes.push_back(std::make_shared<MinMaxEnvelope>());
     m_series.overTime = PotentialPlot(AxisKind::Time, QObject::tr("Time (UTC)"), m_envelopes);
@@ -121,10 +126,19 @@ void RecordingSeriesBuilder::Reserve(std::size_t cycles) {
 
 void RecordingSeriesBuilder::SetHeader(const HeaderRecord& header) {
     m_series.header = header;
+    m_track->chainage.emplace(static_cast<double>(header.chainage));
+    m_track->gapLimit = survey::RecordingGapLimit(header, survey::CheckThresholds{});
 }
 
 void RecordingSeriesBuilder::AddCycle(std::uint64_t time, double onDc, double offDc, double onAc,
                                       double offAc) {
+    // A recording gap breaks the lines: a point without values between the cycles.
+    if (m_series.cycles > 0 && time > m_lastCycleTime && time - m_lastCycleTime > m_track->gapLimit) {
+        m_series.overTime->xs.push_back(
+            LoggerTimeToUnixSeconds(m_lastCycleTime + (time - m_lastCycleTime) / 2));
+        for (const auto& envelope : m_envelopes)
+            envelope->Append(std::numeric_limits<float>::quiet_NaN());
+    }
     // Plots need ascending times; a logger clock that stepped back keeps the
     // cycle at the previous time rather than breaking the order.
     m_lastCycleTime = std::max(m_lastCycleTime, time);
@@ -146,17 +160,17 @@ void RecordingSeriesBuilder::AddWavePoint(std::uint64_t burst, std::uint64_t tim
     b.ac.push_back(static_cast<float>(ac));
 }
 
-void RecordingSeriesBuilder::AddFix(std::uint64_t time, double latitude, double longitude) {
-    // Zero, zero is what a receiver reports before it has a fix.
-    if (latitude == 0 && longitude == 0)
+void RecordingSeriesBuilder::AddFix(const GpsFix& gps) {
+    if (!m_track->chainage)
+        m_track->chainage.emplace(static_cast<double>(m_series.header.chainage));
+    TrackFix fix{gps.time, gps.latitude, gps.longitude, 0, {}};
+    if (const std::optional<survey::FixRejection> rejection = m_track->chainage->Feed(gps))
+        fix.rejection = survey::RejectionName(*rejection);
+    else
+        fix.distance = m_track->chainage->Last()->chainage;
+    // Off the globe there is nothing to draw.
+    if (std::abs(gps.latitude) > 90 || std::abs(gps.longitude) > 180)
         return;
-    if (std::abs(latitude) > 90 || std::abs(longitude) > 180)
-        return;
-    TrackFix fix{time, latitude, longitude, static_cast<double>(m_series.header.chainage)};
-    if (!m_series.fixes.empty()) {
-        const TrackFix& last = m_series.fixes.back();
-        fix.distance = last.distance + GreatCircleMetres(last.latitude, last.longitude, latitude, longitude);
-    }
     m_series.fixes.push_back(fix);
 }
 
@@ -166,7 +180,10 @@ RecordingSeries RecordingSeriesBuilder::Finish() {
 }
 
 void RecordingSeriesBuilder::BuildAlongLine() {
-    const std::vector<TrackFix>& fixes = m_series.fixes;
+    std::vector<TrackFix> fixes;
+    for (const TrackFix& fix : m_series.fixes)
+        if (fix.Accepted())
+            fixes.push_back(fix);
     if (fixes.size() < 2 || fixes.back().time <= fixes.front().time)
         return;
     // Each cycle between the first and the last fix sits at the distance
@@ -191,9 +208,10 @@ void RecordingSeriesBuilder::BuildAlongLine() {
             ++segment;
         const TrackFix& a = fixes[segment];
         const TrackFix& b = fixes[segment + 1];
-        const double ta = LoggerTimeToUnixSeconds(a.time), tb = LoggerTimeToUnixSeconds(b.time);
-        const double share = tb > ta ? std::clamp((t - ta) / (tb - ta), 0.0, 1.0) : 0.0;
-        lastDistance = std::max(lastDistance, a.distance + share * (b.distance - a.distance));
+        const std::uint64_t time =
+            static_cast<std::uint64_t>(std::llround((t - kUnixSecondsAt2000) * 1000.0));
+        lastDistance =
+            std::max(lastDistance, survey::Interpolate({a.time, a.distance}, {b.time, b.distance}, time));
         plot->xs.push_back(lastDistance);
     }
     m_series.alongLine = plot;

@@ -6,11 +6,13 @@
 
 #include "PlotData.h"
 #include "recording/DataFileRecords.h"
+#include "recording/RecordingReader.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kelsit::viewer {
@@ -30,7 +32,11 @@ struct TrackFix {
     std::uint64_t time = 0; // logger time
     double latitude = 0;    // degrees
     double longitude = 0;
-    double distance = 0; // metres along the track from the header's chainage
+    double distance = 0; // chainage (metres): the header's plus the distance walked up to this fix
+    // Empty when the fix counts for position, else why not ("jump"); a
+    // rejected fix has no distance of its own and never joins the track.
+    std::string_view rejection;
+    bool Accepted() const { return rejection.empty(); }
 };
 
 // The indices of the series in RecordingSeries::overTime (and alongLine).
@@ -66,7 +72,7 @@ class RecordingSeriesBuilder {
     void AddCycle(std::uint64_t time, double onDc, double offDc, double onAc, double offAc); // volts
     // burst: 1 for the first; a new number starts a new burst.
     void AddWavePoint(std::uint64_t burst, std::uint64_t time, double dc, double ac);
-    void AddFix(std::uint64_t time, double latitude, double longitude);
+    void AddFix(const GpsFix& fix);
 
     // Works out the distances along the track and hands the result over.
     RecordingSeries Finish();
@@ -74,18 +80,14 @@ class RecordingSeriesBuilder {
   private:
     void BuildAlongLine();
 
+    struct Track; // the core's judgement of the fixes, kept out of this header
     RecordingSeries m_series;
+    std::shared_ptr<Track> m_track;
     std::vector<std::shared_ptr<MinMaxEnvelope>> m_envelopes;
     std::uint64_t m_lastCycleTime = 0;
 };
 
-// An Off potential meets the criterion when it is at or below it. Values are
-// held as floats, so a reading equal to the criterion is allowed a microvolt.
-inline bool MeetsCriterion(float offVolts, double criterionVolts) {
-    return static_cast<double>(offVolts) <= criterionVolts + 1e-6;
-}
-
-// Distance in metres between two points on the earth (haversine, mean radius).
-double GreatCircleMetres(double lat1, double lon1, double lat2, double lon2);
+// The core's one criterion rule: an Off potential meets it at or below it.
+bool MeetsCriterion(float offVolts, double criterionVolts);
 
 } // namespace kelsit::viewer

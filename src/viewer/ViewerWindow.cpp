@@ -1,8 +1,10 @@
 #include "ViewerWindow.h"
 
 #include "AxisTicks.h"
+#include "FindingsPanel.h"
 #include "FixesText.h"
 #include "LoggerWatcher.h"
+#include "MapPoints.h"
 #include "MapWidget.h"
 #include "PlotExport.h"
 #include "PlotWidget.h"
@@ -12,6 +14,7 @@
 #include "base/UserTexts.h"
 #include "export/ExportRun.h"
 #include "logger/LoggerDrive.h"
+#include "survey/Finding.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -126,9 +129,19 @@ void ViewerWindow::BuildLayout() {
     m_tabs->addTab(waveforms, tr("Waveforms"));
     m_tabs->addTab(m_map, tr("Map"));
 
+    m_findings = new FindingsPanel;
+    connect(m_findings, &FindingsPanel::Judged, this, &ViewerWindow::UpdateMapAndStatus);
+    connect(m_findings, &FindingsPanel::FindingChosen, this,
+            [this](const ShownFinding& finding) { ZoomToFinding(finding, *m_overTime, *m_alongLine); });
+    auto* plots = new QSplitter(Qt::Horizontal);
+    plots->addWidget(m_tabs);
+    plots->addWidget(m_findings);
+    plots->setStretchFactor(0, 1);
+    plots->setSizes({820, 260});
+
     m_splitter = new QSplitter(Qt::Horizontal);
     m_splitter->addWidget(m_table);
-    m_splitter->addWidget(m_tabs);
+    m_splitter->addWidget(plots);
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setChildrenCollapsible(false); // neither the list nor the plots can vanish
     m_splitter->setSizes({460, 820});
@@ -415,6 +428,7 @@ void ViewerWindow::ShowRecording() {
     const RecordingSeries& series = m_current->series;
     ShowPlaceholdersFor(m_panes, *m_current);
     m_overTime->SetData(series.cycles > 0 ? series.overTime : nullptr);
+    m_findings->Judge(m_current->hasHeader ? m_current->path : QString(), m_criterion->value());
     m_alongLine->SetData(series.alongLine);
     ShowBursts(m_panes, series);
     UpdateMapAndStatus();
@@ -442,6 +456,8 @@ void ViewerWindow::SetCriterion(double volts) {
     m_settings.SetCriterion(volts);
     for (PlotWidget* plot : {m_overTime, m_alongLine})
         plot->SetCriterion(volts);
+    if (m_current)
+        m_findings->Judge(m_current->hasHeader ? m_current->path : QString(), volts);
     UpdateMapAndStatus();
 }
 
@@ -449,7 +465,10 @@ void ViewerWindow::UpdateMapAndStatus() {
     if (!m_current)
         return;
     ShowFixes(m_panes, m_current->series, m_criterion->value());
-    m_status->setText(SummaryText(*m_current, m_criterion->value()));
+    QString lengthStatus;
+    if (const ShownJudgement* judgement = m_findings->Judgement())
+        lengthStatus = LengthStatus(*judgement);
+    m_status->setText(SummaryText(*m_current, m_criterion->value(), lengthStatus));
 }
 
 void ViewerWindow::Note(const QString& text) {
@@ -462,7 +481,7 @@ QString ViewerWindow::StatusText() const {
 
 bool ViewerWindow::Busy() const {
     return m_listingActive || m_loadingActive || m_exportingActive || !m_pendingListings.empty() ||
-           (m_extraction && m_extractionTimer->isActive());
+           m_findings->Busy() || (m_extraction && m_extractionTimer->isActive());
 }
 
 PlotWidget* ViewerWindow::CurrentPlot() const {

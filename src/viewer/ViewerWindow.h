@@ -20,6 +20,9 @@
 #include <optional>
 
 class QAction;
+namespace kelsit::viewer {
+class FindingsPanel;
+}
 class QDoubleSpinBox;
 class QLabel;
 class QListWidget;
@@ -81,6 +84,7 @@ class ViewerWindow : public QMainWindow {
     PlotWidget* WaveformPlot() const { return m_waveform; }
     QListWidget* BurstList() const { return m_bursts; }
     MapWidget* Map() const { return m_map; }
+    FindingsPanel* Findings() const { return m_findings; }
     QString StatusText() const;
     QString Destination() const { return m_destination; }
     QStringList SelectedPaths() const;
@@ -126,6 +130,7 @@ class ViewerWindow : public QMainWindow {
     PlotWidget* m_waveform = nullptr;
     QListWidget* m_bursts = nullptr;
     MapWidget* m_map = nullptr;
+    FindingsPanel* m_findings = nullptr;
     QDoubleSpinBox* m_criterion = nullptr;
     QLabel* m_status = nullptr;
     QProgressBar* m_progress = nullptr;

@@ -2,6 +2,7 @@
 // envelope against the data, a damaged file, extraction with and without
 // deletion, the settings, pictures, copied values and dropped files.
 
+#include "FindingsPanel.h"
 #include "MapWidget.h"
 #include "PlotWidget.h"
 #include "ProcessLocale.h"
@@ -189,6 +190,46 @@ class ViewerWindowTest : public QObject {
         for (const MapPoint& point : window.Map()->Points())
             misses += point.meetsCriterion == std::optional<bool>(false) ? 1 : 0;
         QCOMPARE(misses, 20); // every fix falls in a cycle numbered a multiple of 5: -0.900 V
+    }
+
+    void listsTheFindingsAndZoomsToTheChosenOne() {
+        TempSettings settings;
+        QTemporaryDir folder;
+        const QString path = survey::Write(folder.filePath("spike.RKM"));
+        ViewerSettings store;
+        ScriptedViewerPrompts prompts;
+        ViewerWindow window(store, prompts, NoDrives());
+        window.OpenPaths({path});
+        WAIT_IDLE(window);
+        QListWidget* list = window.Findings()->List();
+        int spike = -1;
+        for (int row = 0; row < list->count(); ++row)
+            if (list->item(row)->text().contains("spike"))
+                spike = row;
+        QVERIFY2(spike >= 0, "no spike among the findings");
+        list->setCurrentRow(spike);
+        const PlotRange x = window.OverTimePlot()->XRange();
+        QVERIFY(x.low < CycleX(1234) && CycleX(1234) < x.high);
+        QVERIFY(x.Span() < 60);
+        // Fixes 11.1 m apart every 100 s: 19 steps covered, all meeting -0.850 V.
+        QVERIFY2(window.StatusText().contains("covered 211.3 m, 100.0 % of it meets the criterion"),
+                 qPrintable(window.StatusText()));
+    }
+
+    void aRecordingGapBreaksTheLines() {
+        HeaderRecord header;
+        header.cycleDuration = 1000;
+        RecordingSeriesBuilder builder;
+        builder.SetHeader(header);
+        for (std::uint64_t t :
+             {survey::kStart, survey::kStart + 1000, survey::kStart + 9000, survey::kStart + 21000})
+            builder.AddCycle(t, -1.2, -0.9, 0, 0);
+        const RecordingSeries series = builder.Finish();
+        // 8 s apart is no gap (the limit is 10 s); 12 s apart is.
+        QCOMPARE(series.overTime->xs.size(), std::size_t(5));
+        QCOMPARE(series.overTime->xs[3], CycleX(15));
+        QVERIFY(std::isnan(series.overTime->series[kOffDc].envelope->Value(3)));
+        QCOMPARE(series.cycles, 4u);
     }
 
     void damagedFileListsAsDamagedAndPlotsWhatWasRead() {

@@ -5,7 +5,9 @@
 #include "export/RecordingExport.h"
 #include "recording/NearestCycle.h"
 #include "recording/RecordingSummary.h"
+#include "survey/Chainage.h"
 
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -39,26 +41,55 @@ std::string DamageNote(const RecordingRead& read);
 // Coordinates a map can show: latitude within +-90, longitude within +-180.
 bool OnTheMap(const GpsPointRecord& fix);
 
+// Where a fix stands for position along the line.
+struct FixPosition {
+    std::optional<survey::FixRejection> rejection; // nothing: accepted
+    std::optional<double> chainage;                // of an accepted fix, metres
+};
+
 // A pass of a map export: each fix a map can show goes to Write with the cycle
-// nearest to it in time. Call Finish after the pass.
+// nearest to it in time; Position() tells, during Write, whether the fix counts
+// for position. Call Finish after the pass.
 class MapFixPass : public RecordingVisitor {
   public:
-    MapFixPass()
-        : m_nearest(
-              [this](const GpsFix& fix, const std::optional<CycleSample>& cycle) { Write(fix, cycle); }) {}
+    explicit MapFixPass(const HeaderRecord& header)
+        : m_track(static_cast<double>(header.chainage)),
+          m_nearest([this](const GpsFix& fix, const std::optional<CycleSample>& cycle) {
+              m_position = m_positions.front();
+              m_positions.pop_front();
+              Write(fix, cycle);
+          }) {}
 
     void OnCycle(const CycleSample& cycle) override { m_nearest.OnCycle(cycle); }
     void OnGpsFix(const GpsFix& fix) override {
-        if (OnTheMap(fix.record))
-            m_nearest.OnGpsFix(fix);
+        FixPosition position{m_track.Feed(fix), std::nullopt};
+        if (!position.rejection)
+            position.chainage = m_track.Last()->chainage;
+        if (!OnTheMap(fix.record))
+            return;
+        m_positions.push_back(position);
+        m_nearest.OnGpsFix(fix);
     }
     void Finish() { m_nearest.Finish(); }
 
   protected:
     virtual void Write(const GpsFix& fix, const std::optional<CycleSample>& cycle) = 0;
+    const FixPosition& Position() const { return m_position; }
 
   private:
+    survey::ChainageTrack m_track;
+    std::deque<FixPosition> m_positions; // of the fixes waiting for their cycle
+    FixPosition m_position;
     NearestCycle m_nearest;
+};
+
+// Only the fixes that count for position make the track.
+class AcceptedFixes {
+  public:
+    bool Accept(const GpsFix& fix) { return !m_filter.Judge(fix) && OnTheMap(fix.record); }
+
+  private:
+    survey::FixFilter m_filter;
 };
 
 // "0000042 ch 1500 m 2014-04-19T14:56:07.890Z": station series, chainage and time.

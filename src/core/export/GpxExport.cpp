@@ -1,6 +1,8 @@
 // GPX 1.1: every GPS fix as a waypoint (with the nearest cycle's potentials in
 // its description and, as numbers, in extension elements of the utility's own
-// namespace) and the survey as one track with time and elevation.
+// namespace; a fix rejected for position says so in its type) and the survey
+// as one track, with time and elevation, through the fixes that count for
+// position.
 
 #include "base/IsoTime.h"
 #include "export/ExportFile.h"
@@ -28,7 +30,8 @@ void StartPoint(XmlExportWriter& xml, const char* element, const GpsFix& fix) {
 
 class WaypointWriter final : public MapFixPass {
   public:
-    WaypointWriter(XmlExportWriter& xml, const HeaderRecord& header) : m_xml(xml), m_header(header) {}
+    WaypointWriter(XmlExportWriter& xml, const HeaderRecord& header)
+        : MapFixPass(header), m_xml(xml), m_header(header) {}
 
   private:
     void Write(const GpsFix& fix, const std::optional<CycleSample>& cycle) override {
@@ -39,6 +42,9 @@ class WaypointWriter final : public MapFixPass {
                                       " V (cycle at " + IsoUtc(cycle->time) + ")");
         else
             m_xml.Element("desc", "No cycle recorded");
+        if (Position().rejection)
+            m_xml.Element("type",
+                          "rejected fix: " + std::string(survey::RejectionName(*Position().rejection)));
         m_xml.Element("sat", std::to_string(fix.satsInSolution));
         if (cycle) {
             m_xml.Start("extensions"); // the last of a waypoint's elements
@@ -57,7 +63,7 @@ class TrackPointWriter final : public RecordingVisitor {
   public:
     explicit TrackPointWriter(XmlExportWriter& xml) : m_xml(xml) {}
     void OnGpsFix(const GpsFix& fix) override {
-        if (!OnTheMap(fix.record))
+        if (!m_accepted.Accept(fix))
             return;
         StartPoint(m_xml, "trkpt", fix);
         m_xml.Element("sat", std::to_string(fix.satsInSolution));
@@ -66,6 +72,7 @@ class TrackPointWriter final : public RecordingVisitor {
 
   private:
     XmlExportWriter& m_xml;
+    AcceptedFixes m_accepted;
 };
 
 } // namespace

@@ -1,21 +1,32 @@
-// KML 2.2 for mapping tools: the survey track as a line and a placemark per
-// GPS fix with the On and Off potentials of the cycle nearest to it in time,
-// styled by whether Off is more negative than the criterion. The potentials
-// are typed fields of a declared schema, so GIS tools read them as numbers.
+// KML 2.2 for mapping tools: the survey track as a line through the fixes that
+// count for position and a placemark per GPS fix with the On and Off
+// potentials of the cycle nearest to it in time, styled by whether Off meets
+// the criterion; a fix rejected for position is marked apart. The potentials
+// and the chainage are typed fields of a declared schema, so GIS tools read
+// them as numbers.
 
 #include "base/IsoTime.h"
+#include "base/NumberFormat.h"
 #include "export/ExportFile.h"
 #include "export/ExportWriters.h"
 #include "export/MapCycleFields.h"
 #include "export/XmlExportWriter.h"
+#include "survey/Criterion.h"
 
 #include <charconv>
+#include <cmath>
 
 namespace kelsit {
 namespace {
 
 constexpr const char* kKmlNamespace = "http://www.opengis.net/kml/2.2";
 constexpr const char* kCycleSchemaId = "cycle";
+constexpr const char* kChainageField = "chainage_m";
+
+std::string MetresText(double metres) {
+    char text[kMaxNumberText];
+    return std::string(text, FormatScaled(text, std::llround(metres * 10), 1));
+}
 
 std::string Coordinates(const GpsPointRecord& fix) {
     return Degrees(fix.longitude) + "," + Degrees(fix.latitude) + "," + std::to_string(fix.altitude);
@@ -26,19 +37,20 @@ class TrackWriter final : public RecordingVisitor {
   public:
     explicit TrackWriter(XmlExportWriter& xml) : m_xml(xml) {}
     void OnGpsFix(const GpsFix& fix) override {
-        if (OnTheMap(fix.record))
+        if (m_accepted.Accept(fix))
             m_xml.Text(Coordinates(fix.record) + "\n");
     }
 
   private:
     XmlExportWriter& m_xml;
+    AcceptedFixes m_accepted;
 };
 
 // Pass two: a placemark per fix.
 class PlacemarkWriter final : public MapFixPass {
   public:
     PlacemarkWriter(XmlExportWriter& xml, const HeaderRecord& header, double criterion)
-        : m_xml(xml), m_header(header), m_criterion(criterion) {}
+        : MapFixPass(header), m_xml(xml), m_header(header), m_criterion(criterion) {}
 
   private:
     void Write(const GpsFix& fix, const std::optional<CycleSample>& cycle) override {
@@ -48,15 +60,20 @@ class PlacemarkWriter final : public MapFixPass {
         m_xml.Start("TimeStamp");
         m_xml.Element("when", IsoUtc(fix.time));
         m_xml.End();
-        m_xml.Element("styleUrl", !cycle                       ? "#no-cycle"
-                                  : cycle->offDc < m_criterion ? "#meets-criterion"
-                                                               : "#misses-criterion");
-        if (cycle) {
+        m_xml.Element("styleUrl", Position().rejection                                ? "#rejected-fix"
+                                  : !cycle                                            ? "#no-cycle"
+                                  : survey::MeetsCriterion(cycle->offDc, m_criterion) ? "#meets-criterion"
+                                                                                      : "#misses-criterion");
+        if (cycle || Position().chainage) {
             m_xml.Start("ExtendedData");
             m_xml.Start("SchemaData");
             m_xml.Attribute("schemaUrl", std::string("#") + kCycleSchemaId);
-            for (const MapCycleField& field : kMapCycleFields)
-                SimpleData(field.name, field.text(*cycle));
+            if (cycle) {
+                for (const MapCycleField& field : kMapCycleFields)
+                    SimpleData(field.name, field.text(*cycle));
+            }
+            if (Position().chainage)
+                SimpleData(kChainageField, MetresText(*Position().chainage));
             m_xml.End();
             m_xml.End();
         }
@@ -83,11 +100,14 @@ class PlacemarkWriter final : public MapFixPass {
             char* end = std::to_chars(criterion, criterion + sizeof criterion, m_criterion,
                                       std::chars_format::fixed, 3)
                             .ptr;
-            text += "Off more negative than " + std::string(criterion, end) +
-                    " V: " + (cycle->offDc < m_criterion ? "yes" : "no") + "\n";
+            text += "Off at or below " + std::string(criterion, end) +
+                    " V: " + (survey::MeetsCriterion(cycle->offDc, m_criterion) ? "yes" : "no") + "\n";
         } else {
             text += "No cycle recorded\n";
         }
+        if (Position().rejection)
+            text +=
+                "Not used for position: " + std::string(survey::RejectionName(*Position().rejection)) + "\n";
         text += "Satellites " + std::to_string(fix.satsInSolution) + " of " +
                 std::to_string(fix.satsVisible) + ", solution valid " + std::to_string(fix.solutionValid);
         return text;
@@ -111,6 +131,7 @@ void Styles(XmlExportWriter& xml) {
     IconStyle(xml, "meets-criterion", "ff00c000");  // aabbggrr: green
     IconStyle(xml, "misses-criterion", "ff0000ff"); // red
     IconStyle(xml, "no-cycle", "ff909090");         // grey
+    IconStyle(xml, "rejected-fix", "80c0c0c0");     // pale grey, half transparent
     xml.Start("Style");
     xml.Attribute("id", "track");
     xml.Start("LineStyle");
@@ -132,6 +153,11 @@ void CycleSchema(XmlExportWriter& xml) {
         xml.Element("displayName", field.displayName);
         xml.End();
     }
+    xml.Start("SimpleField");
+    xml.Attribute("type", "float");
+    xml.Attribute("name", kChainageField);
+    xml.Element("displayName", "Chainage (m)");
+    xml.End();
     xml.End();
 }
 

@@ -10,7 +10,10 @@
 #include "export/ExportWriters.h"
 #include "recording/HeaderFields.h"
 
+#include "survey/Chainage.h"
+
 #include <array>
+#include <cmath>
 
 namespace kelsit {
 namespace {
@@ -96,8 +99,8 @@ class CsvTable {
 
 class TidyCsvWriter final : public RecordingVisitor {
   public:
-    TidyCsvWriter(CsvTable& cycles, CsvTable& waveform, CsvTable& gps)
-        : m_cycles(cycles), m_waveform(waveform), m_gps(gps) {}
+    TidyCsvWriter(CsvTable& cycles, CsvTable& waveform, CsvTable& gps, const std::string& source)
+        : m_cycles(cycles), m_waveform(waveform), m_gps(gps), m_chainage(source) {}
 
     void OnCycle(const CycleSample& cycle) override {
         char* p = m_cycles.Begin();
@@ -106,6 +109,9 @@ class TidyCsvWriter final : public RecordingVisitor {
         p = Volts(m_cycles, m_cycles.Separator(p), cycle.off.dc);
         p = Volts(m_cycles, m_cycles.Separator(p), cycle.on.ac);
         p = Volts(m_cycles, m_cycles.Separator(p), cycle.off.ac);
+        p = m_cycles.Separator(p);
+        if (const std::optional<double> chainage = m_chainage.At(cycle.time))
+            p = m_cycles.Scaled(p, std::llround(*chainage * 10), 1);
         m_cycles.End(p);
     }
     void OnWavePoint(const WaveSample& sample) override {
@@ -136,6 +142,7 @@ class TidyCsvWriter final : public RecordingVisitor {
     CsvTable& m_cycles;
     CsvTable& m_waveform;
     CsvTable& m_gps;
+    survey::ChainageCursor m_chainage;
 };
 
 void WriteHeaderTable(CsvTable& table, const ExportJob& job, const RecordingRead& read) {
@@ -176,11 +183,11 @@ WriterResult WriteTidyCsv(const ExportJob& job) {
             return result;
         }
     }
-    cycles.Labels({"Time (UTC)", "On DC (V)", "Off DC (V)", "On AC (V)", "Off AC (V)"});
+    cycles.Labels({"Time (UTC)", "On DC (V)", "Off DC (V)", "On AC (V)", "Off AC (V)", "Chainage (m)"});
     waveform.Labels({"Burst", "Time (UTC)", "AC (V)", "DC (V)"});
     gps.Labels({"Time (UTC)", "Latitude (deg)", "Longitude (deg)", "Altitude (m)", "Sats Visible",
                 "Sats In Solution", "Solution Valid"});
-    TidyCsvWriter writer(cycles, waveform, gps);
+    TidyCsvWriter writer(cycles, waveform, gps, job.source);
     result.read = ReadRecording(job.source, writer);
     WriteHeaderTable(header, job, *result.read);
 

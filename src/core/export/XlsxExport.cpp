@@ -11,6 +11,8 @@
 #include "export/ExportWriters.h"
 #include "recording/HeaderFields.h"
 
+#include "survey/Chainage.h"
+
 #include <xlsxwriter.h>
 
 #include <filesystem>
@@ -49,6 +51,7 @@ struct Formats {
     lxw_format* date = nullptr;
     lxw_format* volts = nullptr;
     lxw_format* degrees = nullptr;
+    lxw_format* metres = nullptr;
 };
 
 // A table that continues on "Name (2)", "Name (3)", ... when a sheet is full.
@@ -93,13 +96,14 @@ class SheetSeries {
 
 class XlsxWriter final : public RecordingVisitor {
   public:
-    XlsxWriter(lxw_workbook* book, const Formats& formats)
-        : m_formats(formats), m_cycles(book, formats, "Cycles",
-                                       {{"Time (UTC)", 24},
-                                        {"On DC (V)", 11},
-                                        {"Off DC (V)", 11},
-                                        {"On AC (V)", 11},
-                                        {"Off AC (V)", 11}}),
+    XlsxWriter(lxw_workbook* book, const Formats& formats, const std::string& source)
+        : m_formats(formats), m_chainage(source), m_cycles(book, formats, "Cycles",
+                                                           {{"Time (UTC)", 24},
+                                                            {"On DC (V)", 11},
+                                                            {"Off DC (V)", 11},
+                                                            {"On AC (V)", 11},
+                                                            {"Off AC (V)", 11},
+                                                            {"Chainage (m)", 13}}),
           m_waveform(book, formats, "Waveform",
                      {{"Burst", 8}, {"Time (UTC)", 24}, {"AC (V)", 10}, {"DC (V)", 10}}),
           m_gps(book, formats, "GPS",
@@ -119,6 +123,8 @@ class XlsxWriter final : public RecordingVisitor {
         Number(sheet, row, 2, cycle.offDc, m_formats.volts);
         Number(sheet, row, 3, cycle.onAc, m_formats.volts);
         Number(sheet, row, 4, cycle.offAc, m_formats.volts);
+        if (const std::optional<double> chainage = m_chainage.At(cycle.time))
+            Number(sheet, row, 5, *chainage, m_formats.metres);
     }
     void OnWavePoint(const WaveSample& sample) override {
         lxw_row_t row = 0;
@@ -153,6 +159,7 @@ class XlsxWriter final : public RecordingVisitor {
     }
 
     const Formats& m_formats;
+    survey::ChainageCursor m_chainage;
     SheetSeries m_cycles;
     SheetSeries m_waveform;
     SheetSeries m_gps;
@@ -197,6 +204,8 @@ Formats MakeFormats(lxw_workbook* book) {
     format_set_num_format(formats.volts, "0.000");
     formats.degrees = workbook_add_format(book);
     format_set_num_format(formats.degrees, "0.0000000");
+    formats.metres = workbook_add_format(book);
+    format_set_num_format(formats.metres, "0.0");
     return formats;
 }
 
@@ -229,7 +238,7 @@ WriterResult WriteXlsx(const ExportJob& job) {
     }
     const Formats formats = MakeFormats(book);
     lxw_worksheet* headerSheet = workbook_add_worksheet(book, "Header");
-    XlsxWriter writer(book, formats);
+    XlsxWriter writer(book, formats, job.source);
     result.read = ReadRecording(job.source, writer);
     WriteHeaderSheet(headerSheet, formats, *job.summary.header, *result.read);
     const bool closed = workbook_close(book) == LXW_NO_ERROR;

@@ -173,8 +173,9 @@ TEST_F(RecordingExportTest, TidyCsvTablesAreStrictRfc4180WithLiteralRows) {
                                                       Out("_tidy_waveform.csv"), Out("_tidy_gps.csv")}));
     EXPECT_EQ(ListFolder(m_dest.Path()).size(), 4u); // no temporary file left
 
-    EXPECT_EQ(ReadText(Out("_tidy_cycles.csv")), "Time (UTC),On DC (V),Off DC (V),On AC (V),Off AC (V)\r\n"
-                                                 "2014-04-19T14:56:07.890Z,-1.200,-0.850,0.012,-0.010\r\n");
+    EXPECT_EQ(ReadText(Out("_tidy_cycles.csv")),
+              "Time (UTC),On DC (V),Off DC (V),On AC (V),Off AC (V),Chainage (m)\r\n"
+              "2014-04-19T14:56:07.890Z,-1.200,-0.850,0.012,-0.010,\r\n");
     EXPECT_EQ(ReadText(Out("_tidy_waveform.csv")), "Burst,Time (UTC),AC (V),DC (V)\r\n"
                                                    "1,2014-04-19T14:56:06.500Z,0.025,-1.190\r\n");
     EXPECT_EQ(ReadText(Out("_tidy_gps.csv")),
@@ -202,8 +203,9 @@ TEST_F(RecordingExportTest, TidyCsvForACommaLocale) {
     options.delimiter = ';';
     options.decimalComma = true;
     ASSERT_EQ(ExportRecording(source, m_dest.Prefix(), options).outcome, ExportOutcome::Written);
-    EXPECT_EQ(ReadText(Out("_tidy_cycles.csv")), "Time (UTC);On DC (V);Off DC (V);On AC (V);Off AC (V)\r\n"
-                                                 "2014-04-19T14:56:07.890Z;-1,200;-0,850;0,012;-0,010\r\n");
+    EXPECT_EQ(ReadText(Out("_tidy_cycles.csv")),
+              "Time (UTC);On DC (V);Off DC (V);On AC (V);Off AC (V);Chainage (m)\r\n"
+              "2014-04-19T14:56:07.890Z;-1,200;-0,850;0,012;-0,010;\r\n");
     const std::string gps = ReadText(Out("_tidy_gps.csv"));
     EXPECT_EQ(gps.substr(gps.find("\r\n") + 2),
               "2014-04-19T14:56:08.000Z;52,3456789;-1,4567890;118;11;9;1\r\n");
@@ -228,7 +230,7 @@ TEST_F(RecordingExportTest, ADamagedFileExportsWhatCameBeforeAndSaysSo) {
     const ExportResult result = ExportRecording(source, m_dest.Prefix(), {});
     EXPECT_EQ(result.outcome, ExportOutcome::WrittenPartly);
     EXPECT_EQ(result.read.stop->offset, b.Size() - 1);
-    EXPECT_EQ(ReadText(Out("_tidy_cycles.csv")).size(), 107u); // the labels and the one cycle
+    EXPECT_EQ(ReadText(Out("_tidy_cycles.csv")).size(), 121u); // the labels and the one cycle
     const auto header = ParseRfc4180(ReadText(Out("_tidy_header.csv")), ',');
     ASSERT_TRUE(header);
     EXPECT_EQ(header->back(),
@@ -320,7 +322,8 @@ TEST_F(RecordingExportTest, KmlPlacemarksCarryTheNearestCycleAndTheCriterion) {
     const xmlNode* document = Child(root, "Document");
     ASSERT_TRUE(document);
     EXPECT_EQ(ChildNames(document),
-              (std::vector<std::string>{"name", "description", "Style", "Style", "Style", "Style", "Schema",
+              (std::vector<std::string>{"name", "description", "Style", "Style", "Style", "Style", "Style",
+                                        "Schema",
                                         "Placemark", "Folder"}));
     EXPECT_EQ(Content(Child(document, "name")), "0000042 ch 1500 m 2014-04-19T14:56:07.890Z");
     EXPECT_NE(Content(Child(document, "description")).find("Notes: Fence <gate> & \"yard\""),
@@ -350,7 +353,8 @@ TEST_F(RecordingExportTest, KmlPlacemarksCarryTheNearestCycleAndTheCriterion) {
     EXPECT_EQ(fields, (std::vector<std::string>{
                           "SimpleField float on_dc_v On DC (V)", "SimpleField float off_dc_v Off DC (V)",
                           "SimpleField float on_ac_v On AC (V)", "SimpleField float off_ac_v Off AC (V)",
-                          "SimpleField string cycle_time Cycle time (UTC)"}));
+                          "SimpleField string cycle_time Cycle time (UTC)",
+                          "SimpleField float chainage_m Chainage (m)"}));
     const xmlNode* extended = Child(placemarks[1], "ExtendedData");
     ASSERT_TRUE(extended);
     ASSERT_TRUE(Child(extended, "SchemaData"));
@@ -361,7 +365,8 @@ TEST_F(RecordingExportTest, KmlPlacemarksCarryTheNearestCycleAndTheCriterion) {
         values.push_back(Name(value) + " " + Attribute(value, "name") + "=" + Content(value));
     EXPECT_EQ(values, (std::vector<std::string>{"SimpleData on_dc_v=-1.100", "SimpleData off_dc_v=-0.800",
                                                 "SimpleData on_ac_v=0.008", "SimpleData off_ac_v=0.007",
-                                                "SimpleData cycle_time=2014-04-19T14:55:10.000Z"}));
+                                                "SimpleData cycle_time=2014-04-19T14:55:10.000Z",
+                                                "SimpleData chainage_m=CHAINAGE"}));
     EXPECT_NE(Content(Child(placemarks[0], "description")).find("On -1.200 V, Off -0.900 V"),
               std::string::npos);
 }

@@ -1,0 +1,143 @@
+// kelsit-cli check: judges a survey before the surveyor leaves the site, from
+// the recordings on the logger or in folders: findings, coverage, the share
+// that meets the criterion, and a verdict in the exit status.
+
+#include "CheckReport.h"
+#include "Commands.h"
+#include "Diagnostics.h"
+#include "LoggerRootOption.h"
+#include "OptionParser.h"
+#include "base/UserTexts.h"
+#include "logger/LoggerDataFiles.h"
+#include "logger/LoggerDrive.h"
+#include "survey/SurveyCheck.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+
+namespace kelsit::cli {
+namespace {
+
+constexpr int kExitVerdictFail = 3;
+
+// An option with a decimal value, scaled into its threshold.
+struct DecimalOption {
+    const char* name;
+    const char* valueName;
+    double* target;
+    double scale; // option units per threshold unit
+    const char* help;
+    std::optional<std::string> text = std::nullopt;
+};
+
+std::optional<double> ParseDecimal(const std::string& text) {
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || errno != 0 || *end != '\0' || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::deque<DecimalOption> DecimalOptions(survey::CheckThresholds& t) {
+    return {
+        {"--criterion", "V", &t.criterion, 1, "Off at or below this meets the criterion (default -0.85)"},
+        {"--gap-cycles", "N", &t.gapCycles, 1, "recording gap: more than N cycle durations (3) ..."},
+        {"--gap-min-s", "S", &t.gapMinSeconds, 1, "... and more than S seconds (10)"},
+        {"--gps-gap-s", "S", &t.gpsGapSeconds, 1, "GPS gap: no accepted fix for more than S seconds (60)"},
+        {"--still-m", "M", &t.stillMetres, 1, "standing still: fixes within M metres (3) ..."},
+        {"--still-s", "S", &t.stillSeconds, 1, "... for at least S seconds (60)"},
+        {"--dead-mv", "MV", &t.deadVolts, 1000, "no interruption: On and Off closer than MV millivolts (10)"},
+        {"--spike-v", "V", &t.spikeVolts, 1, "spike: Off off both neighbours by more than V volts (0.1) ..."},
+        {"--spike-agree-v", "V", &t.spikeAgreeVolts, 1, "... while they agree within V volts (0.02)"},
+        {"--coverage-gap-m", "M", &t.coverageGapMetres, 1, "coverage gap: more than M metres uncovered (5)"},
+        {"--overlap-m", "M", &t.overlapMetres, 1, "overlap: more than M metres covered twice (5)"},
+    };
+}
+
+// The recordings to judge: the logger's, or those under the paths given.
+std::optional<RecordingList> Recordings(const std::vector<std::string>& paths,
+                                        const std::optional<std::string>& loggerRoot) {
+    if (!paths.empty())
+        return FindRecordings(paths);
+    LoggerDrive drive(MakeLoggerDriveTable(loggerRoot));
+    drive.Locate();
+    if (!drive.m_found) {
+        PrintDiagnostic(kLoggerNotFoundMessage);
+        return std::nullopt;
+    }
+    return ListLoggerDataFiles(drive.m_rootPath);
+}
+
+} // namespace
+
+int RunCheck(const Arguments& arguments) {
+    survey::CheckThresholds thresholds;
+    std::deque<DecimalOption> decimals = DecimalOptions(thresholds);
+    std::optional<std::string> loggerRoot;
+    bool json = false;
+    OptionParser parser("check",
+                        "[--criterion V] [--json] [--logger-root DIR] [THRESHOLD OPTION]... [FILE|FOLDER]...",
+                        "Judges a survey before leaving the site: the recordings of each station\n"
+                        "series, in chainage order, with what is wrong or doubtful in them. With no\n"
+                        "FILE or FOLDER, the attached logger's recordings, as list takes them.\n"
+                        "Prints one line per finding (series, chainage from-to, time from-to, kind,\n"
+                        "detail), a summary per recording and per survey, and the verdict. Kinds that\n"
+                        "fail a survey: below-criterion, recording-gap, no-interruption, coverage-gap,\n"
+                        "damaged; warnings: gps-gap, rejected-fix, standing-still, spike, overlap.\n"
+                        "A GPS fix counts for position when its solution is valid, it has 4 or more\n"
+                        "satellites, it is not at 0/0 and it is not more than 15 m/s from the fix\n"
+                        "before; chainage is the header's plus the distance walked along such fixes.");
+    AddLoggerRootOption(parser, loggerRoot);
+    parser.Flag("--json", json, "print one JSON document instead of lines");
+    for (DecimalOption& option : decimals)
+        parser.Value(option.name, option.valueName, option.text, option.help);
+    parser
+        .Number("--below-cycles", "N", thresholds.belowRunCycles,
+                "below criterion: at least N consecutive cycles miss it (3) ...")
+        .Number("--below-merge", "N", thresholds.belowMergeCycles,
+                "... runs fewer than N meeting cycles apart are one (3)")
+        .Number("--dead-cycles", "N", thresholds.deadCycles, "no interruption: at least N cycles (10)")
+        .Notes("A negative value is written with '=': --criterion=-0.9.\n"
+               "Exit status: 0 pass, 3 fail, 1 a file could not be read (or no logger\n"
+               "found), 2 usage error.");
+    std::vector<std::string> paths;
+    if (auto status = parser.Parse(arguments, paths))
+        return *status;
+    if (!LoggerRootIsUsable(parser, loggerRoot))
+        return kExitUsage;
+    for (DecimalOption& option : decimals) {
+        if (!option.text)
+            continue;
+        const std::optional<double> value = ParseDecimal(*option.text);
+        if (!value)
+            return parser.UsageError(std::string(option.name) + " needs a number, e.g. " + option.name +
+                                     "=1.5");
+        *option.target = *value / option.scale;
+    }
+
+    const std::optional<RecordingList> list = Recordings(paths, loggerRoot);
+    if (!list)
+        return kExitFailed;
+    bool unreadable = false;
+    for (const std::string& folder : list->unreadable) {
+        PrintFileDiagnostic("cannot read folder", folder, 0);
+        unreadable = true;
+    }
+    const survey::CheckResult result = survey::CheckSurvey(list->files, thresholds);
+    for (const survey::RecordingCheck& r : result.recordings)
+        if (!r.Judged())
+            PrintDiagnostic(r.path + ": " + DescribeRead(r.read) + "; not judged");
+    const std::string report =
+        json ? CheckJson(result, thresholds.criterion) : CheckText(result, thresholds.criterion);
+    std::fputs(report.c_str(), stdout);
+    std::fflush(stdout);
+    if (unreadable || result.unreadable)
+        return kExitFailed;
+    return result.pass ? kExitOk : kExitVerdictFail;
+}
+
+} // namespace kelsit::cli

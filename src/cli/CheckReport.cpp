@@ -1,0 +1,159 @@
+#include "CheckReport.h"
+
+#include "base/IsoTime.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <cstdio>
+
+namespace kelsit::cli {
+namespace {
+
+using survey::CheckResult;
+using survey::DecimalText;
+using survey::Finding;
+using survey::RecordingCheck;
+using survey::SurveyCheck;
+using Json = nlohmann::ordered_json;
+
+std::string Series(std::uint32_t series) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%07lu", static_cast<unsigned long>(series));
+    return text;
+}
+
+std::string Chainage(const std::optional<double>& metres) {
+    return metres ? DecimalText(*metres, 1) : "?";
+}
+
+std::string Share(double part, double whole) {
+    return whole > 0 ? DecimalText(100.0 * part / whole, 1) + " %" : "-";
+}
+
+std::string FindingLine(std::uint32_t series, const Finding& f) {
+    return Series(series) + "  " + Chainage(f.fromChainage) + "-" + Chainage(f.toChainage) + " m  " +
+           IsoUtc(f.from) + ".." + IsoUtc(f.to) + "  " + std::string(survey::KindName(f.kind)) + "  " +
+           f.detail + "\n";
+}
+
+std::string RecordingLine(const RecordingCheck& r) {
+    if (!r.Judged())
+        return r.path + ": not judged (" + DescribeRead(r.read) + ")\n";
+    std::string line = r.path + ": series " + Series(r.header->stationSeries) + ", chainage " +
+                       Chainage(r.chainageFrom) + "-" + Chainage(r.chainageTo) + " m, " +
+                       std::to_string(r.cycles) + " cycles, covered " + DecimalText(r.coveredMetres, 1) +
+                       " m, meets " + DecimalText(r.meetsMetres, 1) + " m (" +
+                       Share(r.meetsMetres, r.coveredMetres) + ")";
+    if (r.minOff)
+        line += ", Off min/mean/max " + DecimalText(*r.minOff, 3) + "/" + DecimalText(*r.meanOff, 3) + "/" +
+                DecimalText(*r.maxOff, 3) + " V, mean IR drop " + DecimalText(*r.meanIrDrop, 3) + " V";
+    return line + "\n";
+}
+
+std::string SurveyLine(const SurveyCheck& s) {
+    return "series " + Series(s.stationSeries) + ": chainage " + Chainage(s.chainageFrom) + "-" +
+           Chainage(s.chainageTo) + " m, " + std::to_string(s.recordings.size()) + " recording" +
+           (s.recordings.size() == 1 ? "" : "s") + ", covered " + DecimalText(s.coveredMetres, 1) +
+           " m, meets " + DecimalText(s.meetsMetres, 1) + " m (" + Share(s.meetsMetres, s.coveredMetres) +
+           ")\n";
+}
+
+// A number rounded to the decimals shown, or null.
+Json Number(const std::optional<double>& value, int decimals) {
+    if (!value)
+        return nullptr;
+    const double scale = std::pow(10.0, decimals);
+    return std::round(*value * scale) / scale;
+}
+
+Json FindingsJson(const std::vector<Finding>& findings) {
+    Json list = Json::array();
+    for (const Finding& f : findings)
+        list.push_back({{"kind", survey::KindName(f.kind)},
+                        {"from", IsoUtc(f.from)},
+                        {"to", IsoUtc(f.to)},
+                        {"from_chainage_m", Number(f.fromChainage, 2)},
+                        {"to_chainage_m", Number(f.toChainage, 2)},
+                        {"detail", f.detail}});
+    return list;
+}
+
+Json RecordingJson(const RecordingCheck& r) {
+    Json item;
+    item["file"] = r.path;
+    if (!r.Judged()) {
+        item["error"] = DescribeRead(r.read);
+        return item;
+    }
+    item["station_series"] = r.header->stationSeries;
+    item["chainage_from_m"] = Number(r.chainageFrom, 2);
+    item["chainage_to_m"] = Number(r.chainageTo, 2);
+    item["cycles"] = r.cycles;
+    item["covered_m"] = Number(r.coveredMetres, 2);
+    item["meets_m"] = Number(r.meetsMetres, 2);
+    item["min_off_v"] = Number(r.minOff, 3);
+    item["mean_off_v"] = Number(r.meanOff, 3);
+    item["max_off_v"] = Number(r.maxOff, 3);
+    item["mean_ir_drop_v"] = Number(r.meanIrDrop, 3);
+    item["findings"] = FindingsJson(r.findings);
+    return item;
+}
+
+} // namespace
+
+std::string CheckText(const CheckResult& result, double criterion) {
+    std::string text;
+    std::size_t failing = 0, warnings = 0;
+    auto count = [&](const std::vector<Finding>& findings) {
+        for (const Finding& f : findings)
+            ++(survey::Fails(f.kind) ? failing : warnings);
+    };
+    for (const RecordingCheck& r : result.recordings) {
+        for (const Finding& f : r.findings)
+            text += FindingLine(r.header->stationSeries, f);
+        count(r.findings);
+    }
+    for (const SurveyCheck& s : result.surveys) {
+        for (const Finding& f : s.findings)
+            text += FindingLine(s.stationSeries, f);
+        count(s.findings);
+    }
+    text += "\nRecordings (criterion " + DecimalText(criterion, 3) + " V):\n";
+    for (const RecordingCheck& r : result.recordings)
+        text += "  " + RecordingLine(r);
+    text += "Surveys:\n";
+    for (const SurveyCheck& s : result.surveys)
+        text += "  " + SurveyLine(s);
+    text += std::string("\nVerdict: ") + (result.pass ? "pass" : "fail") + " (" + std::to_string(failing) +
+            " failing, " + std::to_string(warnings) + " warning" + (warnings == 1 ? "" : "s") + ")" +
+            (result.unreadable ? "; a file could not be judged" : "") + "\n";
+    return text;
+}
+
+std::string CheckJson(const CheckResult& result, double criterion) {
+    Json document;
+    document["criterion_v"] = Number(criterion, 4);
+    document["verdict"] = result.pass ? "pass" : "fail";
+    Json recordings = Json::array();
+    for (const RecordingCheck& r : result.recordings)
+        recordings.push_back(RecordingJson(r));
+    document["recordings"] = recordings;
+    Json surveys = Json::array();
+    for (const SurveyCheck& s : result.surveys) {
+        Json order = Json::array();
+        for (std::size_t index : s.recordings)
+            order.push_back(result.recordings[index].path);
+        surveys.push_back({{"station_series", s.stationSeries},
+                           {"chainage_from_m", Number(s.chainageFrom, 2)},
+                           {"chainage_to_m", Number(s.chainageTo, 2)},
+                           {"covered_m", Number(s.coveredMetres, 2)},
+                           {"meets_m", Number(s.meetsMetres, 2)},
+                           {"recordings", order},
+                           {"findings", FindingsJson(s.findings)}});
+    }
+    document["survey"] = surveys;
+    return document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+} // namespace kelsit::cli

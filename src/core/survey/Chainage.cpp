@@ -1,0 +1,116 @@
+#include "survey/Chainage.h"
+
+#include "recording/RecordWalk.h"
+
+#include <algorithm>
+
+namespace kelsit::survey {
+
+double Interpolate(const AcceptedPoint& a, const AcceptedPoint& b, std::uint64_t time) {
+    if (b.time <= a.time || time <= a.time)
+        return a.chainage;
+    if (time >= b.time)
+        return b.chainage;
+    const double share = static_cast<double>(time - a.time) / static_cast<double>(b.time - a.time);
+    return a.chainage + share * (b.chainage - a.chainage);
+}
+
+std::optional<FixRejection> ChainageTrack::Feed(const GpsFix& fix) {
+    if (const std::optional<FixRejection> rejection = m_filter.Judge(fix))
+        return rejection;
+    m_previous = m_last;
+    m_last = AcceptedPoint{fix.time, m_last ? m_last->chainage + m_filter.LastStep() : m_start};
+    return std::nullopt;
+}
+
+Place Place::At(const ChainageTrack& track, std::uint64_t time) {
+    Place place;
+    place.time = time;
+    const std::optional<AcceptedPoint>& last = track.Last();
+    if (!last) {
+        place.settled = true; // before the first accepted fix
+    } else if (time >= last->time) {
+        place.before = last;
+        if (time == last->time) {
+            place.chainage = last->chainage;
+            place.settled = true;
+        }
+    } else {
+        // The clock stepped back: the place lies among fixes already passed.
+        const std::optional<AcceptedPoint>& previous = track.Previous();
+        if (previous && time >= previous->time)
+            place.chainage = Interpolate(*previous, *last, time);
+        place.settled = true;
+    }
+    return place;
+}
+
+void Place::Settle(const AcceptedPoint& next) {
+    if (settled)
+        return;
+    if (!before) { // taken before any accepted fix
+        settled = true;
+        return;
+    }
+    if (next.time < time) {
+        before = next;
+        return;
+    }
+    chainage = Interpolate(*before, next, time);
+    settled = true;
+}
+
+ChainageCursor::ChainageCursor(const std::string& path) {
+    std::uint8_t type = 0;
+    HeaderRecord header;
+    if (!m_reader.Open(path) || m_reader.ReadTypeByte(type) != TypeByteResult::Read ||
+        type != static_cast<std::uint8_t>(RecordType::Header) || !m_reader.ReadHeader(header)) {
+        m_ended = true;
+        return;
+    }
+    m_track.emplace(static_cast<double>(header.chainage));
+}
+
+std::optional<double> ChainageCursor::At(std::uint64_t time) {
+    while (!m_ended && (!m_after || m_after->time < time)) {
+        if (!Advance())
+            break;
+    }
+    if (m_after && m_after->time == time)
+        return m_after->chainage;
+    if (m_before && m_after && m_before->time <= time && time <= m_after->time)
+        return Interpolate(*m_before, *m_after, time);
+    return std::nullopt;
+}
+
+bool ChainageCursor::Advance() {
+    for (;;) {
+        std::uint8_t type = 0;
+        if (m_reader.ReadTypeByte(type) != TypeByteResult::Read) {
+            m_ended = true;
+            return false;
+        }
+        bool read = false;
+        if (type == static_cast<std::uint8_t>(RecordType::GpsPoint)) {
+            GpsPointRecord record;
+            read = m_reader.ReadGpsPoint(record);
+            if (read && !m_track->Feed(detail::MakeFix(record))) {
+                m_before = m_after;
+                m_after = m_track->Last();
+                return true;
+            }
+        } else if (type == static_cast<std::uint8_t>(RecordType::DataPoint)) {
+            DataPointRecord point;
+            read = m_reader.ReadDataPoint(point);
+        } else if (type == static_cast<std::uint8_t>(RecordType::WavePoint)) {
+            WavePointRecord point;
+            read = m_reader.ReadWavePoint(point);
+        }
+        if (!read) { // damaged: the fixes before the damage are all there are
+            m_ended = true;
+            return false;
+        }
+    }
+}
+
+} // namespace kelsit::survey

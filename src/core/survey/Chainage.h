@@ -1,0 +1,82 @@
+#pragma once
+// The chainage of a moment: the header's chainage plus the distance walked
+// along the accepted fixes up to it, interpolated in time between the accepted
+// fixes around it. Before the first or after the last accepted fix it is
+// unknown. Every pass keeps only the fixes around the moment it is at.
+
+#include "recording/DataFileReader.h"
+#include "recording/RecordingReader.h"
+#include "survey/FixAcceptance.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace kelsit::survey {
+
+// An accepted fix's time and chainage (metres).
+struct AcceptedPoint {
+    std::uint64_t time = 0;
+    double chainage = 0;
+};
+
+// The chainage at time between a and b (a before b), linear in time.
+double Interpolate(const AcceptedPoint& a, const AcceptedPoint& b, std::uint64_t time);
+
+// Judges a recording's fixes in file order and walks the accepted ones.
+class ChainageTrack {
+  public:
+    explicit ChainageTrack(double startChainage) : m_start(startChainage) {}
+
+    // Nothing when the fix is accepted; it is then Last().
+    std::optional<FixRejection> Feed(const GpsFix& fix);
+
+    const std::optional<AcceptedPoint>& Last() const { return m_last; }
+    const std::optional<AcceptedPoint>& Previous() const { return m_previous; }
+    // Metres walked from the first accepted fix to the last.
+    double Walked() const { return m_last ? m_last->chainage - m_start : 0.0; }
+    double Start() const { return m_start; }
+
+  private:
+    double m_start;
+    FixFilter m_filter;
+    std::optional<AcceptedPoint> m_last;
+    std::optional<AcceptedPoint> m_previous;
+};
+
+// The chainage of a moment seen during a streaming pass: settled at once when
+// the moment is an accepted fix or lies before the first, else when the next
+// accepted fix arrives (or the pass ends: unknown after the last).
+struct Place {
+    std::uint64_t time = 0;
+    std::optional<AcceptedPoint> before;
+    std::optional<double> chainage;
+    bool settled = false;
+
+    static Place At(const ChainageTrack& track, std::uint64_t time);
+    // Called with each accepted fix that arrives after the place was taken.
+    void Settle(const AcceptedPoint& next);
+    void SettleAtEnd() { settled = true; }
+};
+
+// Chainages of moments in ascending time for a writer that streams the file
+// once already: reads the same file's fixes a little ahead of it.
+class ChainageCursor {
+  public:
+    // Starts at the header's chainage; nothing is known when the file cannot be opened.
+    explicit ChainageCursor(const std::string& path);
+
+    std::optional<double> At(std::uint64_t time);
+
+  private:
+    // Reads up to the next accepted fix; false at the end of the readable records.
+    bool Advance();
+
+    DataFileReader m_reader;
+    std::optional<ChainageTrack> m_track;
+    std::optional<AcceptedPoint> m_before;
+    std::optional<AcceptedPoint> m_after;
+    bool m_ended = false;
+};
+
+} // namespace kelsit::survey

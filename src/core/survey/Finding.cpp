@@ -1,0 +1,56 @@
+#include "survey/Finding.h"
+
+#include "base/NumberFormat.h"
+
+#include <cmath>
+
+namespace kelsit::survey {
+
+std::string DecimalText(double value, int decimals) {
+    if (decimals == 0)
+        return std::to_string(std::llround(value));
+    char text[kMaxNumberText];
+    const double scaled = value * std::pow(10.0, decimals);
+    return std::string(text, FormatScaled(text, std::llround(scaled), decimals));
+}
+
+std::string_view KindName(FindingKind kind) {
+    switch (kind) {
+    case FindingKind::RecordingGap:
+        return "recording-gap";
+    case FindingKind::GpsGap:
+        return "gps-gap";
+    case FindingKind::RejectedFix:
+        return "rejected-fix";
+    case FindingKind::StandingStill:
+        return "standing-still";
+    case FindingKind::BelowCriterion:
+        return "below-criterion";
+    case FindingKind::NoInterruption:
+        return "no-interruption";
+    case FindingKind::Spike:
+        return "spike";
+    case FindingKind::Damaged:
+        return "damaged";
+    case FindingKind::CoverageGap:
+        return "coverage-gap";
+    case FindingKind::Overlap:
+        return "overlap";
+    }
+    return {};
+}
+
+bool Fails(FindingKind kind) {
+    switch (kind) {
+    case FindingKind::BelowCriterion:
+    case FindingKind::RecordingGap:
+    case FindingKind::NoInterruption:
+    case FindingKind::CoverageGap:
+    case FindingKind::Damaged:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace kelsit::survey

@@ -1,0 +1,61 @@
+#pragma once
+// What judging a survey on site finds: each finding a kind, the moments and
+// chainages where it begins and ends, and a short detail. The thresholds have
+// defaults suited to a walked survey with a one-second interrupter.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kelsit::survey {
+
+enum class FindingKind {
+    RecordingGap,
+    GpsGap,
+    RejectedFix,
+    StandingStill,
+    BelowCriterion,
+    NoInterruption,
+    Spike,
+    Damaged,
+    CoverageGap,
+    Overlap,
+};
+
+// value with the given decimals, the same in every locale ("-0.850").
+std::string DecimalText(double value, int decimals);
+
+// "recording-gap", "gps-gap", ...
+std::string_view KindName(FindingKind kind);
+
+// Findings that make a survey fail; the others are warnings.
+bool Fails(FindingKind kind);
+
+struct Finding {
+    FindingKind kind = FindingKind::RecordingGap;
+    std::uint64_t from = 0; // logger time
+    std::uint64_t to = 0;
+    std::optional<double> fromChainage; // metres; unknown without accepted fixes around
+    std::optional<double> toChainage;
+    std::string detail;
+};
+
+struct CheckThresholds {
+    double criterion = -0.85;           // volts
+    double gapCycles = 3;               // recording gap: more than this many cycle durations ...
+    double gapMinSeconds = 10;          // ... and more than this
+    double gpsGapSeconds = 60;          // no accepted fix while cycles go on
+    double stillMetres = 3;             // accepted fixes within this ...
+    double stillSeconds = 60;           // ... for at least this long
+    std::uint64_t belowRunCycles = 3;   // consecutive cycles missing the criterion
+    std::uint64_t belowMergeCycles = 3; // runs fewer meeting cycles apart are one
+    std::uint64_t deadCycles = 10;      // consecutive cycles with On and Off ...
+    double deadVolts = 0.010;           // ... closer than this
+    double spikeVolts = 0.1;            // Off off both neighbours by more than this ...
+    double spikeAgreeVolts = 0.02;      // ... while they agree within this
+    double coverageGapMetres = 5;       // between one recording's end and the next's start
+    double overlapMetres = 5;           // of chainage two recordings both cover
+};
+
+} // namespace kelsit::survey

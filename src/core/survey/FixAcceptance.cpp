@@ -1,0 +1,58 @@
+#include "survey/FixAcceptance.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace kelsit::survey {
+
+std::string_view RejectionName(FixRejection rejection) {
+    switch (rejection) {
+    case FixRejection::Invalid:
+        return "invalid";
+    case FixRejection::TooFewSatellites:
+        return "too few satellites";
+    case FixRejection::NullIsland:
+        return "0/0";
+    case FixRejection::Jump:
+        return "jump";
+    }
+    return {};
+}
+
+double GreatCircleMetres(double latitude1, double longitude1, double latitude2, double longitude2) {
+    constexpr double kEarthRadius = 6371008.8;
+    constexpr double kRadians = std::numbers::pi / 180.0;
+    const double dLat = (latitude2 - latitude1) * kRadians;
+    const double dLon = (longitude2 - longitude1) * kRadians;
+    const double a = std::pow(std::sin(dLat / 2), 2) + std::cos(latitude1 * kRadians) *
+                                                           std::cos(latitude2 * kRadians) *
+                                                           std::pow(std::sin(dLon / 2), 2);
+    return 2 * kEarthRadius * std::asin(std::min(1.0, std::sqrt(a)));
+}
+
+std::optional<FixRejection> FixFilter::Judge(const GpsFix& fix) {
+    // Coordinates off the globe are as meaningless as an invalid solution.
+    if (fix.solutionValid == 0 || std::abs(fix.latitude) > 90 || std::abs(fix.longitude) > 180)
+        return FixRejection::Invalid;
+    if (fix.satsInSolution < kMinSatellitesInSolution)
+        return FixRejection::TooFewSatellites;
+    if (fix.record.latitude == 0 && fix.record.longitude == 0)
+        return FixRejection::NullIsland;
+    double step = 0;
+    if (m_lastAccepted) {
+        step = GreatCircleMetres(m_lastAccepted->latitude, m_lastAccepted->longitude, fix.latitude,
+                                 fix.longitude);
+        // A clock that stepped back gives no time to cover the distance in.
+        const double seconds = fix.time > m_lastAccepted->time
+                                   ? static_cast<double>(fix.time - m_lastAccepted->time) / 1000.0
+                                   : 0.0;
+        if (step > kMaxSpeedMetresPerSecond * seconds)
+            return FixRejection::Jump;
+    }
+    m_lastAccepted = fix;
+    m_lastStep = step;
+    return std::nullopt;
+}
+
+} // namespace kelsit::survey

@@ -1,0 +1,47 @@
+#pragma once
+// Which GPS fixes count for position along the line. A receiver reports fixes
+// it does not trust (no valid solution, too few satellites, 0/0 before its
+// first fix) and, now and then, a fix far from where the surveyor walks; none
+// of these may move the chainage.
+
+#include "recording/RecordingReader.h"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace kelsit::survey {
+
+constexpr std::uint8_t kMinSatellitesInSolution = 4;
+// Faster than anyone walks or drives along a pipeline while recording.
+constexpr double kMaxSpeedMetresPerSecond = 15.0;
+
+enum class FixRejection {
+    Invalid,          // Solution Valid is zero
+    TooFewSatellites, // fewer than kMinSatellitesInSolution in the solution
+    NullIsland,       // latitude 0 and longitude 0
+    Jump,             // faster than kMaxSpeedMetresPerSecond from the accepted fix before
+};
+
+// "invalid", "too few satellites", "0/0", "jump".
+std::string_view RejectionName(FixRejection rejection);
+
+// Distance in metres between two points on the earth (haversine, mean radius).
+double GreatCircleMetres(double latitude1, double longitude1, double latitude2, double longitude2);
+
+// Judges the fixes of one recording in file order.
+class FixFilter {
+  public:
+    // Nothing when the fix is accepted (it then becomes the one later fixes are
+    // measured from); otherwise why it is not.
+    std::optional<FixRejection> Judge(const GpsFix& fix);
+
+    // The metres from the accepted fix before to the last accepted one.
+    double LastStep() const { return m_lastStep; }
+
+  private:
+    std::optional<GpsFix> m_lastAccepted;
+    double m_lastStep = 0;
+};
+
+} // namespace kelsit::survey

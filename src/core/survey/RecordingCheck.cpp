@@ -1,0 +1,410 @@
+#include "survey/RecordingCheck.h"
+
+#include "recording/RecordWalk.h"
+#include "survey/Chainage.h"
+#include "survey/Criterion.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace kelsit::survey {
+namespace {
+
+std::string Seconds(std::uint64_t milliseconds) {
+    return DecimalText(static_cast<double>(milliseconds) / 1000.0, 0) + " s";
+}
+
+std::string Volts(std::int32_t millivolts) {
+    return DecimalText(millivolts / kMillivoltsPerVolt, 3) + " V";
+}
+
+std::uint64_t Since(std::uint64_t from, std::uint64_t to) {
+    return to > from ? to - from : 0;
+}
+
+// A finding whose chainages may still wait for the next accepted fix.
+struct PendingFinding {
+    FindingKind kind;
+    Place from;
+    Place to;
+    std::string detail;
+};
+
+// Time during which the latest cycle met the criterion, turned into metres by
+// the speed between each two accepted fixes. A cycle's verdict holds until the
+// next cycle, for at most the recording-gap limit.
+class MeetingLength {
+  public:
+    void OnCycle(std::uint64_t time, bool meets, std::uint64_t hold) {
+        Advance(time);
+        m_meets = meets;
+        m_until = time + hold;
+    }
+    void OnAccepted(const std::optional<AcceptedPoint>& previous, const AcceptedPoint& point) {
+        Advance(point.time);
+        if (previous && point.time > previous->time)
+            m_metres += (point.chainage - previous->chainage) * m_meetingMs /
+                        static_cast<double>(point.time - previous->time);
+        m_meetingMs = 0;
+    }
+    double Metres() const { return m_metres; }
+
+  private:
+    void Advance(std::uint64_t time) {
+        if (time <= m_last)
+            return;
+        if (m_meets) {
+            const std::uint64_t end = std::min(time, m_until);
+            if (end > m_last)
+                m_meetingMs += static_cast<double>(end - m_last);
+        }
+        m_last = time;
+    }
+
+    double m_metres = 0;
+    double m_meetingMs = 0;
+    std::uint64_t m_last = 0;
+    std::uint64_t m_until = 0;
+    bool m_meets = false;
+};
+
+// A moment whose place along the line is taken only when a fix arrives after
+// it or a finding needs it: cycles come far more often than fixes.
+struct Mark {
+    std::uint64_t time = 0;
+    std::optional<Place> place;
+};
+
+struct CycleMark {
+    std::uint64_t time = 0;
+    std::int32_t offMv = 0;
+    Mark place;
+};
+
+// Called directly by the record loop; see CheckRecording.
+class Checker final {
+  public:
+    explicit Checker(const CheckThresholds& thresholds) : m_t(thresholds) {}
+
+    void OnHeader(const HeaderRecord& header) {
+        m_header = header;
+        m_track.emplace(static_cast<double>(header.chainage));
+        m_gapLimit = RecordingGapLimit(header, m_t);
+    }
+    void OnDataPoint(const DataPointRecord&) {}
+    void OnWavePoint(const WaveSample&) {}
+    void OnCycle(const CycleSample& cycle);
+    void OnGpsFix(const GpsFix& fix);
+
+    void Finish(RecordingCheck& check);
+
+  private:
+    void SeeTime(std::uint64_t time) {
+        m_firstTime = std::min(m_firstTime.value_or(time), time);
+        m_lastTime = std::max(m_lastTime.value_or(time), time);
+    }
+    void Add(FindingKind kind, const Mark& from, const Mark& to, std::string detail) {
+        m_findings.push_back({kind, PlaceOf(from), PlaceOf(to), std::move(detail)});
+    }
+    void OnAccepted(const GpsFix& fix);
+    void SettleAll(const AcceptedPoint& next);
+    Place PlaceOf(const Mark& mark) const {
+        return mark.place ? *mark.place : Place::At(*m_track, mark.time);
+    }
+    std::vector<Mark*> HeldMarks();
+    void RecordingGap(const CycleMark& before, const Mark& here);
+    void CloseGpsGap(const Mark& end);
+    void BelowCriterion(const CycleSample& cycle, const Mark& here);
+    void CloseBelow();
+    void NoInterruption(const CycleSample& cycle, const Mark& here);
+    void CloseDead();
+    void Spike(const CycleSample& cycle);
+    void Still(const GpsFix& fix, const Mark& here);
+    void CloseStill();
+
+    const CheckThresholds& m_t;
+    std::optional<HeaderRecord> m_header;
+    std::optional<ChainageTrack> m_track;
+    std::uint64_t m_gapLimit = 0;
+    std::vector<PendingFinding> m_findings;
+    std::size_t m_firstUnsettled = 0;
+    MeetingLength m_meeting;
+    std::optional<std::uint64_t> m_firstTime, m_lastTime;
+
+    // Off potentials.
+    std::uint64_t m_cycles = 0;
+    std::int64_t m_sumOff = 0, m_sumIrDrop = 0;
+    std::int32_t m_minOff = 0, m_maxOff = 0;
+    std::optional<CycleMark> m_previous, m_beforePrevious;
+
+    // No accepted fix since m_gpsSince while cycles go on up to m_gpsLastCycle.
+    std::optional<Mark> m_gpsSince;
+    std::optional<Mark> m_gpsLastCycle;
+
+    // Runs missing the criterion.
+    std::uint64_t m_missStreak = 0;
+    std::int32_t m_streakWorst = 0;
+    Mark m_missStreakStart;
+    struct Run {
+        Mark from, to;
+        std::uint64_t firstCycle = 0, lastCycle = 0;
+        std::int32_t worstOff = 0;
+        std::uint64_t meetingSince = 0;
+    };
+    std::optional<Run> m_below;
+
+    // Cycles whose On and Off hardly differ.
+    std::uint64_t m_deadStreak = 0;
+    Mark m_deadFrom, m_deadTo;
+
+    // Accepted fixes near m_stillAnchor.
+    std::optional<GpsFix> m_stillAnchor;
+    Mark m_stillFrom, m_stillTo;
+    std::uint64_t m_stillCyclesFrom = 0, m_stillCyclesTo = 0;
+};
+
+void Checker::OnCycle(const CycleSample& cycle) {
+    SeeTime(cycle.time);
+    const Mark here{cycle.time, std::nullopt};
+    const std::int32_t off = cycle.off.dc;
+    m_minOff = m_cycles == 0 ? off : std::min(m_minOff, off);
+    m_maxOff = m_cycles == 0 ? off : std::max(m_maxOff, off);
+    m_sumOff += off;
+    m_sumIrDrop += static_cast<std::int64_t>(cycle.on.dc) - off;
+    ++m_cycles;
+
+    if (m_previous && cycle.time > m_previous->time + m_gapLimit)
+        RecordingGap(*m_previous, here);
+    if (!m_gpsSince)
+        m_gpsSince = here;
+    m_gpsLastCycle = here;
+    m_meeting.OnCycle(cycle.time, MeetsCriterion(cycle.offDc, m_t.criterion), m_gapLimit);
+    BelowCriterion(cycle, here);
+    NoInterruption(cycle, here);
+    Spike(cycle);
+    m_beforePrevious = m_previous;
+    m_previous = CycleMark{cycle.time, off, here};
+}
+
+void Checker::RecordingGap(const CycleMark& before, const Mark& here) {
+    Add(FindingKind::RecordingGap, before.place, here, "no cycles for " + Seconds(here.time - before.time));
+    // A recording gap is not also a GPS gap: the GPS clock starts again.
+    CloseGpsGap(before.place);
+    m_gpsSince = here;
+}
+
+void Checker::CloseGpsGap(const Mark& end) {
+    if (m_gpsSince && m_gpsLastCycle &&
+        static_cast<double>(Since(m_gpsSince->time, m_gpsLastCycle->time)) > m_t.gpsGapSeconds * 1000.0)
+        Add(FindingKind::GpsGap, *m_gpsSince, end,
+            "no accepted fix for " + Seconds(Since(m_gpsSince->time, end.time)));
+    m_gpsSince.reset();
+    m_gpsLastCycle.reset();
+}
+
+void Checker::BelowCriterion(const CycleSample& cycle, const Mark& here) {
+    if (MeetsCriterion(cycle.offDc, m_t.criterion)) {
+        m_missStreak = 0;
+        if (m_below && ++m_below->meetingSince >= m_t.belowMergeCycles)
+            CloseBelow();
+        return;
+    }
+    if (m_missStreak++ == 0) {
+        m_missStreakStart = here;
+        m_streakWorst = cycle.off.dc;
+    }
+    m_streakWorst = std::max(m_streakWorst, cycle.off.dc);
+    if (m_missStreak < m_t.belowRunCycles)
+        return;
+    if (!m_below) {
+        m_below = Run{m_missStreakStart, here, m_cycles - m_missStreak, m_cycles, m_streakWorst, 0};
+        return;
+    }
+    m_below->to = here;
+    m_below->lastCycle = m_cycles;
+    m_below->worstOff = std::max(m_below->worstOff, m_streakWorst);
+    m_below->meetingSince = 0;
+}
+
+void Checker::CloseBelow() {
+    if (!m_below)
+        return;
+    Add(FindingKind::BelowCriterion, m_below->from, m_below->to,
+        std::to_string(m_below->lastCycle - m_below->firstCycle) + " cycles, Off up to " +
+            Volts(m_below->worstOff));
+    m_below.reset();
+}
+
+void Checker::NoInterruption(const CycleSample& cycle, const Mark& here) {
+    const double difference = std::abs(static_cast<double>(cycle.on.dc) - cycle.off.dc) / kMillivoltsPerVolt;
+    if (difference >= m_t.deadVolts) {
+        CloseDead();
+        return;
+    }
+    if (m_deadStreak++ == 0)
+        m_deadFrom = here;
+    m_deadTo = here;
+}
+
+void Checker::CloseDead() {
+    if (m_deadStreak >= m_t.deadCycles) {
+        Add(FindingKind::NoInterruption, m_deadFrom, m_deadTo,
+            std::to_string(m_deadStreak) + " cycles with On and Off within " +
+                DecimalText(m_t.deadVolts * kMillivoltsPerVolt, 0) + " mV");
+    }
+    m_deadStreak = 0;
+}
+
+void Checker::Spike(const CycleSample& cycle) {
+    if (!m_previous || !m_beforePrevious)
+        return;
+    const auto volts = [](std::int32_t a, std::int32_t b) {
+        return std::abs(static_cast<double>(a) - b) / kMillivoltsPerVolt;
+    };
+    const std::int32_t a = m_beforePrevious->offMv, b = m_previous->offMv, c = cycle.off.dc;
+    if (volts(a, b) > m_t.spikeVolts && volts(b, c) > m_t.spikeVolts && volts(a, c) <= m_t.spikeAgreeVolts)
+        Add(FindingKind::Spike, m_previous->place, m_previous->place,
+            "Off " + Volts(b) + " between " + Volts(a) + " and " + Volts(c));
+}
+
+void Checker::OnGpsFix(const GpsFix& fix) {
+    SeeTime(fix.time);
+    // The moments held so far take their place before the track moves on.
+    for (Mark* mark : HeldMarks())
+        if (!mark->place)
+            mark->place = Place::At(*m_track, mark->time);
+    const std::optional<FixRejection> rejection = m_track->Feed(fix);
+    if (!rejection) {
+        OnAccepted(fix);
+        return;
+    }
+    const Mark here{fix.time, Place::At(*m_track, fix.time)};
+    std::string detail(RejectionName(*rejection));
+    if (*rejection == FixRejection::TooFewSatellites)
+        detail += " (" + std::to_string(fix.satsInSolution) + ")";
+    Add(FindingKind::RejectedFix, here, here, std::move(detail));
+}
+
+void Checker::OnAccepted(const GpsFix& fix) {
+    const AcceptedPoint& point = *m_track->Last();
+    SettleAll(point);
+    m_meeting.OnAccepted(m_track->Previous(), point);
+    const Mark here{fix.time, Place::At(*m_track, fix.time)};
+    if (m_gpsSince)
+        CloseGpsGap(here);
+    m_gpsSince = here;
+    Still(fix, here);
+}
+
+void Checker::SettleAll(const AcceptedPoint& next) {
+    for (std::size_t i = m_firstUnsettled; i < m_findings.size(); ++i) {
+        m_findings[i].from.Settle(next);
+        m_findings[i].to.Settle(next);
+    }
+    // A fix recorded after a later moment (records out of time order) leaves it waiting.
+    while (m_firstUnsettled < m_findings.size() && m_findings[m_firstUnsettled].from.settled &&
+           m_findings[m_firstUnsettled].to.settled)
+        ++m_firstUnsettled;
+    for (Mark* mark : HeldMarks())
+        if (mark->place)
+            mark->place->Settle(next);
+}
+
+std::vector<Mark*> Checker::HeldMarks() {
+    std::vector<Mark*> marks{&m_missStreakStart, &m_deadFrom, &m_deadTo, &m_stillFrom, &m_stillTo};
+    for (std::optional<Mark>* mark : {&m_gpsSince, &m_gpsLastCycle})
+        if (*mark)
+            marks.push_back(&**mark);
+    for (std::optional<CycleMark>* cycle : {&m_previous, &m_beforePrevious})
+        if (*cycle)
+            marks.push_back(&(*cycle)->place);
+    if (m_below) {
+        marks.push_back(&m_below->from);
+        marks.push_back(&m_below->to);
+    }
+    return marks;
+}
+
+void Checker::Still(const GpsFix& fix, const Mark& here) {
+    if (m_stillAnchor && GreatCircleMetres(m_stillAnchor->latitude, m_stillAnchor->longitude, fix.latitude,
+                                           fix.longitude) <= m_t.stillMetres) {
+        m_stillTo = here;
+        m_stillCyclesTo = m_cycles;
+        return;
+    }
+    CloseStill();
+    m_stillAnchor = fix;
+    m_stillFrom = m_stillTo = here;
+    m_stillCyclesFrom = m_stillCyclesTo = m_cycles;
+}
+
+void Checker::CloseStill() {
+    if (m_stillAnchor && m_stillCyclesTo > m_stillCyclesFrom &&
+        static_cast<double>(Since(m_stillFrom.time, m_stillTo.time)) >= m_t.stillSeconds * 1000.0) {
+        Add(FindingKind::StandingStill, m_stillFrom, m_stillTo,
+            "within " + DecimalText(m_t.stillMetres, 0) + " m for " +
+                Seconds(m_stillTo.time - m_stillFrom.time));
+    }
+    m_stillAnchor.reset();
+}
+
+void Checker::Finish(RecordingCheck& check) {
+    if (!m_header)
+        return;
+    if (m_gpsSince && m_gpsLastCycle)
+        CloseGpsGap(*m_gpsLastCycle);
+    CloseBelow();
+    CloseDead();
+    CloseStill();
+    if (check.read.outcome == ReadOutcome::Damaged) {
+        const Mark here{m_lastTime.value_or(m_header->fileStartDate), std::nullopt};
+        Add(FindingKind::Damaged, here, here,
+            "damaged at byte " + std::to_string(check.read.stop->offset) + ": " + check.read.stop->reason +
+                "; what was read before counts");
+    }
+    check.header = m_header;
+    check.cycles = m_cycles;
+    check.firstTime = m_firstTime;
+    check.lastTime = m_lastTime;
+    if (m_track->Last()) {
+        check.chainageFrom = m_track->Start();
+        check.chainageTo = m_track->Last()->chainage;
+        check.coveredMetres = m_track->Walked();
+    }
+    check.meetsMetres = m_meeting.Metres();
+    if (m_cycles > 0) {
+        const double count = static_cast<double>(m_cycles);
+        check.minOff = m_minOff / kMillivoltsPerVolt;
+        check.maxOff = m_maxOff / kMillivoltsPerVolt;
+        check.meanOff = static_cast<double>(m_sumOff) / count / kMillivoltsPerVolt;
+        check.meanIrDrop = static_cast<double>(m_sumIrDrop) / count / kMillivoltsPerVolt;
+    }
+    for (PendingFinding& pending : m_findings) {
+        pending.from.SettleAtEnd();
+        pending.to.SettleAtEnd();
+        check.findings.push_back({pending.kind, pending.from.time, pending.to.time, pending.from.chainage,
+                                  pending.to.chainage, std::move(pending.detail)});
+    }
+    std::stable_sort(check.findings.begin(), check.findings.end(),
+                     [](const Finding& a, const Finding& b) { return a.from < b.from; });
+}
+
+} // namespace
+
+std::uint64_t RecordingGapLimit(const HeaderRecord& header, const CheckThresholds& thresholds) {
+    return static_cast<std::uint64_t>(
+        std::max(thresholds.gapCycles * header.cycleDuration, thresholds.gapMinSeconds * 1000.0));
+}
+
+RecordingCheck CheckRecording(const std::string& path, const CheckThresholds& thresholds,
+                              const ReadOptions& options) {
+    RecordingCheck check;
+    check.path = path;
+    Checker checker(thresholds);
+    check.read = detail::WalkRecording(path, checker, options);
+    checker.Finish(check);
+    return check;
+}
+
+} // namespace kelsit::survey

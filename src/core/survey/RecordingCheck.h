@@ -1,0 +1,46 @@
+#pragma once
+// Judges one recording in one streaming pass: its findings, the length along
+// the line it covers and how much of that meets the criterion, and its Off
+// potentials. Memory holds the findings and nothing that grows with the file.
+
+#include "recording/DataFileRecords.h"
+#include "recording/RecordingReader.h"
+#include "survey/Finding.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kelsit::survey {
+
+struct RecordingCheck {
+    std::string path;
+    RecordingRead read;
+    std::optional<HeaderRecord> header; // none: the file could not be judged at all
+    std::uint64_t cycles = 0;
+    // Chainage of the first and the last accepted fix; none without any.
+    std::optional<double> chainageFrom;
+    std::optional<double> chainageTo;
+    double coveredMetres = 0;     // walked along the accepted fixes
+    double meetsMetres = 0;       // of which the cycles' Off met the criterion
+    std::optional<double> minOff; // volts
+    std::optional<double> meanOff;
+    std::optional<double> maxOff;
+    std::optional<double> meanIrDrop; // On minus Off DC
+    // Earliest and latest time of a cycle or fix.
+    std::optional<std::uint64_t> firstTime;
+    std::optional<std::uint64_t> lastTime;
+    std::vector<Finding> findings;
+
+    // Read far enough to judge: a header, and no failure of the system's reads.
+    bool Judged() const { return header && read.outcome != ReadOutcome::ReadError; }
+};
+
+// Consecutive cycles further apart than this (ms) are a recording gap.
+std::uint64_t RecordingGapLimit(const HeaderRecord& header, const CheckThresholds& thresholds);
+
+RecordingCheck CheckRecording(const std::string& path, const CheckThresholds& thresholds,
+                              const ReadOptions& options = {});
+
+} // namespace kelsit::survey

@@ -1,0 +1,110 @@
+#include "survey/SurveyCheck.h"
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <thread>
+
+namespace kelsit::survey {
+namespace {
+
+std::string Metres(double metres) {
+    return DecimalText(metres, 1) + " m";
+}
+
+// A recording's stretch of chainage: from its accepted fixes, else its header.
+struct Stretch {
+    std::size_t index;
+    double from;
+    double to;
+};
+
+Stretch StretchOf(const CheckResult& result, std::size_t index) {
+    const RecordingCheck& r = result.recordings[index];
+    const double start = static_cast<double>(r.header->chainage);
+    return {index, r.chainageFrom.value_or(start), r.chainageTo.value_or(start)};
+}
+
+void JudgeOne(const CheckResult& result, const std::vector<Stretch>& stretches, SurveyCheck& survey,
+              const CheckThresholds& thresholds) {
+    double reach = 0; // the furthest chainage covered so far
+    std::optional<std::size_t> reachedBy;
+    for (const Stretch& s : stretches) {
+        survey.recordings.push_back(s.index);
+        const RecordingCheck& r = result.recordings[s.index];
+        survey.meetsMetres += r.meetsMetres;
+        if (!reachedBy) {
+            survey.coveredMetres = s.to - s.from;
+            survey.chainageFrom = s.from;
+        } else {
+            const RecordingCheck& before = result.recordings[*reachedBy];
+            const std::uint64_t beforeEnd = before.lastTime.value_or(before.header->fileStartDate);
+            const std::uint64_t start = r.firstTime.value_or(r.header->fileStartDate);
+            if (s.from - reach > thresholds.coverageGapMetres)
+                survey.findings.push_back({FindingKind::CoverageGap, beforeEnd, start, reach, s.from,
+                                           Metres(s.from - reach) + " not covered"});
+            const double shared = std::min(reach, s.to) - s.from;
+            if (shared > thresholds.overlapMetres)
+                survey.findings.push_back({FindingKind::Overlap, start, beforeEnd, s.from,
+                                           std::min(reach, s.to), Metres(shared) + " covered twice"});
+            survey.coveredMetres += std::max(0.0, s.to - std::max(reach, s.from));
+        }
+        if (!reachedBy || s.to > reach) {
+            reach = s.to;
+            reachedBy = s.index;
+        }
+    }
+    survey.chainageTo = reach;
+    survey.meetsMetres = std::min(survey.meetsMetres, survey.coveredMetres);
+}
+
+} // namespace
+
+CheckResult CheckSurvey(const std::vector<std::string>& paths, const CheckThresholds& thresholds,
+                        unsigned threads) {
+    CheckResult result;
+    result.recordings.resize(paths.size());
+    if (threads == 0)
+        threads = std::max(1u, std::thread::hardware_concurrency());
+    threads = std::min<unsigned>(threads, static_cast<unsigned>(paths.size()));
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i; (i = next++) < paths.size();)
+            result.recordings[i] = CheckRecording(paths[i], thresholds);
+    };
+    {
+        std::vector<std::jthread> workers;
+        for (unsigned t = 1; t < threads; ++t)
+            workers.emplace_back(work);
+        work();
+    }
+    JudgeSurveys(result, thresholds);
+    return result;
+}
+
+void JudgeSurveys(CheckResult& result, const CheckThresholds& thresholds) {
+    std::map<std::uint32_t, std::vector<Stretch>> bySeries;
+    for (std::size_t i = 0; i < result.recordings.size(); ++i) {
+        const RecordingCheck& r = result.recordings[i];
+        if (!r.Judged()) {
+            result.unreadable = true;
+            continue;
+        }
+        bySeries[r.header->stationSeries].push_back(StretchOf(result, i));
+        for (const Finding& finding : r.findings)
+            result.pass = result.pass && !Fails(finding.kind);
+    }
+    for (auto& [series, stretches] : bySeries) {
+        std::stable_sort(stretches.begin(), stretches.end(), [](const Stretch& a, const Stretch& b) {
+            return a.from < b.from || (a.from == b.from && a.to < b.to);
+        });
+        SurveyCheck survey;
+        survey.stationSeries = series;
+        JudgeOne(result, stretches, survey, thresholds);
+        for (const Finding& finding : survey.findings)
+            result.pass = result.pass && !Fails(finding.kind);
+        result.surveys.push_back(std::move(survey));
+    }
+}
+
+} // namespace kelsit::survey

@@ -1,0 +1,16 @@
+#pragma once
+// The map's points for a recording: each fix with whether the Off potential
+// of the cycle nearest to it meets the criterion, the fixes that do not count
+// for position marked apart, and the track broken at each GPS gap.
+
+#include "MapWidget.h"
+#include "RecordingSeries.h"
+
+#include <vector>
+
+namespace kelsit::viewer {
+
+std::vector<MapPoint> MakeMapPoints(const RecordingSeries& series, double criterionVolts,
+                                    double gpsGapSeconds);
+
+} // namespace kelsit::viewer

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# kelsit-cli check from the outside: the text, the JSON document (read back with
+# Python's parser) and the exit statuses 0 pass, 3 fail, 1 unreadable, 2 usage.
+set -u
+cli="$1"
+. "$(dirname "$0")/CheckHelpers.bash"
+py=/usr/bin/python3
+
+"$cli" demo-file "$work/good.rkm" >/dev/null
+head -c 20000 "$work/good.rkm" >"$work/cut.rkm" # damaged: fails
+
+out=$("$cli" check "$work/good.rkm")
+check "a whole demo survey passes" 0 $?
+check "verdict line" "Verdict: pass (0 failing, 0 warnings)" "$(tail -n 1 <<<"$out")"
+check "a recording line" 1 "$(grep -c '^  .*good.rkm: series 0000042, chainage 1500.0-' <<<"$out")"
+
+out=$("$cli" check "$work/cut.rkm")
+check "a damaged file fails" 3 $?
+check "the finding line" 1 "$(grep -c '^0000042  .*  damaged  damaged at byte 19991: ' <<<"$out")"
+
+# The criterion above every Off reading: every cycle misses it.
+"$cli" check --json --criterion=-0.95 "$work/good.rkm" >"$work/check.json"
+check "below the criterion fails" 3 $?
+check "json" "fail -0.95 below-criterion 0.0 1500.0" "$($py -c '
+import json, sys
+d = json.load(open(sys.argv[1]))
+r = d["recordings"][0]
+f = r["findings"][0]
+print(d["verdict"], d["criterion_v"], f["kind"], r["meets_m"], d["survey"][0]["chainage_from_m"])
+' "$work/check.json")"
+check "json finding fields" "kind from to from_chainage_m to_chainage_m detail" "$($py -c '
+import json, sys
+print(" ".join(json.load(open(sys.argv[1]))["recordings"][0]["findings"][0]))' "$work/check.json")"
+
+"$cli" check "$work/good.rkm" "$work/missing.rkm" >/dev/null 2>&1
+check "an unreadable file" 1 $?
+"$cli" check --gps-gap-s=soon "$work/good.rkm" >/dev/null 2>&1
+check "a threshold that is not a number" 2 $?
+check "help names the exit statuses" 1 "$("$cli" check --help | grep -c 'Exit status: 0 pass, 3 fail, 1 a file')"
+
+exit $((failures > 0))

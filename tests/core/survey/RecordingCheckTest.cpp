@@ -1,0 +1,165 @@
+#include "survey/RecordingCheck.h"
+#include "SurveyFixture.h"
+#include "TempDir.h"
+#include "survey/Chainage.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace kelsit;
+using namespace kelsit::survey;
+
+namespace {
+
+struct Expected {
+    FindingKind kind;
+    double from; // seconds after the start
+    double to;
+    std::optional<double> fromChainage; // metres, checked when given
+    std::string detail;
+};
+
+RecordingCheck Check(const SurveyFixture& fixture, const CheckThresholds& thresholds = {}) {
+    TempDir dir;
+    const std::string path = (dir.Path() / "survey.rkm").string();
+    EXPECT_TRUE(fixture.WriteFile(path));
+    return CheckRecording(path, thresholds);
+}
+
+double Seconds(std::uint64_t time) {
+    return static_cast<double>(time - SurveyFixture::kStart) / 1000.0;
+}
+
+} // namespace
+
+// One recording with one of each thing a check finds, in time order.
+TEST(RecordingCheckTest, FindsEachKindWhereItWasLaidDown) {
+    SurveyFixture f;
+    f.Walk(100).Fix(0, 8, 5000);                        // 100.5: invalid, far off
+    f.Walk(50).Cycles(1, -1200, -1500).Fix(1, 8, 1000); // spike at 150, jump at 151.5
+    f.Walk(49).Cycles(10, -1200, -600);                 // 200..209 miss -0.850 V
+    f.Walk(40).Fix(1, 3);                               // 250.5: three satellites
+    f.Walk(50).Cycles(15, -950, -950);                  // 300..314: On equals Off
+    f.Walk(35).NullFix();                               // 350.5: 0/0
+    f.Walk(50).Stand(80);                               // 400..480 in one place
+    f.Walk(120).NoFixes(100);                           // last fix 595, next 700
+    f.Walk(100).Pause(30).Walk(70);                     // last cycle 799, next 830
+
+    const RecordingCheck check = Check(f);
+    ASSERT_TRUE(check.Judged());
+    const std::vector<Expected> expected = {
+        {FindingKind::RejectedFix, 100.5, 100.5, 1100.5, "invalid"},
+        {FindingKind::Spike, 150, 150, 1150, "Off -1.500 V between -0.950 V and -0.950 V"},
+        {FindingKind::RejectedFix, 151.5, 151.5, 1151.5, "jump"},
+        {FindingKind::BelowCriterion, 200, 209, 1200, "10 cycles, Off up to -0.600 V"},
+        {FindingKind::RejectedFix, 250.5, 250.5, 1250.5, "too few satellites (3)"},
+        {FindingKind::NoInterruption, 300, 314, 1300, "15 cycles with On and Off within 10 mV"},
+        {FindingKind::RejectedFix, 350.5, 350.5, 1350.5, "0/0"},
+        {FindingKind::StandingStill, 400, 480, 1400, "within 3 m for 80 s"},
+        {FindingKind::GpsGap, 595, 700, 1515, "no accepted fix for 105 s"},
+        // Between the fixes at 795 s (1715 m) and 830 s (1720 m), in time.
+        {FindingKind::RecordingGap, 799, 830, 1715 + 5 * 4 / 35.0, "no cycles for 31 s"},
+    };
+    ASSERT_EQ(check.findings.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const Finding& found = check.findings[i];
+        SCOPED_TRACE(std::string(KindName(expected[i].kind)));
+        EXPECT_EQ(found.kind, expected[i].kind);
+        EXPECT_DOUBLE_EQ(Seconds(found.from), expected[i].from);
+        EXPECT_DOUBLE_EQ(Seconds(found.to), expected[i].to);
+        ASSERT_TRUE(found.fromChainage);
+        EXPECT_NEAR(*found.fromChainage, *expected[i].fromChainage, 0.1);
+        EXPECT_EQ(found.detail, expected[i].detail);
+    }
+    EXPECT_NEAR(check.coveredMetres, 785, 0.1);
+    EXPECT_NEAR(*check.chainageTo, 1785, 0.1);
+    EXPECT_EQ(check.cycles, 870u);
+    EXPECT_DOUBLE_EQ(*check.minOff, -1.5);
+    EXPECT_DOUBLE_EQ(*check.maxOff, -0.6);
+    // Not the ten missing cycles' 10 m, nor 3 of the 5 m between the fixes
+    // around the pause, spread over its 35 s of which the last cycle holds 14 s.
+    EXPECT_NEAR(check.meetsMetres, 772, 0.1);
+}
+
+TEST(RecordingCheckTest, ThresholdsComeFromTheCaller) {
+    SurveyFixture f;
+    f.Walk(20).Cycles(2, -1200, -600).Walk(20);
+    CheckThresholds thresholds;
+    EXPECT_TRUE(Check(f, thresholds).findings.empty());
+    thresholds.belowRunCycles = 2;
+    const RecordingCheck check = Check(f, thresholds);
+    ASSERT_EQ(check.findings.size(), 1u);
+    EXPECT_EQ(check.findings[0].kind, FindingKind::BelowCriterion);
+}
+
+TEST(RecordingCheckTest, RunsFewerThanThreeMeetingCyclesApartAreOneFinding) {
+    SurveyFixture f;
+    f.Walk(10).Cycles(3, -1200, -600).Walk(2).Cycles(4, -1200, -700).Walk(3).Cycles(3, -1200, -600).Walk(10);
+    const RecordingCheck check = Check(f);
+    ASSERT_EQ(check.findings.size(), 2u);
+    EXPECT_EQ(Seconds(check.findings[0].from), 10);
+    EXPECT_EQ(Seconds(check.findings[0].to), 18);
+    EXPECT_EQ(check.findings[0].detail, "9 cycles, Off up to -0.600 V");
+    EXPECT_EQ(Seconds(check.findings[1].from), 22);
+}
+
+TEST(RecordingCheckTest, ADamagedFileCountsWhatCameBefore) {
+    SurveyFixture f;
+    f.Walk(30);
+    f.Builder().AddBytes({2, 1, 2, 3});
+    const RecordingCheck check = Check(f);
+    ASSERT_TRUE(check.Judged());
+    EXPECT_EQ(check.cycles, 30u);
+    ASSERT_EQ(check.findings.size(), 1u);
+    EXPECT_EQ(check.findings[0].kind, FindingKind::Damaged);
+    EXPECT_EQ(check.findings[0].detail, "damaged at byte " + std::to_string(f.Builder().Size() - 4) +
+                                            ": data point cut short; what was read before counts");
+}
+
+// A far-off fix that the receiver marks invalid (or that any other rule
+// rejects) moves neither the chainage nor the covered length.
+TEST(ChainageTest, IgnoresAFarOffRejectedFix) {
+    struct Case {
+        const char* name;
+        GpsPointRecord fix;
+    };
+    const std::uint64_t at = SurveyFixture::kStart + 10500;
+    const Case cases[] = {
+        {"invalid", SurveyFixture::FixAt(at, 20000, 0, 8)},
+        {"too few satellites", SurveyFixture::FixAt(at, 20000, 1, 3)},
+        {"jump", SurveyFixture::FixAt(at, 20000, 1, 8)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChainageTrack track(1000);
+        for (int second = 0; second <= 20; second += 5) {
+            if (second == 15) {
+                GpsFix bad;
+                bad.time = c.fix.time;
+                bad.latitude = c.fix.latitude / 1e7;
+                bad.longitude = c.fix.longitude / 1e7;
+                bad.satsInSolution = c.fix.satsInSolution;
+                bad.solutionValid = c.fix.solutionValid;
+                bad.record = c.fix;
+                const std::optional<FixRejection> rejection = track.Feed(bad);
+                ASSERT_TRUE(rejection);
+                EXPECT_EQ(RejectionName(*rejection), c.name);
+            }
+            const GpsPointRecord good = SurveyFixture::FixAt(SurveyFixture::kStart + second * 1000, second);
+            GpsFix fix;
+            fix.time = good.time;
+            fix.latitude = good.latitude / 1e7;
+            fix.longitude = good.longitude / 1e7;
+            fix.satsInSolution = good.satsInSolution;
+            fix.solutionValid = good.solutionValid;
+            fix.record = good;
+            EXPECT_FALSE(track.Feed(fix));
+        }
+        EXPECT_NEAR(track.Walked(), 20, 0.05);
+        EXPECT_NEAR(Interpolate(*track.Previous(), *track.Last(), SurveyFixture::kStart + 17500), 1017.5,
+                    0.05);
+    }
+}

@@ -1,0 +1,60 @@
+#include "survey/SurveyCheck.h"
+#include "SurveyFixture.h"
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+using namespace kelsit;
+using namespace kelsit::survey;
+
+namespace {
+
+std::string Write(const TempDir& dir, const std::string& name, SurveyFixture& fixture) {
+    const std::string path = (dir.Path() / name).string();
+    EXPECT_TRUE(fixture.WriteFile(path));
+    return path;
+}
+
+} // namespace
+
+TEST(SurveyCheckTest, RecordingsOfASeriesInChainageOrderWithGapsAndOverlaps) {
+    TempDir dir;
+    SurveyFixture first(1000), second(1110), third(1190), other(5000, 7);
+    first.Walk(101);  // 1000 to 1100 m
+    second.Walk(101); // 1110 to 1210: 10 m not covered
+    third.Walk(51);   // 1190 to 1240: 20 m covered twice
+    other.Walk(11);
+    const std::vector<std::string> paths = {Write(dir, "c.rkm", third), Write(dir, "a.rkm", first),
+                                            Write(dir, "o.rkm", other), Write(dir, "b.rkm", second)};
+    const CheckResult result = CheckSurvey(paths, {}, 2);
+    EXPECT_FALSE(result.unreadable);
+    EXPECT_FALSE(result.pass); // the coverage gap fails it
+    ASSERT_EQ(result.surveys.size(), 2u);
+    const SurveyCheck& survey = result.surveys[1];
+    EXPECT_EQ(survey.stationSeries, 42u);
+    EXPECT_EQ(survey.recordings, (std::vector<std::size_t>{1, 3, 0}));
+    EXPECT_NEAR(*survey.chainageFrom, 1000, 0.1);
+    EXPECT_NEAR(*survey.chainageTo, 1240, 0.1);
+    EXPECT_NEAR(survey.coveredMetres, 230, 0.1);
+    EXPECT_NEAR(survey.meetsMetres, 230, 0.1);
+    ASSERT_EQ(survey.findings.size(), 2u);
+    EXPECT_EQ(survey.findings[0].kind, FindingKind::CoverageGap);
+    EXPECT_NEAR(*survey.findings[0].fromChainage, 1100, 0.1);
+    EXPECT_NEAR(*survey.findings[0].toChainage, 1110, 0.1);
+    EXPECT_EQ(survey.findings[0].detail, "10.0 m not covered");
+    EXPECT_EQ(survey.findings[1].kind, FindingKind::Overlap);
+    EXPECT_EQ(survey.findings[1].detail, "20.0 m covered twice");
+    EXPECT_TRUE(result.surveys[0].findings.empty());
+}
+
+TEST(SurveyCheckTest, WarningsAloneStillPassAndAnUnreadableFileIsSaid) {
+    TempDir dir;
+    SurveyFixture walk;
+    walk.Walk(20).NullFix().Walk(20);
+    const std::string missing = (dir.Path() / "missing.rkm").string();
+    const CheckResult result = CheckSurvey({Write(dir, "a.rkm", walk), missing}, {}, 1);
+    EXPECT_TRUE(result.pass);
+    EXPECT_TRUE(result.unreadable);
+    ASSERT_EQ(result.recordings[0].findings.size(), 1u);
+    EXPECT_EQ(result.recordings[0].findings[0].kind, FindingKind::RejectedFix);
+}

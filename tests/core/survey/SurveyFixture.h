@@ -1,0 +1,86 @@
+#pragma once
+// Lays down a recording second by second for the survey checks: a surveyor
+// walking north at 1 m/s from chainage 1000 m, one cycle a second (On -1.200 V,
+// Off -0.950 V) and an accepted fix every five seconds, with calls that put in
+// each thing a check should find.
+
+#include "recording/DataFileBuilder.h"
+#include "recording/DataFileRecords.h"
+
+#include <cstdint>
+#include <string>
+
+class SurveyFixture {
+  public:
+    static constexpr std::uint64_t kStart = 451234567000; // 2014-04-19 14:56:07 UTC
+    static constexpr double kMetresPerDegree = 6371008.8 * 3.14159265358979323846 / 180.0;
+
+    explicit SurveyFixture(std::uint32_t chainage = 1000, std::uint32_t series = 42) {
+        kelsit::HeaderRecord header;
+        header.stationSeries = series;
+        header.chainage = chainage;
+        header.fileStartDate = kStart;
+        header.cycleDuration = 1000;
+        header.offDuration = 200;
+        header.HeaderFlags = kelsit::kFlagCycleOnFirst;
+        m_builder.Add(header);
+        // An on-first recording's first point belongs to the off period it began in.
+        m_builder.Add(kelsit::DataPointRecord{kStart - 500, 0, -950});
+    }
+
+    // Seconds of walking with cycles and a fix every five seconds.
+    SurveyFixture& Walk(int seconds) { return Seconds(seconds, 1.0, true, -1200, -950); }
+    // Cycles without moving.
+    SurveyFixture& Stand(int seconds) { return Seconds(seconds, 0.0, true, -1200, -950); }
+    // Walking on with cycles but no fixes.
+    SurveyFixture& NoFixes(int seconds) { return Seconds(seconds, 1.0, false, -1200, -950); }
+    // Walking with cycles of these potentials (millivolts).
+    SurveyFixture& Cycles(int seconds, std::int32_t onMv, std::int32_t offMv) {
+        return Seconds(seconds, 1.0, true, onMv, offMv);
+    }
+    // Nothing recorded: the logger stopped.
+    SurveyFixture& Pause(int seconds) {
+        m_second += seconds;
+        return *this;
+    }
+    // A fix half a second into the current second, solution valid and
+    // satellites as given, offset from the track by the given metres north.
+    SurveyFixture& Fix(std::uint8_t valid, std::uint8_t satellites, double metresOff = 0) {
+        m_builder.Add(FixAt(Time() + 500, m_metres + metresOff, valid, satellites));
+        return *this;
+    }
+    // A fix at latitude 0, longitude 0.
+    SurveyFixture& NullFix() {
+        m_builder.Add(kelsit::GpsPointRecord{Time() + 500, 0, 0, 10, 9, 8, 1});
+        return *this;
+    }
+
+    std::uint64_t Time() const { return kStart + static_cast<std::uint64_t>(m_second) * 1000; }
+    int Second() const { return m_second; }
+    double Metres() const { return m_metres; }
+    kelsit::DataFileBuilder& Builder() { return m_builder; }
+    bool WriteFile(const std::string& path) const { return m_builder.WriteFile(path); }
+
+    static kelsit::GpsPointRecord FixAt(std::uint64_t time, double metresNorth, std::uint8_t valid = 1,
+                                        std::uint8_t satellites = 8) {
+        const double latitude = 52.0 + metresNorth / kMetresPerDegree;
+        return {time, static_cast<std::int32_t>(latitude * 1e7 + 0.5), -14567890, 10, 12, satellites, valid};
+    }
+
+  private:
+    SurveyFixture& Seconds(int seconds, double speed, bool fixes, std::int32_t onMv, std::int32_t offMv) {
+        for (int i = 0; i < seconds; ++i) {
+            m_builder.Add(kelsit::DataPointRecord{Time(), 5, onMv});
+            m_builder.Add(kelsit::DataPointRecord{Time() + 500, 3, offMv});
+            if (fixes && m_second % 5 == 0)
+                m_builder.Add(FixAt(Time(), m_metres));
+            ++m_second;
+            m_metres += speed;
+        }
+        return *this;
+    }
+
+    kelsit::DataFileBuilder m_builder;
+    int m_second = 0;
+    double m_metres = 0;
+};
