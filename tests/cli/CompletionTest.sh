@@ -20,10 +20,10 @@ touch "$work/survey/DRVX0001.rkm" "$work/survey/DRVX0002.rkm"
 check "commands" "$("$cli" --help | awk '/^Commands:/ { f = 1; next } /^$/ { f = 0 } f { print $1 }' | sort | xargs)" \
     "$(complete_words "")"
 check "command prefix" "demo-drive demo-file" "$(complete_words de)"
-check "sub-commands" "show" "$(complete_words schedule "")"
+check "sub-commands" "show write" "$(complete_words schedule "")"
 check "program options" "--help --version" "$(complete_words --)"
 # Options of the command being typed, short and long.
-check "convert options" "--delete-source --extract-only --help --jobs --to --utc --version -h -j" \
+check "convert options" "--delete-source --extract-only --help --jobs --logger-root --to --utc --version -h -j" \
     "$(complete_words convert -)"
 check "option prefix" "--quiet" "$(complete_words extract --to "$work/survey" --q)"
 check "sub-command options" "--help --version" "$(complete_words schedule show --)"

@@ -324,7 +324,7 @@ TEST(KillInjection, KilledExtractionLosesNothingAndASecondRunFinishes) {
         {"after the first copy", {"close", "temp.bin", 1, "kill-after"}},
         {"in the CSV writes", {"write", ".CSV", 2, "kill-before"}},
         {"after the first rename", {"rename", "", 1, "kill-after"}},
-        {"before the copy is flushed", {"fsync", ".RKM", 1, "kill-before"}},
+        {"before the copy is flushed", {"fsync", "temp.bin", 1, "kill-before"}},
         {"before the first delete", {"unlink", logger, 1, "kill-before"}},
         {"after the first delete", {"unlink", logger, 1, "kill-after"}},
         {"after the second rename", {"rename", "", 2, "kill-after"}},

@@ -109,7 +109,13 @@ class ViewerCommandsTest : public QObject {
         QCOMPARE(button->popupMode(), QToolButton::InstantPopup);
         auto* formats = button->defaultAction()->menu<QMenu*>();
         QVERIFY(formats);
-        QCOMPARE(formats->actions().size(), 4);
+        QStringList offered; // the four formats, then the CSV style choices
+        for (QAction* action : formats->actions()) {
+            if (action->text().endsWith("..."))
+                offered << action->text();
+        }
+        QCOMPARE(offered, QStringList({"KML for mapping tools...", "GPX track...", "XLSX workbook...",
+                                       "Tidy CSV tables..."}));
         prompts.folders.push_back(folder.path());
         button->defaultAction()->trigger();               // what a plain click did
         QCOMPARE(prompts.folders.size(), std::size_t(1)); // no export began

@@ -459,14 +459,15 @@ class ViewerWindowTest : public QObject {
         };
         const Step steps[] = {
             {"CsvDecimalComma", "CsvDelimiterSemicolon", true,
-             "2014-04-19T14:56:07.890Z;-1,200;-0,900;0,020;0,010"},
+             "2014-04-19T14:56:07.890Z;-1,200;-0,900;0,020;0,010;"},
             {"CsvDelimiterTab", "CsvDelimiterTab", true,
-             "2014-04-19T14:56:07.890Z\t-1,200\t-0,900\t0,020\t0,010"},
+             "2014-04-19T14:56:07.890Z\t-1,200\t-0,900\t0,020\t0,010\t"},
             {"CsvDelimiterComma", "CsvDelimiterComma", false,
-             "2014-04-19T14:56:07.890Z,-1.200,-0.900,0.020,0.010"},
+             "2014-04-19T14:56:07.890Z,-1.200,-0.900,0.020,0.010,"},
             {"CsvDelimiterSemicolon", "CsvDelimiterSemicolon", false,
-             "2014-04-19T14:56:07.890Z;-1.200;-0.900;0.020;0.010"},
+             "2014-04-19T14:56:07.890Z;-1.200;-0.900;0.020;0.010;"},
         };
+        // The last column, the chainage, is empty: the recording has no GPS fix.
         for (const Step& step : steps) {
             QTemporaryDir out;
             ViewerSettings store;
@@ -541,9 +542,11 @@ class ViewerWindowTest : public QObject {
         const QByteArray cells = written[0]["0000007_001500_20140419_145607.xlsx"];
         QVERIFY2(cells.contains("Header B4 float 1.11\n"), cells.constData());
         QVERIFY2(cells.contains("Cycles B2 float -1.2\n"), cells.constData());
-        QVERIFY(written[0]["0000007_001500_20140419_145607.kml"].contains("Off more negative than -0.850 V"));
+        QVERIFY(written[0]["0000007_001500_20140419_145607.kml"].contains("Off at or below -0.850 V"));
         QVERIFY(written[0]["0000007_001500_20140419_145607_tidy_header.csv"].contains(
             "RKM1 Firmware Version,1.11\r\n"));
+    }
+
     // Two recordings with one header's name: the second is exported under the
     // variant, the message says so, and neither overwrites the other.
     void exportsRecordingsSharingANameUnderVariants() {

@@ -366,7 +366,7 @@ TEST_F(RecordingExportTest, KmlPlacemarksCarryTheNearestCycleAndTheCriterion) {
     EXPECT_EQ(values, (std::vector<std::string>{"SimpleData on_dc_v=-1.100", "SimpleData off_dc_v=-0.800",
                                                 "SimpleData on_ac_v=0.008", "SimpleData off_ac_v=0.007",
                                                 "SimpleData cycle_time=2014-04-19T14:55:10.000Z",
-                                                "SimpleData chainage_m=CHAINAGE"}));
+                                                "SimpleData chainage_m=1513.0"}));
     EXPECT_NE(Content(Child(placemarks[0], "description")).find("On -1.200 V, Off -0.900 V"),
               std::string::npos);
 }
@@ -454,11 +454,13 @@ TEST_F(RecordingExportTest, TimesBeyondExcelsDatesAreIsoTextInTheWorkbook) {
     ASSERT_EQ(ExportRecording(source, m_dest.Prefix(), options).outcome, ExportOutcome::Written);
     const std::optional<std::string> cells = WorkbookCells(Out(".xlsx"));
     ASSERT_TRUE(cells);
-    for (const std::string& expected :
+    for (const char* expected :
          {"Header B9 datetime datetime.datetime(9999, 12, 31, 23, 59, 59)\n",
           "GPS A2 datetime datetime.datetime(9999, 12, 31, 23, 59, 59, 500000)\n",
           "Cycles A2 str '10000-01-01T00:00:02.000Z'\n"})
         EXPECT_NE(cells->find(expected), std::string::npos) << expected << *cells;
+}
+
 // A link under an export's name is replaced by the export; the file it points
 // at keeps its bytes.
 TEST_F(RecordingExportTest, ALinkAtAnExportNameIsReplacedNotWrittenThrough) {

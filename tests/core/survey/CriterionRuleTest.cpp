@@ -88,7 +88,7 @@ TEST(CriterionRuleTest, KmlStylesFollowTheRuleAndMarkRejectedFixes) {
     const std::vector<std::string> track = Texts(kml, "//k:LineString/k:coordinates");
     ASSERT_EQ(track.size(), 1u);
     EXPECT_EQ(std::count(track[0].begin(), track[0].end(), '\n'), 4);
-    EXPECT_EQ(Texts(kml, "//k:Data[@name='chainage_m']/k:value"),
+    EXPECT_EQ(Texts(kml, "//k:SimpleData[@name='chainage_m']"),
               (std::vector<std::string>{"1000.0", "1001.0", "1005.0"}));
 }
 
