@@ -75,15 +75,15 @@ int RunExport(const Arguments& arguments) {
     bool decimalComma = false;
     bool utc = false;
     std::optional<std::string> loggerRoot;
-    OptionParser parser(
-        "export",
-        "--format kml|gpx|xlsx|csv [--criterion VOLTS] [--delimiter C] [--decimal-comma] [--utc] [--logger-root DIR] "
-        "--to DIR FILE...",
-        "Exports each data file or stored copy FILE into DIR, named after the stored\n"
-        "copy's name stem: STEM.xlsx (sheets Header, Cycles, Waveform, GPS), the tidy\n"
-        "tables STEM_tidy_header.csv, _tidy_cycles.csv, _tidy_waveform.csv and\n"
-        "_tidy_gps.csv, STEM.kml or STEM.gpx. FILE is only read; the converter's\n"
-        "CSV files are never touched.");
+    OptionParser parser("export",
+                        "--format kml|gpx|xlsx|csv [--criterion VOLTS] [--delimiter C] [--decimal-comma] "
+                        "[--utc] [--logger-root DIR] "
+                        "--to DIR FILE...",
+                        "Exports each data file or stored copy FILE into DIR, named after the stored\n"
+                        "copy's name stem: STEM.xlsx (sheets Header, Cycles, Waveform, GPS), the tidy\n"
+                        "tables STEM_tidy_header.csv, _tidy_cycles.csv, _tidy_waveform.csv and\n"
+                        "_tidy_gps.csv, STEM.kml or STEM.gpx. FILE is only read; the converter's\n"
+                        "CSV files are never touched.");
     parser.Value("--format", "FORMAT", format, "kml, gpx, xlsx or csv")
         .Value("--to", "DIR", destination, "destination folder (must exist); not on the logger's drive")
         .Value("--criterion", "VOLTS", criterion, "KML: Off at or below this meets it (default -0.85)")

@@ -3,10 +3,10 @@
 
 #include "MapWidget.h"
 #include "PlotWidget.h"
-#include "jobs/SelectionExtraction.h"
 #include "ViewerSettings.h"
 #include "ViewerStartup.h"
 #include "ViewerTestSupport.h"
+#include "jobs/SelectionExtraction.h"
 
 #include <QSignalSpy>
 #include <QStatusBar>

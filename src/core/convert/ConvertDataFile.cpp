@@ -59,7 +59,7 @@ class Conversion {
     const NameStampZone m_nameStamps;
     const std::string m_temporaryPath;
     std::atomic<std::uint64_t>* const m_bytesCopied; // may be null
-    StemClaim m_stemClaim; // finished when the conversion is, after the copy is in place
+    StemClaim m_stemClaim;                    // finished when the conversion is, after the copy is in place
     std::optional<BackgroundSync> m_copySync; // from the copy to its rename
     DataFileReader m_reader;
     HeaderRecord m_header;
@@ -318,7 +318,8 @@ ConversionResult ConvertDataFileInLockedDestination(const std::string& sourcePat
                                                     const std::string& destinationPrefix, int convert,
                                                     NameStampZone nameStamps, std::string& storedCopyPath,
                                                     std::string_view temporaryName, StemOrder& order,
-                                                    std::size_t place, std::atomic<std::uint64_t>* bytesCopied) {
+                                                    std::size_t place,
+                                                    std::atomic<std::uint64_t>* bytesCopied) {
     Conversion conversion(destinationPrefix, convert != 0, nameStamps, temporaryName, order, place,
                           bytesCopied);
     const ConversionResult result = conversion.Run(sourcePath);

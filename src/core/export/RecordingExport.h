@@ -53,7 +53,7 @@ struct ExportResult {
     // The stem an earlier recording of the same run took, so that this one is
     // named with a variant of it (ExportRun); empty when it has its own.
     std::string takenStem;
-    int systemError = 0;            // the system's reason for WriteFailed (errno), 0 when unknown
+    int systemError = 0; // the system's reason for WriteFailed (errno), 0 when unknown
 };
 
 // The names' stem: a stored copy's own name without ".RKM", else the stem

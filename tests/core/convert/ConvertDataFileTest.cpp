@@ -3,8 +3,8 @@
 #include "ConversionTest.h"
 #include "DataFileFixtures.h"
 #include "ExpectedCsvText.h"
-#include "convert/StemClaim.h"
 #include "TempDir.h"
+#include "convert/StemClaim.h"
 #include "io/DestinationLock.h"
 
 #include <gtest/gtest.h>

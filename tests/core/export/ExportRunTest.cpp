@@ -67,7 +67,8 @@ TEST(ExportRunTest, RecordingsSharingAStemTakeVariantsInTheirOrder) {
     }
     for (const Case& expected : cases) // every file still holds its own recording
         EXPECT_EQ(CyclesRow(dest.Prefix() + expected.stem + "_tidy_cycles.csv"),
-                  "2014-04-19T14:56:07.890Z,-1.200," + expected.offVolts + ",0.012,-0.010,"); // no chainage: no fix
+                  "2014-04-19T14:56:07.890Z,-1.200," + expected.offVolts +
+                      ",0.012,-0.010,"); // no chainage: no fix
     EXPECT_EQ(ListFolder(dest.Path()).size(), 12u);
 
     // Another run starts afresh: the same recording takes its own name again.

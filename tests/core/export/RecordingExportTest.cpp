@@ -1,9 +1,9 @@
 #include "export/RecordingExport.h"
 #include "ChildProcess.h"
 #include "DataFileFixtures.h"
-#include "export/ExportFile.h"
 #include "TempDir.h"
 #include "WorkbookCells.h"
+#include "export/ExportFile.h"
 
 #include <gtest/gtest.h>
 
@@ -323,8 +323,7 @@ TEST_F(RecordingExportTest, KmlPlacemarksCarryTheNearestCycleAndTheCriterion) {
     ASSERT_TRUE(document);
     EXPECT_EQ(ChildNames(document),
               (std::vector<std::string>{"name", "description", "Style", "Style", "Style", "Style", "Style",
-                                        "Schema",
-                                        "Placemark", "Folder"}));
+                                        "Schema", "Placemark", "Folder"}));
     EXPECT_EQ(Content(Child(document, "name")), "0000042 ch 1500 m 2014-04-19T14:56:07.890Z");
     EXPECT_NE(Content(Child(document, "description")).find("Notes: Fence <gate> & \"yard\""),
               std::string::npos);
@@ -454,10 +453,9 @@ TEST_F(RecordingExportTest, TimesBeyondExcelsDatesAreIsoTextInTheWorkbook) {
     ASSERT_EQ(ExportRecording(source, m_dest.Prefix(), options).outcome, ExportOutcome::Written);
     const std::optional<std::string> cells = WorkbookCells(Out(".xlsx"));
     ASSERT_TRUE(cells);
-    for (const char* expected :
-         {"Header B9 datetime datetime.datetime(9999, 12, 31, 23, 59, 59)\n",
-          "GPS A2 datetime datetime.datetime(9999, 12, 31, 23, 59, 59, 500000)\n",
-          "Cycles A2 str '10000-01-01T00:00:02.000Z'\n"})
+    for (const char* expected : {"Header B9 datetime datetime.datetime(9999, 12, 31, 23, 59, 59)\n",
+                                 "GPS A2 datetime datetime.datetime(9999, 12, 31, 23, 59, 59, 500000)\n",
+                                 "Cycles A2 str '10000-01-01T00:00:02.000Z'\n"})
         EXPECT_NE(cells->find(expected), std::string::npos) << expected << *cells;
 }
 
