@@ -5,6 +5,7 @@
 // Run: build/bin/CheckBenchmark [--total-mb=N] [--files=N] [benchmark options]
 
 #include "BenchSupport.h"
+#include "CatBaseline.h"
 #include "logger/LoggerDataFiles.h"
 #include "recording/DataFileBuilder.h"
 #include "survey/SurveyCheck.h"
@@ -13,16 +14,12 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <spawn.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 using namespace kelsit;
@@ -36,33 +33,8 @@ std::uint64_t g_totalBytes = 0;
 double g_catSeconds = 0;
 double g_checkSeconds = 0;
 
-// cat FILE... > /dev/null, as a shell would run it.
-bool RunCat() {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> argv{const_cast<char*>("cat")};
-    for (std::string& file : g_files)
-        argv.push_back(file.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    const int failed = ::posix_spawnp(&child, "cat", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    return failed == 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
-           WEXITSTATUS(status) == 0;
-}
-
 void CatBaseline(benchmark::State& state) {
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        if (!RunCat())
-            state.SkipWithError("cat failed");
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        g_catSeconds = g_catSeconds == 0 ? seconds : std::min(g_catSeconds, seconds);
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * g_totalBytes));
+    TimeCat(state, g_files, g_totalBytes, g_catSeconds);
 }
 
 // What check does: the logger walk, then the judgement, on one thread per processor.
@@ -112,7 +84,7 @@ int main(int argc, char** argv) {
         g_totalBytes += fs::file_size(path);
     }
     std::printf("Generated %zu files, %.1f MB in %s\n", g_files.size(), g_totalBytes / 1e6, g_root.c_str());
-    RunCat(); // into the page cache
+    RunCat(g_files); // into the page cache
 
     benchmark::RunSpecifiedBenchmarks();
 

@@ -1,5 +1,6 @@
 #include "io/FileCopy.h"
 
+#include "io/Descriptor.h"
 #include "io/FileSync.h"
 #include "io/RegularFile.h"
 
@@ -14,26 +15,6 @@ namespace kelsit {
 namespace {
 
 constexpr std::size_t kPieceSize = 256 * 1024;
-
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return m_fd; }
-    bool Close() {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd >= 0 && ::close(fd) == 0;
-    }
-
-  private:
-    int m_fd;
-};
 
 } // namespace
 

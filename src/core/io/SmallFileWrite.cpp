@@ -1,5 +1,6 @@
 #include "io/SmallFileWrite.h"
 
+#include "io/Descriptor.h"
 #include "io/FileSync.h"
 
 #include <cerrno>
@@ -11,28 +12,6 @@
 
 namespace kelsit {
 namespace {
-
-// Closes a descriptor at the end of its scope.
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return m_fd; }
-    // Closes now, so that a failed close is seen.
-    bool Close() {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
-
-  private:
-    int m_fd;
-};
 
 SmallFileWriteResult Failure(SmallFileWrite outcome, int error) {
     SmallFileWriteResult result;
