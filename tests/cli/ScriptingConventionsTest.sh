@@ -79,9 +79,14 @@ check "extract --quiet" "0 " "$? $err"
 odd="$work/odd"$'\e[31m'".rkm"
 cp "$work/sample.rkm" "$odd"
 on_terminal() { script -qec "$(printf '%q ' "$@")" /dev/null; }
-check "info on a terminal" 1 "$(on_terminal "$cli" info "$odd" | grep -c 'odd\\x1B\[31m\.rkm')"
-check "list on a terminal" 1 "$(on_terminal "$cli" list "$odd" | grep -c 'odd\\x1B\[31m\.rkm')"
-check "no escape reaches the terminal" 0 "$(on_terminal "$cli" list "$odd" | grep -c $'\e\\[31m')"
+# Some containers cannot give a command a terminal (no devpts mount).
+if [ "$(on_terminal sh -c 'test -t 1 && echo tty' 2>/dev/null | tr -d '\r')" = tty ]; then
+    check "info on a terminal" 1 "$(on_terminal "$cli" info "$odd" | grep -c 'odd\\x1B\[31m\.rkm')"
+    check "list on a terminal" 1 "$(on_terminal "$cli" list "$odd" | grep -c 'odd\\x1B\[31m\.rkm')"
+    check "no escape reaches the terminal" 0 "$(on_terminal "$cli" list "$odd" | grep -c $'\e\\[31m')"
+else
+    echo "SKIP: no pseudo-terminal here; the terminal escaping is not checked"
+fi
 check "a pipe gets the name" "$odd" "$("$cli" info "$odd" | head -n 1 | cut -c 28-)"
 
 # JSON: the state of each recording, and names that are not UTF-8 given back as bytes.
