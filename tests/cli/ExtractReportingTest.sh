@@ -29,7 +29,7 @@ check "quiet copies" "$files" "$(find "$work/quiet" -name '*.RKM' | wc -l)"
 # On a terminal: the progress line, redrawn with a carriage return, then the summary.
 rm -rf "$work/out"
 command="$(printf '%q ' "$cli" extract --logger-root "$work/drive3" --to "$work/out")"
-out="$(script -qec "$command 2>/dev/null" /dev/null | sed 's/\x1b\[K//g' | tr '\r' '\n')"
+out="$(SHELL=/bin/bash script -qec "$command 2>/dev/null" /dev/null | sed 's/\x1b\[K//g' | tr '\r' '\n')"
 check "progress line" yes "$(grep -qE "^File [0-9]+ of $files, [0-9.]+ MB of [0-9.]+ MB, [0-9.]+ MB/s" <<<"$out" && echo yes)"
 check "no file lines on a terminal" 0 "$(grep -c -- ' -> ' <<<"$out")"
 check "terminal summary" yes "$(grep -qE "^$files of $files recordings copied, 0 converted, 0 deleted from the logger, 0 failed" <<<"$out" && echo yes)"

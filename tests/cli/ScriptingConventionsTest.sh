@@ -78,7 +78,8 @@ check "extract --quiet" "0 " "$? $err"
 # Names with control characters are escaped on a terminal, kept for a pipe.
 odd="$work/odd"$'\e[31m'".rkm"
 cp "$work/sample.rkm" "$odd"
-on_terminal() { script -qec "$(printf '%q ' "$@")" /dev/null; }
+# script -c hands the line to $SHELL, and only bash reads the $'...' that %q writes.
+on_terminal() { SHELL=/bin/bash script -qec "$(printf '%q ' "$@")" /dev/null; }
 # Some containers cannot give a command a terminal (no devpts mount).
 if [ "$(on_terminal sh -c 'test -t 1 && echo tty' 2>/dev/null | tr -d '\r')" = tty ]; then
     check "info on a terminal" 1 "$(on_terminal "$cli" info "$odd" | grep -c 'odd\\x1B\[31m\.rkm')"
