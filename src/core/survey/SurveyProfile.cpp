@@ -87,6 +87,7 @@ class Profiler final {
     void OnHeader(const HeaderRecord& header) {
         m_recording.header = header;
         m_recording.stationSeries = header.stationSeries;
+        m_track.emplace(static_cast<double>(header.chainage));
         m_gapLimit = RecordingGapLimit(header, m_t);
         m_cursor.emplace(m_recording.path);
         if (m_options.baselines)
@@ -94,7 +95,7 @@ class Profiler final {
     }
     void OnDataPoint(const DataPointRecord&) {}
     void OnWavePoint(const WaveSample&) {}
-    void OnGpsFix(const GpsFix&) {}
+    void OnGpsFix(const GpsFix& fix);
     void OnCycle(const CycleSample& cycle);
     void Finish();
 
@@ -113,6 +114,9 @@ class Profiler final {
     const CheckThresholds& m_t;
     std::uint64_t m_gapLimit = 0;
     std::optional<ChainageCursor> m_cursor;
+    std::optional<ChainageTrack> m_track; // the same judgement of the fixes as the cursor's, for the map
+    std::optional<ProfileFix>
+        m_lastFix; // the latest accepted fix when too near the last kept: the track ends there
     const Baseline* m_baseline = nullptr;
     std::optional<std::uint64_t> m_lastTime;
     std::optional<double> m_lastChainage;
@@ -122,6 +126,24 @@ class Profiler final {
     std::size_t m_points = 0;
     MissingRuns<double> m_failing;
 };
+
+void Profiler::OnGpsFix(const GpsFix& fix) {
+    if (m_track->Feed(fix))
+        return;
+    std::vector<ProfileFix>& track = m_recording.track;
+    const double chainage = m_track->Last()->chainage;
+    m_lastFix = ProfileFix{fix.latitude, fix.longitude, chainage};
+    if (!track.empty() && chainage - track.back().chainage < m_recording.binMetres)
+        return;
+    track.push_back(*m_lastFix);
+    m_lastFix.reset();
+    if (track.size() > m_options.maxPointsPerRecording) { // keep every other fix, the last among them
+        std::size_t kept = 0;
+        for (std::size_t i = track.size() % 2 == 0 ? 1 : 0; i < track.size(); i += 2)
+            track[kept++] = track[i];
+        track.resize(kept);
+    }
+}
 
 void Profiler::OnCycle(const CycleSample& cycle) {
     ++m_recording.cycles;
@@ -205,6 +227,8 @@ void Profiler::Widen() {
 }
 
 void Profiler::Finish() {
+    if (m_lastFix)
+        m_recording.track.push_back(*m_lastFix);
     EndRun();
     Failing(m_failing.Close());
 }

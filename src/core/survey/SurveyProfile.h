@@ -44,6 +44,13 @@ struct ProfileRun {
     std::vector<ProfilePoint> points;
 };
 
+// An accepted fix on the map, with its chainage.
+struct ProfileFix {
+    double latitude = 0; // degrees
+    double longitude = 0;
+    double chainage = 0; // metres
+};
+
 // A stretch of chainage (metres).
 struct ProfileStretch {
     double from = 0;
@@ -70,6 +77,8 @@ struct ProfileRecording {
     // the below-criterion finding: at least belowRunCycles, merged when fewer
     // than belowMergeCycles meeting cycles apart.
     std::vector<ProfileStretch> failing;
+    // The accepted fixes, one a bin at most (thinned like the points), for the map.
+    std::vector<ProfileFix> track;
 
     // Read far enough to draw: a header, and no failure of the system's reads.
     bool Readable() const { return header && read.outcome != ReadOutcome::ReadError; }

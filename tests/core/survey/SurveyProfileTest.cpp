@@ -76,6 +76,11 @@ TEST(SurveyProfileTest, RecordingsInChainageOrderWithTheUncoveredStretchBetween)
     EXPECT_NEAR(b.runs[0].points.back().chainage, 1140, 0.1);
     EXPECT_EQ(Cycles(b), 51u);
 
+    // The map's track: the accepted fixes, every 5 m.
+    ASSERT_EQ(a.track.size(), 21u);
+    EXPECT_NEAR(a.track.back().chainage, 1100, 0.1);
+    EXPECT_NEAR(a.track.back().latitude, 52.0 + 100 / SurveyFixture::kMetresPerDegree, 1e-6);
+
     ASSERT_EQ(a.failing.size(), 1u);
     EXPECT_NEAR(a.failing[0].from, 1050, 0.1);
     EXPECT_NEAR(a.failing[0].to, 1059, 0.1);
@@ -93,6 +98,8 @@ TEST(SurveyProfileTest, ALargeRecordingIsFoldedIntoWiderBinsWithItsExtremes) {
     ASSERT_EQ(recording.runs.size(), 1u);
     EXPECT_LE(recording.runs[0].points.size(), 10u);
     EXPECT_EQ(Cycles(recording), 101u);
+    EXPECT_LE(recording.track.size(), 11u); // and the last fix
+    EXPECT_NEAR(recording.track.back().chainage, 1100, 0.1);
     float lowest = 0;
     for (const ProfilePoint& point : recording.runs[0].points) {
         lowest = std::min(lowest, point.off.min);
