@@ -1,5 +1,7 @@
 #include "MapPoints.h"
 
+#include <algorithm>
+
 namespace kelsit::viewer {
 
 std::vector<MapPoint> MakeMapPoints(const RecordingSeries& series, double criterionVolts,
@@ -16,6 +18,22 @@ std::vector<MapPoint> MakeMapPoints(const RecordingSeries& series, double criter
             lastAccepted = fix.time;
         }
         points.push_back(point);
+    }
+    return points;
+}
+
+std::vector<MapPoint> MakeSurveyMapPoints(const survey::SurveyProfile& profile) {
+    std::vector<MapPoint> points;
+    for (const survey::ProfileRecording& recording : profile.recordings) {
+        bool first = true;
+        for (const survey::ProfileFix& fix : recording.track) {
+            const bool failing = std::any_of(recording.failing.begin(), recording.failing.end(),
+                                             [&](const survey::ProfileStretch& s) {
+                                                 return s.from <= fix.chainage && fix.chainage <= s.to;
+                                             });
+            points.push_back({fix.longitude, fix.latitude, !failing, false, first});
+            first = false;
+        }
     }
     return points;
 }

@@ -5,6 +5,7 @@
 
 #include "MapWidget.h"
 #include "RecordingSeries.h"
+#include "survey/SurveyProfile.h"
 
 #include <vector>
 
@@ -12,5 +13,9 @@ namespace kelsit::viewer {
 
 std::vector<MapPoint> MakeMapPoints(const RecordingSeries& series, double criterionVolts,
                                     double gpsGapSeconds);
+
+// Every recording's track of a survey, each starting apart, a fix meeting the
+// criterion unless it lies in one of its recording's failing sections.
+std::vector<MapPoint> MakeSurveyMapPoints(const survey::SurveyProfile& profile);
 
 } // namespace kelsit::viewer

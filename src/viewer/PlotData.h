@@ -33,6 +33,16 @@ struct PlotSeries {
     }
 };
 
+// A stretch of the x axis shaded behind the series (a failing section, an
+// uncovered stretch, a recording's span), with a label along its top edge.
+struct PlotShade {
+    double from = 0;
+    double to = 0;
+    QColor color;  // usually translucent: shades may overlap
+    QString label; // empty: none
+    int row = 0;   // the label's line from the top, so neighbours' labels do not collide
+};
+
 struct PlotData {
     std::vector<double> xs;
     std::vector<PlotSeries> series;
@@ -40,6 +50,7 @@ struct PlotData {
     QString xTitle;     // e.g. "Distance along the line (m)"; time axes add the date
     QString leftTitle;  // e.g. "Potential (V)"
     QString rightTitle; // empty: no right-hand axis
+    std::vector<PlotShade> shades; // drawn in order, before the series
 };
 
 } // namespace kelsit::viewer

@@ -133,6 +133,7 @@ void PlotWidget::Render(QPainter& painter, const QRect& rect) const {
 
     // Data.
     painter.setClipRect(area.adjusted(0, 0, 1, 1));
+    DrawShades(painter, area);
     for (const PlotSeries& series : data->series) {
         if (SeriesShown(series)) {
             painter.setRenderHint(QPainter::Antialiasing, true);
@@ -154,6 +155,27 @@ void PlotWidget::Render(QPainter& painter, const QRect& rect) const {
     }
     ChartFrame::DrawBorder(painter, area);
     painter.restore();
+}
+
+void PlotWidget::DrawShades(QPainter& painter, const QRect& area) const {
+    const PlotRange x = m_view.X();
+    const ChartFrame frame(painter);
+    for (const PlotShade& shade : m_view.Data()->shades) {
+        const double left = ChartFrame::PixelX(area, x, shade.from);
+        const double right = std::max(ChartFrame::PixelX(area, x, shade.to), left + 1);
+        if (right < area.left() || left > area.right() + 1)
+            continue;
+        painter.fillRect(QRectF(left, area.top(), right - left, area.height() + 1), shade.color);
+        if (shade.label.isEmpty())
+            continue;
+        const double from = std::max(left, static_cast<double>(area.left())) + 3;
+        const QRectF box(from, area.top() + 2 + shade.row * frame.Line(), std::max(right - from - 3, 0.0),
+                         frame.Line());
+        painter.setPen(kChartFrame);
+        painter.drawText(
+            box, Qt::AlignLeft | Qt::AlignVCenter,
+            painter.fontMetrics().elidedText(shade.label, Qt::ElideRight, static_cast<int>(box.width())));
+    }
 }
 
 void PlotWidget::DrawSeries(QPainter& painter, const QRect& area, const PlotSeries& series) const {

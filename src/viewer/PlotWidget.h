@@ -73,6 +73,7 @@ class PlotWidget : public QWidget {
     Layout LayoutFor(const QPainter& painter, const QRect& rect) const;
     bool SeriesShown(const PlotSeries& series) const { return !series.rightAxis || m_rightShown; }
     QRect PlotArea() const;
+    void DrawShades(QPainter& painter, const QRect& area) const;
     void DrawSeries(QPainter& painter, const QRect& area, const PlotSeries& series) const;
     void DrawHover(QPainter& painter, const QRect& area) const;
     // Finds the point under the pointer anew: after it moves, and after the view does.

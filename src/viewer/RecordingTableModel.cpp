@@ -2,6 +2,7 @@
 
 #include "RecordingSeries.h"
 
+#include <QColor>
 #include <QDateTime>
 #include <QLocale>
 #include <QTimeZone>
@@ -111,8 +112,8 @@ QVariant RecordingTableModel::data(const QModelIndex& index, int role) const {
         switch (index.column()) {
         case File:
             return e.path;
-        case StationSeries:
-            return qulonglong(e.stationSeries);
+        case StationSeries: // then chainage: a survey in order along the line
+            return (qulonglong(e.stationSeries) << 32) | e.chainage;
         case Chainage:
             return qulonglong(e.chainage);
         case StartLocal:
@@ -135,6 +136,10 @@ QVariant RecordingTableModel::data(const QModelIndex& index, int role) const {
         default:
             return {};
         }
+    }
+    if (role == Qt::BackgroundRole) {
+        const std::optional<std::size_t> group = SeriesGroup(e);
+        return group && *group % 2 == 1 ? QVariant(QColor(0xea, 0xf0, 0xf8)) : QVariant();
     }
     if (role != Qt::DisplayRole)
         return {};
@@ -175,19 +180,44 @@ void RecordingTableModel::SetEntries(RecordingSource source, std::vector<Recordi
         std::erase_if(m_entries, [&](const RecordingEntry& e) { return e.path == entry.path; });
         m_entries.push_back(std::move(entry));
     }
+    RegroupSeries();
     endResetModel();
+}
+
+void RecordingTableModel::RegroupSeries() {
+    std::vector<std::uint32_t> series;
+    for (const RecordingEntry& e : m_entries)
+        if (e.readable)
+            series.push_back(e.stationSeries);
+    std::sort(series.begin(), series.end());
+    series.erase(std::unique(series.begin(), series.end()), series.end());
+    const bool changed = series != m_series;
+    m_series = std::move(series);
+    if (changed && rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1), {Qt::BackgroundRole});
+}
+
+std::optional<std::size_t> RecordingTableModel::SeriesGroup(const RecordingEntry& entry) const {
+    if (!entry.readable)
+        return std::nullopt;
+    const auto found = std::lower_bound(m_series.begin(), m_series.end(), entry.stationSeries);
+    if (found == m_series.end() || *found != entry.stationSeries)
+        return std::nullopt;
+    return static_cast<std::size_t>(found - m_series.begin());
 }
 
 void RecordingTableModel::AddEntry(RecordingEntry entry) {
     if (std::optional<int> row = RowOf(entry.path)) {
         m_entries[static_cast<std::size_t>(*row)] = std::move(entry);
         emit dataChanged(index(*row, 0), index(*row, ColumnCount - 1));
+        RegroupSeries();
         return;
     }
     const int row = rowCount();
     beginInsertRows({}, row, row);
     m_entries.push_back(std::move(entry));
     endInsertRows();
+    RegroupSeries();
 }
 
 std::optional<int> RecordingTableModel::RowOf(const QString& path) const {

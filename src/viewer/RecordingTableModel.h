@@ -1,6 +1,8 @@
 #pragma once
 // The recordings list: one row per data file or stored copy, with what its
-// summary says and where it stands. Sorts by the numbers, not by the texts.
+// summary says and where it stands. Sorts by the numbers, not by the texts;
+// by station series, the recordings of a series (one survey) come together in
+// chainage order, and every other series is tinted so the surveys stand apart.
 
 #include <QAbstractTableModel>
 #include <QString>
@@ -66,9 +68,14 @@ class RecordingTableModel : public QAbstractTableModel {
     std::optional<int> RowOf(const QString& path) const;
 
     static QString StateText(const RecordingEntry& entry);
+    // The place of the entry's station series among those listed (0, 1, ...).
+    std::optional<std::size_t> SeriesGroup(const RecordingEntry& entry) const;
 
   private:
+    void RegroupSeries();
+
     std::vector<RecordingEntry> m_entries;
+    std::vector<std::uint32_t> m_series; // the station series listed, ascending
 };
 
 QString FormatDuration(std::uint64_t milliseconds);

@@ -74,14 +74,16 @@ float Between(const std::vector<const ProfileRun*>& runs, double chainage, Quant
     return kNoValue;
 }
 
-// Lane 0 unless the recording starts before the end of what lane 0 holds.
+// Lane 0 unless the recording starts before the end of what lane 0 holds;
+// recordings that meet end to end share a bin or so, which draws as one line.
 std::vector<int> Lanes(const std::vector<ProfileRecording>& recordings) {
+    constexpr double kShared = 1.0; // metres
     std::vector<int> lanes;
     double reach[kLanes] = {-std::numeric_limits<double>::infinity(),
                             -std::numeric_limits<double>::infinity()};
     for (const ProfileRecording& r : recordings) {
         int lane = 0;
-        if (r.chainageFrom && *r.chainageFrom < reach[0] && *r.chainageFrom >= reach[1])
+        if (r.chainageFrom && *r.chainageFrom < reach[0] - kShared && *r.chainageFrom >= reach[1] - kShared)
             lane = 1;
         if (r.chainageTo)
             reach[lane] = std::max(reach[lane], *r.chainageTo);
@@ -179,6 +181,19 @@ SurveyProfilePlot MakeSurveyProfilePlot(const survey::SurveyProfile& profile) {
             plot->series.push_back({name, QStringLiteral("V"), color, look.rightAxis, envelope});
         }
     }
+    // Behind the lines: each span labelled, alternately tinted; then what to look at.
+    for (std::size_t i = 0; i < result.spans.size(); ++i) {
+        const PlotBand& span = result.spans[i];
+        const QColor tint = i % 2 == 0 ? QColor(0x1f, 0x5f, 0xbf, 16) : QColor(0x2a, 0x9d, 0x3f, 16);
+        plot->shades.push_back({span.from, span.to, tint, span.label, static_cast<int>(i % 2)});
+    }
+    for (const PlotBand& band : result.overlaps)
+        plot->shades.push_back({band.from, band.to, QColor(0x8e, 0x44, 0xad, 50), QObject::tr("overlap"), 2});
+    for (const PlotBand& band : result.gaps)
+        plot->shades.push_back(
+            {band.from, band.to, QColor(0x80, 0x80, 0x80, 70), QObject::tr("not covered"), 2});
+    for (const PlotBand& band : result.failing)
+        plot->shades.push_back({band.from, band.to, QColor(0xc6, 0x28, 0x28, 45), {}, 0});
     result.plot = std::move(plot);
     return result;
 }

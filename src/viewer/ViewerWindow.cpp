@@ -10,6 +10,7 @@
 #include "PlotWidget.h"
 #include "RecordingTableModel.h"
 #include "RunReports.h"
+#include "SurveyProfilePane.h"
 #include "ViewerPrompts.h"
 #include "ViewerSettings.h"
 #include "base/UserTexts.h"
@@ -90,14 +91,16 @@ void ViewerWindow::BuildLayout() {
     m_table = new QTableView;
     m_table->setModel(m_sorted);
     m_table->setSortingEnabled(true);
-    m_table->sortByColumn(RecordingTableModel::StartUtc, Qt::AscendingOrder);
+    // Grouped into surveys: by station series, then chainage.
+    m_table->sortByColumn(RecordingTableModel::StationSeries, Qt::AscendingOrder);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_table->setAlternatingRowColors(true);
     connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &ViewerWindow::OnCurrentRowChanged);
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &ViewerWindow::OnSelectionChanged);
 
     m_overTime = new PlotWidget;
     m_alongLine = new PlotWidget;
@@ -121,6 +124,9 @@ void ViewerWindow::BuildLayout() {
     m_tabs->addTab(m_alongLine, tr("Potentials along the line"));
     m_tabs->addTab(waveforms, tr("Waveforms"));
     m_tabs->addTab(m_map, tr("Map"));
+    m_surveyProfile = new SurveyProfilePane;
+    connect(m_surveyProfile, &SurveyProfilePane::Built, this, &ViewerWindow::OnProfileBuilt);
+    m_tabs->addTab(m_surveyProfile, tr("Survey profile"));
 
     m_findings = new FindingsPanel;
     connect(m_findings, &FindingsPanel::Judged, this, &ViewerWindow::UpdateMapAndStatus);
@@ -249,6 +255,32 @@ void ViewerWindow::OnCurrentRowChanged() {
     ShowReading(m_panes, QFileInfo(path).fileName());
 }
 
+void ViewerWindow::OnSelectionChanged() {
+    std::vector<std::pair<QString, std::uint32_t>> recordings;
+    for (const QModelIndex& index : m_table->selectionModel()->selectedRows()) {
+        const RecordingEntry& entry = m_model->Entry(m_sorted->mapToSource(index).row());
+        if (entry.readable)
+            recordings.emplace_back(entry.path, entry.stationSeries);
+    }
+    const bool wasWanted = m_surveyProfile->Wanted();
+    m_surveyProfile->ShowSelection(recordings);
+    if (m_surveyProfile->Wanted() && !wasWanted && m_tabs->currentIndex() != kMap)
+        m_tabs->setCurrentIndex(kSurveyProfile);
+    UpdateMapAndStatus();
+}
+
+void ViewerWindow::OnProfileBuilt() {
+    UpdateMapAndStatus();
+    if (!m_surveyProfile->BaselineNote().isEmpty())
+        Note(m_surveyProfile->BaselineNote());
+}
+
+void ViewerWindow::CompareWith(const QStringList& files) {
+    m_surveyProfile->SetBaseline(files);
+    if (!files.isEmpty() && !m_surveyProfile->Wanted())
+        Note(tr("Select two or more recordings of one station series to compare them with the baseline."));
+}
+
 void ViewerWindow::OnLoaded(const std::shared_ptr<LoadedRecording>& loaded) {
     if (loaded->path != m_wanted) {
         // The selection moved on while this one was read: read the new one.
@@ -286,15 +318,20 @@ void ViewerWindow::SetCriterion(double volts) {
     m_settings.SetCriterion(volts);
     for (PlotWidget* plot : {m_overTime, m_alongLine})
         plot->SetCriterion(volts);
+    m_surveyProfile->SetCriterion(volts);
     if (m_current)
         m_findings->Judge(m_current->hasHeader ? m_current->path : QString(), volts);
     UpdateMapAndStatus();
 }
 
 void ViewerWindow::UpdateMapAndStatus() {
+    if (const survey::SurveyProfile* profile = m_surveyProfile->Survey();
+        profile && m_surveyProfile->Wanted())
+        m_map->SetPoints(MakeSurveyMapPoints(*profile)); // every track of the survey
+    else if (m_current)
+        ShowFixes(m_panes, m_current->series, m_criterion->value());
     if (!m_current)
         return;
-    ShowFixes(m_panes, m_current->series, m_criterion->value());
     QString lengthStatus;
     if (const ShownJudgement* judgement = m_findings->Judgement())
         lengthStatus = LengthStatus(*judgement);
@@ -310,7 +347,8 @@ QString ViewerWindow::StatusText() const {
 }
 
 bool ViewerWindow::Busy() const {
-    return m_tasks->Busy() || m_findings->Busy() || (m_extraction && m_extractionTimer->isActive());
+    return m_tasks->Busy() || m_findings->Busy() || m_surveyProfile->Busy() ||
+           (m_extraction && m_extractionTimer->isActive());
 }
 
 PlotWidget* ViewerWindow::CurrentPlot() const {
@@ -321,6 +359,8 @@ PlotWidget* ViewerWindow::CurrentPlot() const {
         return m_alongLine;
     case kWaveforms:
         return m_waveform;
+    case kSurveyProfile:
+        return m_surveyProfile->Plot();
     default:
         return nullptr;
     }

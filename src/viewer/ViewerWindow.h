@@ -37,13 +37,14 @@ namespace kelsit::viewer {
 class MapWidget;
 class PlotWidget;
 class RecordingTableModel;
+class SurveyProfilePane;
 class ViewerPrompts;
 
 class ViewerWindow : public QMainWindow {
     Q_OBJECT
 
   public:
-    enum Tab { kOverTime, kAlongLine, kWaveforms, kMap };
+    enum Tab { kOverTime, kAlongLine, kWaveforms, kMap, kSurveyProfile };
 
     ViewerWindow(ViewerSettings& settings, ViewerPrompts& prompts, std::shared_ptr<const DriveTable> drives,
                  QWidget* parent = nullptr);
@@ -68,6 +69,8 @@ class ViewerWindow : public QMainWindow {
     void SavePicture();
     void CopyVisibleValues();
     void SetCriterion(double volts);
+    // Compares the survey profile with the baseline survey in files (empty: no comparison).
+    void CompareWith(const QStringList& files);
     // The tidy CSV tables' delimiter and decimal sign, as the Export Selected
     // menu offers them; a decimal comma never goes with a comma delimiter.
     void SetCsvStyle(CsvStyle style);
@@ -84,6 +87,7 @@ class ViewerWindow : public QMainWindow {
     QListWidget* BurstList() const { return m_bursts; }
     MapWidget* Map() const { return m_map; }
     FindingsPanel* Findings() const { return m_findings; }
+    SurveyProfilePane* SurveyProfile() const { return m_surveyProfile; }
     QString StatusText() const;
     QString Destination() const { return m_destination; }
     QStringList SelectedPaths() const;
@@ -102,6 +106,9 @@ class ViewerWindow : public QMainWindow {
     void BuildLayout();
     void OnListed(const RecordingListing& listing, bool more);
     void OnCurrentRowChanged();
+    // Two or more recordings of one station series selected: their survey profile.
+    void OnSelectionChanged();
+    void OnProfileBuilt();
     void OnLoaded(const std::shared_ptr<LoadedRecording>& loaded);
     void ShowRecording();
     // A passing word in the status line, over the standing text for a while.
@@ -129,6 +136,7 @@ class ViewerWindow : public QMainWindow {
     QListWidget* m_bursts = nullptr;
     MapWidget* m_map = nullptr;
     FindingsPanel* m_findings = nullptr;
+    SurveyProfilePane* m_surveyProfile = nullptr;
     QDoubleSpinBox* m_criterion = nullptr;
     QLabel* m_status = nullptr;
     QProgressBar* m_progress = nullptr;

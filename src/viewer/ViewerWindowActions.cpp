@@ -53,6 +53,33 @@ void ViewerWindow::BuildActions() {
         if (auto folder = m_prompts.ChooseFolder(this, tr("Folder of Stored Copies"), m_destination))
             OpenStoredCopies(*folder);
     })->setToolTip(tr("List the copies stored in a folder; extractions go there too"));
+    add(
+        file, tr("Co&mpare with..."),
+        [this] {
+            const QString key = QStringLiteral("Baseline");
+            const QStringList files =
+                m_prompts.ChooseFiles(this, tr("Compare with a Baseline Survey"), m_settings.LastFolder(key));
+            if (!files.isEmpty()) {
+                m_settings.SetLastFolder(key, QFileInfo(files.front()).absolutePath());
+                CompareWith(files);
+            }
+        },
+        {}, false)
+        ->setToolTip(tr("Plot the polarisation shift of the survey profile against a depolarised or native "
+                        "survey of the same station series"));
+    add(
+        file, tr("Compare with &Folder..."),
+        [this] {
+            const QString key = QStringLiteral("Baseline");
+            if (auto folder =
+                    m_prompts.ChooseFolder(this, tr("Baseline Survey Folder"), m_settings.LastFolder(key))) {
+                m_settings.SetLastFolder(key, *folder);
+                CompareWith(RecordingFilesIn(*folder));
+            }
+        },
+        {}, false);
+    add(
+        file, tr("&No Comparison"), [this] { CompareWith({}); }, {}, false);
     file->addSeparator();
     tools->addSeparator();
     m_extractAction = add(file, tr("&Extract Selected..."), &ViewerWindow::ExtractSelected);

@@ -3,6 +3,7 @@
 // scripted prompts, small survey recordings with a known spike, GPS track
 // and waveform bursts, and waiting for the window's background work.
 
+#include "RecordingTableModel.h"
 #include "ScriptedAnswers.h"
 #include "TestDrives.h"
 #include "ViewerPrompts.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -130,6 +132,19 @@ inline QString Write(const QString& path, const Options& o = {}) {
 inline QByteArray FileBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Selects the rows of the files named, and only those.
+inline void SelectRows(kelsit::viewer::ViewerWindow& window, const QStringList& names) {
+    QTableView* table = window.Table();
+    table->clearSelection();
+    for (int row = 0; row < table->model()->rowCount(); ++row) {
+        const QString file =
+            table->model()->index(row, kelsit::viewer::RecordingTableModel::File).data().toString();
+        if (names.contains(file))
+            table->selectionModel()->select(table->model()->index(row, 0),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
 }
 
 #define WAIT_IDLE(window) QTRY_VERIFY_WITH_TIMEOUT(!(window).Busy(), 30000)

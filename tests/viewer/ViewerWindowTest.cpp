@@ -52,17 +52,6 @@ const RecordingEntry* EntryNamed(const RecordingTableModel& model, const QString
     return nullptr;
 }
 
-void SelectRows(ViewerWindow& window, const QStringList& names) {
-    QTableView* table = window.Table();
-    table->clearSelection();
-    for (int row = 0; row < table->model()->rowCount(); ++row) {
-        const QString file = table->model()->index(row, RecordingTableModel::File).data().toString();
-        if (names.contains(file))
-            table->selectionModel()->select(table->model()->index(row, 0),
-                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    }
-}
-
 // Reads an XML file through to its end; -1 when it is not well formed.
 int CountElements(const QString& path, const QString& name) {
     QFile file(path);

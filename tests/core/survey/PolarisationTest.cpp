@@ -52,8 +52,9 @@ TEST(PolarisationTest, TheBaselineIsInterpolatedWhereItHasAReadingWithinFiveMetr
         SCOPED_TRACE(c.chainage);
         const std::optional<double> off = BaselineOffAt(baseline, c.chainage);
         ASSERT_EQ(off.has_value(), c.off.has_value());
-        if (off)
+        if (off) {
             EXPECT_NEAR(*off, *c.off, 1e-4);
+        }
     }
 }
 
@@ -92,8 +93,9 @@ TEST_F(BaselineSurvey, TheProfileCarriesTheShiftWhereTheBaselineReaches) {
         const ProfilePoint* point = PointNear(recording, c.chainage);
         ASSERT_NE(point, nullptr);
         ASSERT_EQ(point->shift.has_value(), c.shift.has_value());
-        if (c.shift)
+        if (c.shift) {
             EXPECT_NEAR(point->shift->mean, *c.shift, 1e-4);
+        }
     }
     // Missing both rules where the shift is short, and past the baseline's reach.
     ASSERT_EQ(recording.failing.size(), 2u);

@@ -1,0 +1,149 @@
+// The survey profile in the viewer: several recordings of one station series
+// as one profile against chainage, and compared with a baseline survey.
+
+#include "../core/survey/SurveyFixture.h"
+#include "MapWidget.h"
+#include "PlotWidget.h"
+#include "SurveyProfilePane.h"
+#include "ViewerTestSupport.h"
+
+#include <QStatusBar>
+#include <QTabWidget>
+
+using namespace kelsit::viewer;
+
+namespace {
+
+QString Write(const QTemporaryDir& dir, const QString& name, const SurveyFixture& fixture) {
+    const QString path = dir.filePath(name);
+    return fixture.WriteFile(QFile::encodeName(path).toStdString()) ? path : QString();
+}
+
+const PlotSeries* SeriesNamed(const PlotData& plot, const QString& name) {
+    for (const PlotSeries& series : plot.series)
+        if (series.name == name)
+            return &series;
+    return nullptr;
+}
+
+} // namespace
+
+class SurveyProfileViewTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void twoRecordingsOfASeriesMakeOneProfileWithTheUncoveredStretch() {
+        TempSettings settings;
+        QTemporaryDir dir;
+        SurveyFixture second(1120), first(1000), other(5000, 7);
+        first.Walk(101); // 1000 to 1100 m
+        second.Walk(51); // 1120 to 1170 m
+        other.Walk(11);
+        Write(dir, "b.rkm", second);
+        Write(dir, "a.rkm", first);
+        Write(dir, "o.rkm", other);
+        ViewerSettings store;
+        ScriptedViewerPrompts prompts;
+        ViewerWindow window(store, prompts, NoDrives());
+        window.OpenPaths({dir.path()});
+        WAIT_IDLE(window);
+
+        // Grouped by station series, then in chainage order; the second series tinted.
+        QTableView* table = window.Table();
+        QStringList order;
+        for (int row = 0; row < table->model()->rowCount(); ++row)
+            order << table->model()->index(row, RecordingTableModel::File).data().toString();
+        QCOMPARE(order, QStringList({"o.rkm", "a.rkm", "b.rkm"}));
+        QVERIFY(!table->model()->index(0, 0).data(Qt::BackgroundRole).isValid());
+        QVERIFY(table->model()->index(1, 0).data(Qt::BackgroundRole).isValid());
+
+        SelectRows(window, {"a.rkm", "b.rkm"});
+        WAIT_IDLE(window);
+        QCOMPARE(window.Tabs()->currentIndex(), int(ViewerWindow::kSurveyProfile));
+        const SurveyProfilePlot* shown = window.SurveyProfile()->Shown();
+        QVERIFY(shown);
+        QCOMPARE(shown->spans.size(), std::size_t(2));
+        QCOMPARE(shown->spans[0].label, QString("a.rkm"));
+        QCOMPARE(shown->spans[1].label, QString("b.rkm"));
+        QCOMPARE(shown->gaps.size(), std::size_t(1));
+        QVERIFY(std::abs(shown->gaps[0].from - 1100) < 0.1 && std::abs(shown->gaps[0].to - 1120) < 0.1);
+        const PlotData* plot = window.SurveyProfile()->Plot()->Data();
+        QCOMPARE(plot, shown->plot.get());
+        QVERIFY(SeriesNamed(*plot, "Off DC") && SeriesNamed(*plot, "IR drop"));
+        QVERIFY(!SeriesNamed(*plot, "Polarisation shift"));
+        // The uncovered stretch is a break in the line, and shaded.
+        const PlotSeries* off = SeriesNamed(*plot, "Off DC");
+        bool broken = false;
+        for (std::size_t i = 0; i < plot->xs.size(); ++i)
+            broken = broken || (plot->xs[i] > 1099.5 && plot->xs[i] < 1120 && std::isnan(off->Value(i)));
+        QVERIFY(broken);
+        QVERIFY(std::any_of(plot->shades.begin(), plot->shades.end(),
+                            [](const PlotShade& s) { return s.label == "not covered"; }));
+        // The map: both tracks, the second starting apart.
+        const std::vector<MapPoint>& points = window.Map()->Points();
+        QCOMPARE(points.size(), std::size_t(21 + 11));
+        QVERIFY(points[21].breakBefore);
+        QCOMPARE(window.SurveyProfile()->Plot(), window.findChild<SurveyProfilePane*>()->Plot());
+
+        // Another series too: two surveys, no profile.
+        SelectRows(window, {"a.rkm", "b.rkm", "o.rkm"});
+        WAIT_IDLE(window);
+        QVERIFY(!window.SurveyProfile()->Shown());
+        QCOMPARE(
+            window.SurveyProfile()->Plot()->Placeholder(),
+            QString("The selection holds recordings of 2 station series: select one series for its survey "
+                    "profile."));
+    }
+
+    void aBaselineAddsThePolarisationShift() {
+        TempSettings settings;
+        QTemporaryDir dir, native;
+        SurveyFixture first(1000), second(1060), baseline(1000);
+        first.Walk(61);                    // Off -0.950 V, 1000 to 1060 m
+        second.Walk(41);                   // 1060 to 1100 m
+        baseline.Cycles(101, -1000, -800); // Off -0.800 V, 1000 to 1100 m
+        Write(dir, "a.rkm", first);
+        Write(dir, "b.rkm", second);
+        const QString base = Write(native, "native.rkm", baseline);
+        ViewerSettings store;
+        ScriptedViewerPrompts prompts;
+        ViewerWindow window(store, prompts, NoDrives());
+        window.OpenPaths({dir.path()});
+        WAIT_IDLE(window);
+        SelectRows(window, {"a.rkm", "b.rkm"});
+        WAIT_IDLE(window);
+
+        prompts.folders.push_back(native.path());
+        QAction* compare = nullptr;
+        for (QAction* action : window.findChildren<QAction*>())
+            if (action->text() == "Compare with &Folder...")
+                compare = action;
+        QVERIFY(compare);
+        compare->trigger();
+        WAIT_IDLE(window);
+        QCOMPARE(window.SurveyProfile()->Baseline(), QStringList({base}));
+        const PlotData* plot = window.SurveyProfile()->Plot()->Data();
+        QVERIFY(plot);
+        const PlotSeries* shift = SeriesNamed(*plot, "Polarisation shift");
+        QVERIFY(shift);
+        int known = 0;
+        for (std::size_t i = 0; i < plot->xs.size(); ++i) {
+            if (!std::isnan(shift->Value(i))) {
+                QVERIFY2(std::abs(shift->Value(i) + 0.150f) < 1e-4,
+                         qPrintable(QString::number(shift->Value(i))));
+                ++known;
+            }
+        }
+        QVERIFY2(known > 150, qPrintable(QString::number(known)));
+        // Every place meets the criterion here: nothing fails.
+        QVERIFY(window.SurveyProfile()->Shown()->failing.empty());
+        QVERIFY(window.statusBar()->currentMessage().isEmpty());
+
+        window.CompareWith({});
+        WAIT_IDLE(window);
+        QVERIFY(!SeriesNamed(*window.SurveyProfile()->Plot()->Data(), "Polarisation shift"));
+    }
+};
+
+QTEST_MAIN(SurveyProfileViewTest)
+#include "SurveyProfileViewTest.moc"
