@@ -105,6 +105,12 @@ void SurveyProfilePane::SetCriterion(double volts) {
         Start(); // the failing sections follow the criterion
 }
 
+void SurveyProfilePane::SetIrDropShown(bool shown) {
+    m_irDrop = shown;
+    if (m_shown)
+        ShowBuild();
+}
+
 void SurveyProfilePane::Start() {
     if (m_active) {
         m_again = true;
@@ -142,16 +148,25 @@ void SurveyProfilePane::OnBuilt() {
     else if (!m_baseline.isEmpty() && !surveys.empty() && !surveys.front().withBaseline)
         m_baselineNote = tr("The baseline has no recording of station series %1: no polarisation shift.")
                              .arg(surveys.front().stationSeries, 7, 10, QLatin1Char('0'));
+    ShowBuild();
+    emit Built();
+}
+
+void SurveyProfilePane::ShowBuild() {
+    const std::vector<survey::SurveyProfile>& surveys = m_build->result.surveys;
     if (surveys.empty()) {
         m_plot->SetPlaceholder(tr("None of the selected recordings could be read."));
-    } else {
-        m_shown = MakeSurveyProfilePlot(surveys.front());
-        m_plot->SetData(m_shown->plot);
-        if (m_shown->plot->xs.empty())
-            m_plot->SetPlaceholder(
-                tr("No cycle of these recordings has a place along the line (no GPS fixes)."));
+        return;
     }
-    emit Built();
+    // The same stretch of chainage stays in view when only the series change.
+    const bool keepView = m_shown.has_value();
+    const PlotRange view = m_plot->XRange();
+    m_shown = MakeSurveyProfilePlot(surveys.front(), m_irDrop);
+    m_plot->SetData(m_shown->plot);
+    if (keepView)
+        m_plot->SetXRange(view.low, view.high);
+    if (m_shown->plot->xs.empty())
+        m_plot->SetPlaceholder(tr("No cycle of these recordings has a place along the line (no GPS fixes)."));
 }
 
 const survey::SurveyProfile* SurveyProfilePane::Survey() const {

@@ -41,6 +41,9 @@ class SurveyProfilePane : public QWidget {
     void SetBaseline(const QStringList& files);
     const QStringList& Baseline() const { return m_baseline; }
     void SetCriterion(double volts);
+    // Adds or takes away the IR drop series (the survey is not read again).
+    void SetIrDropShown(bool shown);
+    bool IrDropShown() const { return m_irDrop; }
 
     PlotWidget* Plot() const { return m_plot; }
     // The survey shown, if any.
@@ -62,11 +65,13 @@ class SurveyProfilePane : public QWidget {
   private:
     void Start();
     void OnBuilt();
+    void ShowBuild();
 
     PlotWidget* m_plot = nullptr;
     QStringList m_paths; // the recordings of the profile asked for
     QStringList m_baseline;
     double m_criterion = -0.85;
+    bool m_irDrop = false;
     QFutureWatcher<SurveyProfileBuild>* m_watcher = nullptr;
     std::shared_ptr<std::atomic<bool>> m_stop;
     bool m_active = false;

@@ -101,7 +101,7 @@ struct Look {
 
 } // namespace
 
-SurveyProfilePlot MakeSurveyProfilePlot(const survey::SurveyProfile& profile) {
+SurveyProfilePlot MakeSurveyProfilePlot(const survey::SurveyProfile& profile, bool irDrop) {
     SurveyProfilePlot result;
     const std::vector<int> lanes = Lanes(profile.recordings);
     std::vector<std::vector<const ProfileRun*>> laneRuns(kLanes);
@@ -145,15 +145,18 @@ SurveyProfilePlot MakeSurveyProfilePlot(const survey::SurveyProfile& profile) {
     };
     if (profile.withBaseline)
         looks.push_back({kProfileShift, ShiftOf, QColor(0x2a, 0x9d, 0x3f), true});
-    looks.push_back({kProfileIrDrop, IrDropOf, QColor(0x80, 0x80, 0x80), true});
+    if (irDrop)
+        looks.push_back({kProfileIrDrop, IrDropOf, QColor(0x80, 0x80, 0x80), true});
     const bool twoLanes = std::find(lanes.begin(), lanes.end(), 1) != lanes.end();
 
     auto plot = std::make_shared<PlotData>();
     plot->xKind = AxisKind::Number;
     plot->xTitle = QObject::tr("Chainage (m)");
     plot->leftTitle = QObject::tr("DC potential (V)");
-    plot->rightTitle =
-        profile.withBaseline ? QObject::tr("Shift and IR drop (V)") : QObject::tr("IR drop (V)");
+    plot->rightTitle = profile.withBaseline && irDrop ? QObject::tr("Shift and IR drop (V)")
+                       : profile.withBaseline         ? QObject::tr("Polarisation shift (V)")
+                       : irDrop                       ? QObject::tr("IR drop (V)")
+                                                      : QString();
     plot->xs.reserve(positions.size());
     for (const Position& p : positions)
         plot->xs.push_back(p.chainage);

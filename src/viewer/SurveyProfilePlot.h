@@ -37,6 +37,7 @@ inline constexpr const char* kProfileOff = "Off DC";
 inline constexpr const char* kProfileShift = "Polarisation shift";
 inline constexpr const char* kProfileIrDrop = "IR drop";
 
-SurveyProfilePlot MakeSurveyProfilePlot(const survey::SurveyProfile& profile);
+// irDrop: with the IR drop series (shown on demand).
+SurveyProfilePlot MakeSurveyProfilePlot(const survey::SurveyProfile& profile, bool irDrop);
 
 } // namespace kelsit::viewer

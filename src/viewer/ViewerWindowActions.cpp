@@ -3,6 +3,7 @@
 #include "ViewerWindow.h"
 
 #include "PlotWidget.h"
+#include "SurveyProfilePane.h"
 #include "ViewerPrompts.h"
 
 #include <QActionGroup>
@@ -151,6 +152,10 @@ void ViewerWindow::BuildActions() {
     });
     for (PlotWidget* plot : {m_overTime, m_alongLine})
         plot->SetRightAxisShown(m_showAc->isChecked());
+    QAction* irDrop = view->addAction(tr("Show &IR Drop in the Survey Profile"));
+    irDrop->setObjectName(QStringLiteral("ShowProfileIrDrop"));
+    irDrop->setCheckable(true);
+    connect(irDrop, &QAction::toggled, m_surveyProfile, &SurveyProfilePane::SetIrDropShown);
 
     tools->addSeparator();
     tools->addWidget(new QLabel(tr(" Criterion: ")));

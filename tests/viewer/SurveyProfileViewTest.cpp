@@ -69,8 +69,14 @@ class SurveyProfileViewTest : public QObject {
         QVERIFY(std::abs(shown->gaps[0].from - 1100) < 0.1 && std::abs(shown->gaps[0].to - 1120) < 0.1);
         const PlotData* plot = window.SurveyProfile()->Plot()->Data();
         QCOMPARE(plot, shown->plot.get());
-        QVERIFY(SeriesNamed(*plot, "Off DC") && SeriesNamed(*plot, "IR drop"));
+        QVERIFY(SeriesNamed(*plot, "Off DC") && !SeriesNamed(*plot, "IR drop"));
         QVERIFY(!SeriesNamed(*plot, "Polarisation shift"));
+        // The IR drop on demand, without reading the survey again.
+        window.findChild<QAction*>("ShowProfileIrDrop")->trigger();
+        QVERIFY(!window.Busy());
+        plot = window.SurveyProfile()->Plot()->Data();
+        QVERIFY(SeriesNamed(*plot, "IR drop"));
+        QCOMPARE(SeriesNamed(*plot, "IR drop")->Value(0), -0.25f);
         // The uncovered stretch is a break in the line, and shaded.
         const PlotSeries* off = SeriesNamed(*plot, "Off DC");
         bool broken = false;
@@ -135,6 +141,10 @@ class SurveyProfileViewTest : public QObject {
             }
         }
         QVERIFY2(known > 150, qPrintable(QString::number(known)));
+        // For the documentation: the window with the profile and its shift.
+        window.resize(1280, 760);
+        QDir().mkpath(KELSIT_SCREENSHOT_DIR);
+        QVERIFY(window.grab().save(QString(KELSIT_SCREENSHOT_DIR) + "/viewer-survey-profile.png"));
         // Every place meets the criterion here: nothing fails.
         QVERIFY(window.SurveyProfile()->Shown()->failing.empty());
         QVERIFY(window.statusBar()->currentMessage().isEmpty());
