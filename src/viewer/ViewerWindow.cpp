@@ -38,6 +38,7 @@
 #include <QUrl>
 
 #include <cmath>
+#include <utility>
 
 namespace kelsit::viewer {
 namespace {
@@ -199,6 +200,11 @@ void ViewerWindow::OpenPaths(const QStringList& paths) {
     m_tasks->List(RecordingSource::Opened, files);
 }
 
+void ViewerWindow::OpenSurveyFolder(const QString& folder) {
+    m_surveyWhenListed = RecordingFilesIn(QDir(folder).absolutePath());
+    OpenPaths({folder});
+}
+
 void ViewerWindow::OnListed(const RecordingListing& listed, bool more) {
     RecordingListing listing = listed;
     const int count = static_cast<int>(listing.entries.size());
@@ -218,6 +224,13 @@ void ViewerWindow::OnListed(const RecordingListing& listed, bool more) {
         // What the user opened is shown, whatever else listed before or after it.
         SelectRecording(m_selectWhenListed);
         m_selectWhenListed.clear();
+    }
+    if (listing.source == RecordingSource::Opened && !m_surveyWhenListed.isEmpty()) {
+        for (const QString& path : std::exchange(m_surveyWhenListed, {}))
+            if (const std::optional<int> row = m_model->RowOf(path))
+                m_table->selectionModel()->select(m_sorted->mapFromSource(m_model->index(*row, 0)),
+                                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        m_tabs->setCurrentIndex(kSurveyProfile);
     }
     if (!more && !m_table->currentIndex().isValid() && m_sorted->rowCount() > 0)
         m_table->selectRow(0);

@@ -60,6 +60,8 @@ class ViewerWindow : public QMainWindow {
     void OpenStoredCopies(const QString& folder);
     // Lists files, and the recordings in folders, as opened.
     void OpenPaths(const QStringList& paths);
+    // Lists the recordings in folder and, once listed, selects them all: their survey profile.
+    void OpenSurveyFolder(const QString& folder);
     // Selects the recording's row and starts reading it for the plots.
     bool SelectRecording(const QString& path);
 
@@ -149,6 +151,7 @@ class ViewerWindow : public QMainWindow {
     RecordingTasks* m_tasks = nullptr;
     QString m_wanted; // the recording the plots should show
     QString m_selectWhenListed; // the first of the files opened, shown once listed
+    QStringList m_surveyWhenListed; // a folder opened as a survey: its files, all selected once listed
     RecordingPanes m_panes;
     std::shared_ptr<const LoadedRecording> m_current;
     void OnExported(const ExportedRecordings& exported);

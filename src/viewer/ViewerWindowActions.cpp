@@ -50,6 +50,18 @@ void ViewerWindow::BuildActions() {
             OpenPaths({*folder});
         }
     })->setToolTip(tr("List the recordings in a folder and the folders below it"));
+    add(
+        file, tr("Open Folder as Sur&vey..."),
+        [this] {
+            const QString open = QStringLiteral("Open");
+            if (auto folder =
+                    m_prompts.ChooseFolder(this, tr("Open Folder as Survey"), m_settings.LastFolder(open))) {
+                m_settings.SetLastFolder(open, *folder);
+                OpenSurveyFolder(*folder);
+            }
+        },
+        {}, false)
+        ->setToolTip(tr("List the recordings in a folder and show them as one survey profile"));
     add(file, tr("Stored &Copies..."), [this] {
         if (auto folder = m_prompts.ChooseFolder(this, tr("Folder of Stored Copies"), m_destination))
             OpenStoredCopies(*folder);

@@ -114,10 +114,11 @@ class SurveyProfileViewTest : public QObject {
         ViewerSettings store;
         ScriptedViewerPrompts prompts;
         ViewerWindow window(store, prompts, NoDrives());
-        window.OpenPaths({dir.path()});
+        window.OpenSurveyFolder(dir.path()); // selects both
         WAIT_IDLE(window);
-        SelectRows(window, {"a.rkm", "b.rkm"});
-        WAIT_IDLE(window);
+        QCOMPARE(window.SelectedPaths().size(), 2);
+        QCOMPARE(window.Tabs()->currentIndex(), int(ViewerWindow::kSurveyProfile));
+        QVERIFY(window.SurveyProfile()->Shown());
 
         prompts.folders.push_back(native.path());
         QAction* compare = nullptr;
