@@ -36,8 +36,9 @@ void ShowPlaceholdersFor(const RecordingPanes& panes, const LoadedRecording& loa
 void ShowBursts(const RecordingPanes& panes, const RecordingSeries& series);
 
 // Puts the fixes on the map, each coloured by whether the Off potential near it
-// meets the criterion.
-void ShowFixes(const RecordingPanes& panes, const RecordingSeries& series, double criterion);
+// meets the criterion, the track broken at each GPS gap.
+void ShowFixes(const RecordingPanes& panes, const RecordingSeries& series, double criterion,
+               double gpsGapSeconds);
 
 // The status line's summary of the loaded recording.
 QString SummaryText(const LoadedRecording& loaded, double criterion, const QString& lengthStatus = {});

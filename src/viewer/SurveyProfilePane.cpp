@@ -18,11 +18,11 @@ std::vector<std::string> FileNames(const QStringList& paths) {
     return names;
 }
 
-SurveyProfileBuild Build(const QStringList& paths, const QStringList& baseline, double criterion,
-                         const std::atomic<bool>* stop) {
+SurveyProfileBuild Build(const QStringList& paths, const QStringList& baseline,
+                         const survey::CheckThresholds& thresholds, const std::atomic<bool>* stop) {
     SurveyProfileBuild build;
     survey::ProfileOptions options;
-    options.thresholds.criterion = criterion;
+    options.thresholds = thresholds;
     options.read.stop = stop;
     std::vector<survey::Baseline> baselines;
     if (!baseline.isEmpty()) {
@@ -44,7 +44,7 @@ SurveyProfilePane::SurveyProfilePane(QWidget* parent) : QWidget(parent) {
     m_plot = new PlotWidget;
     m_plot->SetPlaceholder(
         tr("Select two or more recordings of one station series for their survey profile."));
-    m_plot->SetCriterion(m_criterion);
+    m_plot->SetCriterion(m_thresholds.criterion);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_plot);
@@ -96,19 +96,11 @@ void SurveyProfilePane::SetBaseline(const QStringList& files) {
         Start();
 }
 
-void SurveyProfilePane::SetCriterion(double volts) {
-    if (volts == m_criterion)
-        return;
-    m_criterion = volts;
-    m_plot->SetCriterion(volts);
+void SurveyProfilePane::SetThresholds(const survey::CheckThresholds& thresholds) {
+    m_thresholds = thresholds;
+    m_plot->SetCriterion(thresholds.criterion);
     if (!m_paths.isEmpty())
-        Start(); // the failing sections follow the criterion
-}
-
-void SurveyProfilePane::SetIrDropShown(bool shown) {
-    m_irDrop = shown;
-    if (m_shown)
-        ShowBuild();
+        Start();
 }
 
 void SurveyProfilePane::Start() {
@@ -124,8 +116,8 @@ void SurveyProfilePane::Start() {
     m_plot->SetData(nullptr);
     m_plot->SetPlaceholder(tr("Reading %1 recordings for the survey profile...").arg(m_paths.size()));
     m_watcher->setFuture(
-        QtConcurrent::run([paths = m_paths, baseline = m_baseline, criterion = m_criterion, stop = m_stop] {
-            return Build(paths, baseline, criterion, stop.get());
+        QtConcurrent::run([paths = m_paths, baseline = m_baseline, thresholds = m_thresholds, stop = m_stop] {
+            return Build(paths, baseline, thresholds, stop.get());
         }));
 }
 
@@ -161,8 +153,12 @@ void SurveyProfilePane::ShowBuild() {
     // The same stretch of chainage stays in view when only the series change.
     const bool keepView = m_shown.has_value();
     const PlotRange view = m_plot->XRange();
-    m_shown = MakeSurveyProfilePlot(surveys.front(), m_irDrop);
+    m_shown = MakeSurveyProfilePlot(surveys.front());
     m_plot->SetData(m_shown->plot);
+    std::vector<PlotRange> failing;
+    for (const PlotBand& band : m_shown->failing)
+        failing.push_back({band.from, band.to});
+    m_plot->SetShading(std::move(failing));
     if (keepView)
         m_plot->SetXRange(view.low, view.high);
     if (m_shown->plot->xs.empty())

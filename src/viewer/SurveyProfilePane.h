@@ -40,10 +40,8 @@ class SurveyProfilePane : public QWidget {
     // The baseline's recording files; empty: no comparison.
     void SetBaseline(const QStringList& files);
     const QStringList& Baseline() const { return m_baseline; }
-    void SetCriterion(double volts);
-    // Adds or takes away the IR drop series (the survey is not read again).
-    void SetIrDropShown(bool shown);
-    bool IrDropShown() const { return m_irDrop; }
+    // The criterion and the findings' thresholds: the failing sections follow them.
+    void SetThresholds(const survey::CheckThresholds& thresholds);
 
     PlotWidget* Plot() const { return m_plot; }
     // The survey shown, if any.
@@ -70,8 +68,7 @@ class SurveyProfilePane : public QWidget {
     PlotWidget* m_plot = nullptr;
     QStringList m_paths; // the recordings of the profile asked for
     QStringList m_baseline;
-    double m_criterion = -0.85;
-    bool m_irDrop = false;
+    survey::CheckThresholds m_thresholds;
     QFutureWatcher<SurveyProfileBuild>* m_watcher = nullptr;
     std::shared_ptr<std::atomic<bool>> m_stop;
     bool m_active = false;

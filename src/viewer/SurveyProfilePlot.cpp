@@ -97,11 +97,12 @@ struct Look {
     Quantity quantity;
     QColor color;
     bool rightAxis;
+    bool onDemand = false;
 };
 
 } // namespace
 
-SurveyProfilePlot MakeSurveyProfilePlot(const survey::SurveyProfile& profile, bool irDrop) {
+SurveyProfilePlot MakeSurveyProfilePlot(const survey::SurveyProfile& profile) {
     SurveyProfilePlot result;
     const std::vector<int> lanes = Lanes(profile.recordings);
     std::vector<std::vector<const ProfileRun*>> laneRuns(kLanes);
@@ -145,18 +146,14 @@ SurveyProfilePlot MakeSurveyProfilePlot(const survey::SurveyProfile& profile, bo
     };
     if (profile.withBaseline)
         looks.push_back({kProfileShift, ShiftOf, QColor(0x2a, 0x9d, 0x3f), true});
-    if (irDrop)
-        looks.push_back({kProfileIrDrop, IrDropOf, QColor(0x80, 0x80, 0x80), true});
+    looks.push_back({kProfileIrDrop, IrDropOf, QColor(0x80, 0x80, 0x80), false, true});
     const bool twoLanes = std::find(lanes.begin(), lanes.end(), 1) != lanes.end();
 
     auto plot = std::make_shared<PlotData>();
     plot->xKind = AxisKind::Number;
     plot->xTitle = QObject::tr("Chainage (m)");
     plot->leftTitle = QObject::tr("DC potential (V)");
-    plot->rightTitle = profile.withBaseline && irDrop ? QObject::tr("Shift and IR drop (V)")
-                       : profile.withBaseline         ? QObject::tr("Polarisation shift (V)")
-                       : irDrop                       ? QObject::tr("IR drop (V)")
-                                                      : QString();
+    plot->rightTitle = profile.withBaseline ? QObject::tr("Polarisation shift (V)") : QString();
     plot->xs.reserve(positions.size());
     for (const Position& p : positions)
         plot->xs.push_back(p.chainage);
@@ -181,7 +178,9 @@ SurveyProfilePlot MakeSurveyProfilePlot(const survey::SurveyProfile& profile, bo
                 color = color.lighter(140);
                 name += QObject::tr(" (overlapping recordings)");
             }
-            plot->series.push_back({name, QStringLiteral("V"), color, look.rightAxis, envelope});
+            PlotSeries series{name, QStringLiteral("V"), color, look.rightAxis, envelope};
+            series.onDemand = look.onDemand;
+            plot->series.push_back(std::move(series));
         }
     }
     // Behind the lines: each span labelled, alternately tinted; then what to look at.
@@ -195,8 +194,6 @@ SurveyProfilePlot MakeSurveyProfilePlot(const survey::SurveyProfile& profile, bo
     for (const PlotBand& band : result.gaps)
         plot->shades.push_back(
             {band.from, band.to, QColor(0x80, 0x80, 0x80, 70), QObject::tr("not covered"), 2});
-    for (const PlotBand& band : result.failing)
-        plot->shades.push_back({band.from, band.to, QColor(0xc6, 0x28, 0x28, 45), {}, 0});
     result.plot = std::move(plot);
     return result;
 }

@@ -1,9 +1,9 @@
 #pragma once
 // One survey's profile as the along-the-line plot draws it: On and Off DC of
 // every recording against chainage, the polarisation shift against a baseline
-// and the IR drop on the right-hand axis, and the stretches to mark: each
-// recording's span, the uncovered stretches, the overlaps and the failing
-// sections. Recordings that overlap go into a second lane of series, so each
+// on the right-hand axis, the IR drop on demand, and the stretches to mark:
+// each recording's span, the uncovered stretches and the overlaps (shaded)
+// and the failing sections (for the plot's shading of misses). Recordings that overlap go into a second lane of series, so each
 // line stays whole where two recordings cover the same chainage.
 
 #include "PlotData.h"
@@ -37,7 +37,6 @@ inline constexpr const char* kProfileOff = "Off DC";
 inline constexpr const char* kProfileShift = "Polarisation shift";
 inline constexpr const char* kProfileIrDrop = "IR drop";
 
-// irDrop: with the IR drop series (shown on demand).
-SurveyProfilePlot MakeSurveyProfilePlot(const survey::SurveyProfile& profile, bool irDrop);
+SurveyProfilePlot MakeSurveyProfilePlot(const survey::SurveyProfile& profile);
 
 } // namespace kelsit::viewer

@@ -69,13 +69,13 @@ class SurveyProfileViewTest : public QObject {
         QVERIFY(std::abs(shown->gaps[0].from - 1100) < 0.1 && std::abs(shown->gaps[0].to - 1120) < 0.1);
         const PlotData* plot = window.SurveyProfile()->Plot()->Data();
         QCOMPARE(plot, shown->plot.get());
-        QVERIFY(SeriesNamed(*plot, "Off DC") && !SeriesNamed(*plot, "IR drop"));
+        QVERIFY(SeriesNamed(*plot, "Off DC") && SeriesNamed(*plot, "IR drop"));
+        QVERIFY(SeriesNamed(*plot, "IR drop")->onDemand);
         QVERIFY(!SeriesNamed(*plot, "Polarisation shift"));
-        // The IR drop on demand, without reading the survey again.
-        window.findChild<QAction*>("ShowProfileIrDrop")->trigger();
-        QVERIFY(!window.Busy());
-        plot = window.SurveyProfile()->Plot()->Data();
-        QVERIFY(SeriesNamed(*plot, "IR drop"));
+        // The IR drop on demand, as on the other plots.
+        QVERIFY(!window.SurveyProfile()->Plot()->OnDemandShown());
+        window.findChild<QAction*>("ShowIrDrop")->trigger();
+        QVERIFY(window.SurveyProfile()->Plot()->OnDemandShown());
         QCOMPARE(SeriesNamed(*plot, "IR drop")->Value(0), -0.25f);
         // The uncovered stretch is a break in the line, and shaded.
         const PlotSeries* off = SeriesNamed(*plot, "Off DC");
