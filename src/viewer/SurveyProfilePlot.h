@@ -3,8 +3,9 @@
 // every recording against chainage, the polarisation shift against a baseline
 // on the right-hand axis, the IR drop on demand, and the stretches to mark:
 // each recording's span, the uncovered stretches and the overlaps (shaded)
-// and the failing sections (for the plot's shading of misses). Recordings that overlap go into a second lane
-// of series, so each line stays whole where two recordings cover the same chainage.
+// and the failing sections (for the plot's shading of misses). Recordings
+// that overlap go into a second lane of series, so each line stays whole
+// where two recordings cover the same chainage.
 
 #include "PlotData.h"
 #include "survey/SurveyProfile.h"
