@@ -3,7 +3,6 @@
 #include "base/FormatText.h"
 #include "io/Console.h"
 #include "io/DestinationLock.h"
-#include "io/DirectorySearch.h"
 #include "logger/LoggerDataFiles.h"
 
 #include <cerrno>
@@ -211,56 +210,33 @@ void ExtractionWorker::RunExtraction() {
 }
 
 int ExtractionWorker::ExtractFolders(int convert, const std::string& destination) {
-    DirectorySearch search(m_sourceRoot + kDataFolderPattern);
-    DirectoryEntry entry;
-    if (!search.Next(entry)) {
-        if (search.Failed())
-            return FailUnreadableFolder(m_sourceRoot);
+    LoggerWalkVisitor visitor;
+    visitor.file = [&](const std::string& filePath) {
+        return ExtractFile(convert, filePath, destination) == 0 ? WalkStep::End : WalkStep::Continue;
+    };
+    visitor.folderDone = [this](const std::string& folderPath, const std::string& name) {
+        // Only an emptied folder goes; a folder with anything left in it stays.
+        if (!IsLoggerOwnFolder(name) && ::rmdir(folderPath.c_str()) == 0)
+            m_sourceChanged = true;
+    };
+    visitor.unreadable = [this](const std::string& folderPath) {
+        FailUnreadableFolder(folderPath);
+        return WalkStep::End;
+    };
+    visitor.stopRequested = [this] {
+        if (!m_stopEvent.IsSet())
+            return false;
+        m_stopSeen = true;
+        return true;
+    };
+    switch (WalkLoggerData(m_sourceRoot, visitor)) {
+    case LoggerWalkEnd::Ended:
+        return 0;
+    case LoggerWalkEnd::NoFolders:
         ConsolePrintf("No directories found!\r\n");
         return 1;
-    }
-    for (;;) {
-        if (entry.isDirectory) {
-            std::string folderPath = m_sourceRoot + entry.name;
-            if (ExtractFolder(convert, folderPath, destination) == 0)
-                return 0;
-            // Only an emptied folder goes; a folder with anything left in it stays.
-            if (!IsLoggerOwnFolder(entry.name) && ::rmdir(folderPath.c_str()) == 0)
-                m_sourceChanged = true;
-        }
-        if (!search.Next(entry)) {
-            if (search.Failed())
-                return FailUnreadableFolder(m_sourceRoot);
-            break;
-        }
-        if (m_stopEvent.IsSet()) {
-            m_stopSeen = true;
-            break;
-        }
-    }
-    return 1;
-}
-
-int ExtractionWorker::ExtractFolder(int convert, const std::string& folderPath,
-                                    const std::string& destination) {
-    DirectorySearch search(folderPath + "/" + kDataFilePattern);
-    DirectoryEntry entry;
-    if (!search.Next(entry))
-        return search.Failed() ? FailUnreadableFolder(folderPath) : 1;
-    for (;;) {
-        if (!entry.isDirectory) {
-            if (ExtractFile(convert, folderPath + "/" + entry.name, destination) == 0)
-                return 0;
-        }
-        if (!search.Next(entry)) {
-            if (search.Failed())
-                return FailUnreadableFolder(folderPath);
-            break;
-        }
-        if (m_stopEvent.IsSet()) {
-            m_stopSeen = true;
-            break;
-        }
+    case LoggerWalkEnd::Walked:
+        break;
     }
     return 1;
 }
