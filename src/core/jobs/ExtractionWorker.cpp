@@ -3,6 +3,7 @@
 #include "base/FormatText.h"
 #include "io/Console.h"
 #include "io/DestinationLock.h"
+#include "jobs/StoreWithRetries.h"
 #include "logger/LoggerDataFiles.h"
 
 #include <cerrno>
@@ -12,14 +13,12 @@
 #include <pthread.h>
 #include <strings.h>
 #include <sys/resource.h>
-#include <thread>
 #include <unistd.h>
 
 namespace kelsit {
 namespace {
 
 constexpr size_t kWorkerStackSize = 131072;
-constexpr int kAttempts = 3;
 
 // Two nice steps up, like a "highest" thread priority; without the privilege
 // to raise it the thread simply runs at the normal priority.
@@ -244,28 +243,28 @@ int ExtractionWorker::ExtractFolders(int convert, const std::string& destination
 int ExtractionWorker::ExtractFile(int convert, const std::string& filePath, const std::string& destination) {
     ConsolePrintf("File: %s\r\n", filePath.c_str());
     SetCurrentFile(filePath);
-    std::optional<SourceSnapshot> copied = TakeSourceSnapshot(filePath);
+    const std::optional<SourceSnapshot> copied = TakeSourceSnapshot(filePath);
     // What a logger leaves when it loses power while recording: nothing to
     // keep, but no reason to fail every run on it either.
     if (copied && copied->regular && copied->size == 0) {
         ConsolePrintf("Empty data file skipped, left on the logger: %s\r\n", filePath.c_str());
         return 1;
     }
-    ConversionResult rc = 0;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        if (attempt > 0)
-            copied = TakeSourceSnapshot(filePath);
-        m_fileBytesCopied.store(0, std::memory_order_relaxed);
-        rc = m_converter(filePath, destination, convert,
-                         m_nameStamps ? m_nameStamps->Zone() : NameStampZone::Local, &m_fileBytesCopied);
-        if (rc == 0) {
-            // Zero means the copy is complete and durable, so the logger's copy may go.
-            if (m_deleteSource.load())
-                DeleteSource(filePath, copied);
-            return 1;
-        }
-        std::this_thread::sleep_for(m_retryPause);
+    const StoreAttempts stored = StoreWithRetries(
+        filePath,
+        [&] {
+            m_fileBytesCopied.store(0, std::memory_order_relaxed);
+            return m_converter(filePath, destination, convert,
+                               m_nameStamps ? m_nameStamps->Zone() : NameStampZone::Local,
+                               &m_fileBytesCopied);
+        },
+        PauseUnlessStopped(m_stopEvent, m_retryPause));
+    if (stored.stored) {
+        if (m_deleteSource.load())
+            DeleteSource(filePath, stored.copied);
+        return 1;
     }
+    const ConversionResult rc = stored.lastResult;
     Fail(rc, FormatText("Failed to copy file %s(%li)!", filePath.c_str(), static_cast<long>(rc)));
     return 0;
 }

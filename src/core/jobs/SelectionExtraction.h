@@ -1,15 +1,15 @@
 #pragma once
 // Extracting a chosen set of data files (not the logger's whole walk) on a
 // thread of its own: each file stored durably in the destination by the
-// converter, tried up to three times, and its source deleted only after its
-// copy succeeded. The owner starts it with a request, may ask it to stop
+// converter, tried up to three times (jobs/StoreWithRetries), and its source
+// deleted only after its copy succeeded. The owner starts it with a request, may ask it to stop
 // (between files), polls its progress and reads the outcome of each file.
 
+#include "base/ManualResetEvent.h"
 #include "convert/ConvertDataFile.h"
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -118,8 +118,8 @@ class SelectionExtraction {
     SelectionRequest m_request;
     std::thread m_thread;
     mutable std::mutex m_mutex;
-    std::condition_variable m_wake;
-    bool m_stop = false;
+    // Set by RequestStop; ends a pause between attempts at once.
+    ManualResetEvent m_stopEvent{false};
     SelectionProgress m_progress;
     std::vector<SelectionFileResult> m_results;
     // Written by the converter on the job's thread, read by Poll.
