@@ -17,6 +17,14 @@ std::uint64_t SizeOf(const std::string& path) {
 
 } // namespace
 
+bool OffersSourceDeletion(const SelectionSources& sources) {
+    return sources.fromLogger > 0;
+}
+
+bool DeletesSources(const SelectionSources& sources, bool confirmed) {
+    return confirmed && OffersSourceDeletion(sources) && sources.elsewhere == 0;
+}
+
 bool DestinationOnLogger(const SelectionRequest& request) {
     return !request.loggerRoot.empty() && LiesOnLoggerDrive(request.destination, request.loggerRoot);
 }

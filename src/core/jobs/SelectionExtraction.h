@@ -30,6 +30,20 @@ struct SelectionRequest {
     std::string loggerRoot = {};
 };
 
+// The rule for deleting after extracting a selection: only the logger's own
+// files are ever deleted, so deleting is offered only when the selection holds
+// one, and a selection that mixes them with other files (stored copies, files
+// opened from elsewhere) deletes none, as that would take two runs.
+struct SelectionSources {
+    std::size_t fromLogger = 0; // the logger's own data files
+    std::size_t elsewhere = 0;  // every other chosen file
+};
+// The user is asked whether to delete only when this is true.
+bool OffersSourceDeletion(const SelectionSources& sources);
+// The request's deleteSources, given the user's answer; false when the user
+// said yes to a mixed selection (who is then told that nothing is deleted).
+bool DeletesSources(const SelectionSources& sources, bool confirmed);
+
 // True when the request's destination lies on the drive of its logger.
 bool DestinationOnLogger(const SelectionRequest& request);
 

@@ -237,3 +237,20 @@ TEST(SelectionExtraction, PollShowsTheBytesCopiedOfTheFileInWork) {
     EXPECT_EQ(end.currentFileBytes, 0u);
     EXPECT_EQ(end.bytesDone, end.bytesTotal);
 }
+
+// Deleting is offered when the selection holds a logger file, and done only
+// when the user says yes and every chosen file is the logger's own.
+TEST(SelectionExtraction, SourcesAreDeletedOnlyFromAnAllLoggerSelection) {
+    struct Case {
+        std::size_t fromLogger, elsewhere;
+        bool confirmed, offered, deletes;
+    };
+    for (const Case& c :
+         {Case{0, 2, true, false, false}, Case{2, 0, true, true, true}, Case{2, 0, false, true, false},
+          Case{1, 1, true, true, false}, Case{1, 1, false, true, false}, Case{0, 0, true, false, false}}) {
+        SCOPED_TRACE(testing::Message() << c.fromLogger << " " << c.elsewhere << " " << c.confirmed);
+        const SelectionSources sources{c.fromLogger, c.elsewhere};
+        EXPECT_EQ(OffersSourceDeletion(sources), c.offered);
+        EXPECT_EQ(DeletesSources(sources, c.confirmed), c.deletes);
+    }
+}
