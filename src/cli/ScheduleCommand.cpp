@@ -97,7 +97,7 @@ std::optional<ScheduleSettings> ReadScheduleOrReport(const std::string& path) {
         PrintDiagnostic("'" + path + "' is shorter than a schedule file (105 bytes)");
         break;
     case ScheduleReadOutcome::NotScheduleFile:
-        PrintDiagnostic("Invalid file!");
+        PrintDiagnostic(kInvalidScheduleFileMessage);
         PrintDiagnostic("'" + path + "' does not begin with DRKS: not a schedule file");
         break;
     }

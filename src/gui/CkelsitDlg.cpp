@@ -339,7 +339,7 @@ void CkelsitDlg::OnOpenFile() {
         ShowError(QString::fromUtf8(kScheduleReadErrorMessage));
         break;
     case ScheduleReadOutcome::NotScheduleFile:
-        ShowError(QStringLiteral("Invalid file!"));
+        ShowError(QString::fromUtf8(kInvalidScheduleFileMessage));
         break;
     }
 }
