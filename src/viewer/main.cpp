@@ -1,6 +1,7 @@
 // kelsit-viewer: looks at RKM1 recordings; or, with --plot, draws one recording's
 // potentials over time into a picture without a display.
 
+#include "IconSet.h"
 #include "PlotExport.h"
 #include "PlotWidget.h"
 #include "RecordingLoader.h"
@@ -14,7 +15,6 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QIcon>
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,14 +37,6 @@ bool AnswerHelpOrVersion(const ViewerCommandLine& options) {
     else if (options.version)
         std::printf("kelsit-viewer %s\n", KELSIT_VERSION);
     return options.help || options.version;
-}
-
-QIcon ViewerIcon() {
-    QIcon icon;
-    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/kelsit-viewer/icons/kelsit-viewer-%1.png").arg(size),
-                     QSize(size, size));
-    return icon;
 }
 
 int PlotToPicture(const ViewerCommandLine& options) {
@@ -93,7 +85,7 @@ int main(int argc, char** argv) {
     KeepNumbersInCLocale();               // Qt has just set LC_NUMERIC from the environment
     QApplication::setOrganizationName(kViewerOrganization);
     QApplication::setApplicationName(kViewerName);
-    QApplication::setWindowIcon(ViewerIcon());
+    QApplication::setWindowIcon(IconSet(QStringLiteral("kelsit-viewer")));
     const ViewerCommandLine& options = early;
     if (!options.plotFile.empty())
         return PlotToPicture(options);
