@@ -251,9 +251,18 @@ void PlotWidget::DrawSeries(QPainter& painter, const QRect& area, const PlotSeri
     const std::vector<ValueRange> ranges =
         ColumnRanges(xs, *series.envelope, x.low, x.high, columns, series.firstIndex);
     points.reserve(static_cast<qsizetype>(2 * columns));
+    const std::size_t values =
+        series.envelope->Size() > series.firstIndex ? series.envelope->Size() - series.firstIndex : 0;
     for (std::size_t c = 0; c < ranges.size(); ++c) {
-        if (ranges[c].empty)
+        if (ranges[c].empty) {
+            // A gap marked in the data (no value just before this empty column) stays open.
+            const double left = x.low + x.Span() * static_cast<double>(c) / static_cast<double>(columns);
+            const auto at =
+                static_cast<std::size_t>(std::lower_bound(xs.begin(), xs.end(), left) - xs.begin());
+            if (at > 0 && at - 1 < values && std::isnan(series.Value(at - 1)))
+                flush();
             continue;
+        }
         const double px = area.left() + static_cast<double>(c) + 0.5;
         points << QPointF(px, ChartFrame::PixelY(area, y, ranges[c].min));
         if (ranges[c].max != ranges[c].min)

@@ -7,6 +7,8 @@
 #include "SurveyProfilePane.h"
 #include "ViewerTestSupport.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QStatusBar>
 #include <QTabWidget>
 
@@ -153,6 +155,42 @@ class SurveyProfileViewTest : public QObject {
         window.CompareWith({});
         WAIT_IDLE(window);
         QVERIFY(!SeriesNamed(*window.SurveyProfile()->Plot()->Data(), "Polarisation shift"));
+    }
+
+    // An uncovered stretch narrower than a few pixels among many points stays a gap.
+    void aMarkedGapStaysOpenWhenThePointsAreDense() {
+        auto plot = std::make_shared<PlotData>();
+        auto envelope = std::make_shared<kelsit::MinMaxEnvelope>();
+        for (int i = 0; i < 4000; ++i) {
+            plot->xs.push_back(i < 2000 ? i : i + 200);
+            envelope->Append(static_cast<float>(-1.0 - 0.01 * (i % 2)));
+            if (i == 1999) { // the run ends: nothing until the next one
+                plot->xs.push_back(1999.5);
+                envelope->Append(std::numeric_limits<float>::quiet_NaN());
+            }
+        }
+        plot->series.push_back({"Off DC", "V", QColor(0, 0, 255), false, envelope});
+        PlotWidget widget;
+        widget.resize(500, 300);
+        widget.SetData(plot);
+        QImage image(widget.size(), QImage::Format_RGB32);
+        QPainter painter(&image);
+        widget.Render(painter, image.rect());
+        painter.end();
+        // Columns with the line in them, from left to right: one hole of about 200/4200 of the width.
+        std::vector<int> drawn;
+        for (int px = 0; px < image.width(); ++px) {
+            bool line = false;
+            for (int py = 0; py < image.height() && !line; ++py)
+                line = image.pixelColor(px, py) == QColor(0, 0, 255);
+            if (line)
+                drawn.push_back(px);
+        }
+        QVERIFY(drawn.size() > 300);
+        int widestHole = 0;
+        for (std::size_t i = 1; i < drawn.size(); ++i)
+            widestHole = std::max(widestHole, drawn[i] - drawn[i - 1] - 1);
+        QVERIFY2(widestHole >= 10, qPrintable(QString::number(widestHole)));
     }
 };
 
