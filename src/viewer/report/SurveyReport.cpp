@@ -1,0 +1,109 @@
+#include "report/SurveyReport.h"
+
+#include "export/ExportFile.h"
+#include "logger/LoggerDataFiles.h"
+#include "recording/RecordingReader.h"
+#include "report/ReportPainter.h"
+#include "survey/SurveyCheck.h"
+
+#include <QIODevice>
+#include <QPdfWriter>
+
+#include <cerrno>
+#include <cstring>
+
+namespace kelsit::viewer {
+namespace {
+
+// The PDF goes straight into the export file's buffered, checked writes: the
+// report is never held whole in memory.
+class ExportFileDevice : public QIODevice {
+  public:
+    explicit ExportFileDevice(ExportFile& file) : m_file(file) { open(QIODevice::WriteOnly); }
+    bool isSequential() const override { return true; }
+
+  protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        m_file.Out().Append(std::string_view(data, static_cast<std::size_t>(size)));
+        return m_file.Out().Failed() ? -1 : size;
+    }
+
+  private:
+    ExportFile& m_file;
+};
+
+std::string Folder(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+
+std::string Reason() {
+    return errno != 0 ? std::strerror(errno) : "cannot be written";
+}
+
+// The recordings under paths, or problems.
+std::vector<std::string> Recordings(const std::vector<std::string>& paths, ReportOutcome& outcome) {
+    const RecordingList list = FindRecordings(paths);
+    for (const std::string& folder : list.unreadable)
+        outcome.problems.push_back(folder + ": cannot read folder");
+    if (list.files.empty() && list.unreadable.empty()) {
+        std::string names;
+        for (const std::string& path : paths)
+            names += (names.empty() ? "" : ", ") + path;
+        outcome.problems.push_back(names + ": no recordings");
+    }
+    return list.files;
+}
+
+} // namespace
+
+ReportOutcome WriteSurveyReport(const ReportRequest& request) {
+    ReportOutcome outcome;
+    // An unwritable destination is found before the recordings are read.
+    RemoveAbandonedPartFiles(Folder(request.output));
+    ExportFile file;
+    errno = 0;
+    if (!file.Create(request.output)) {
+        outcome.problems.push_back(request.output + ": " + Reason());
+        return outcome;
+    }
+    const std::vector<std::string> files = Recordings(request.paths, outcome);
+    std::vector<std::string> baselineFiles;
+    if (!request.baselines.empty())
+        baselineFiles = Recordings(request.baselines, outcome);
+    if (!outcome.problems.empty())
+        return outcome;
+
+    const survey::CheckResult result = survey::CheckSurvey(files, request.thresholds);
+    for (const survey::RecordingCheck& r : result.recordings)
+        if (!r.Judged())
+            outcome.problems.push_back(r.path + ": " + DescribeRead(r.read) + "; not judged");
+    if (!outcome.problems.empty())
+        return outcome;
+
+    const ReportContent content = MakeReportContent(result, request.thresholds, baselineFiles);
+    const std::vector<ReportPage> pages = PlanReportPages(content);
+    const ReportLook look{QStringLiteral("kelsit-viewer " KELSIT_VERSION), request.thresholds.criterion};
+    const FiguresOf figures = [&](std::size_t survey) {
+        std::vector<std::string> paths;
+        for (std::size_t index : content.surveys[survey].recordings)
+            paths.push_back(result.recordings[index].path);
+        return MakeSurveyFigures(paths, request.thresholds.criterion, request.thresholds.gpsGapSeconds);
+    };
+    errno = 0;
+    bool painted = false;
+    {
+        ExportFileDevice device(file);
+        QPdfWriter pdf(&device);
+        painted = PaintReport(pdf, content, pages, look, figures);
+    }
+    if (!painted || !file.Finish()) {
+        outcome.problems.push_back(request.output + ": " + Reason());
+        return outcome;
+    }
+    outcome.written = true;
+    return outcome;
+}
+
+} // namespace kelsit::viewer
