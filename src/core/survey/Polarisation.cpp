@@ -1,0 +1,63 @@
+#include "survey/Polarisation.h"
+
+#include "survey/Criterion.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kelsit::survey {
+namespace {
+
+std::optional<double> RunOffAt(const BaselineRun& run, double chainage) {
+    const std::vector<double>& c = run.chainage;
+    if (c.empty() || chainage < c.front() - kBaselineReachMetres ||
+        chainage > c.back() + kBaselineReachMetres)
+        return std::nullopt;
+    const auto after = std::lower_bound(c.begin(), c.end(), chainage);
+    const std::size_t b = static_cast<std::size_t>(after - c.begin());
+    if (b == c.size())
+        return run.off.back();
+    if (b == 0 || c[b] == chainage)
+        return run.off[b];
+    const std::size_t a = b - 1;
+    if (std::min(chainage - c[a], c[b] - chainage) > kBaselineReachMetres)
+        return std::nullopt;
+    const double share = (chainage - c[a]) / (c[b] - c[a]);
+    return run.off[a] + share * (static_cast<double>(run.off[b]) - run.off[a]);
+}
+
+} // namespace
+
+bool MeetsPolarisation(double shiftVolts, double requiredShiftVolts) {
+    return shiftVolts <= requiredShiftVolts + kCriterionToleranceVolts;
+}
+
+std::optional<double> BaselineOffAt(const Baseline& baseline, double chainage) {
+    double sum = 0;
+    int count = 0;
+    for (const BaselineRun& run : baseline.runs) {
+        if (const std::optional<double> off = RunOffAt(run, chainage)) {
+            sum += *off;
+            ++count;
+        }
+    }
+    if (count == 0)
+        return std::nullopt;
+    return sum / count;
+}
+
+std::optional<double> PolarisationShift(const Baseline& baseline, double chainage, double offVolts) {
+    const std::optional<double> base = BaselineOffAt(baseline, chainage);
+    if (!base)
+        return std::nullopt;
+    return offVolts - *base;
+}
+
+const Baseline* FindBaseline(const std::vector<Baseline>& baselines, std::uint32_t stationSeries) {
+    for (const Baseline& baseline : baselines)
+        if (baseline.stationSeries == stationSeries)
+            return &baseline;
+    return nullptr;
+}
+
+} // namespace kelsit::survey
