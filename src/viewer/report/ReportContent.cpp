@@ -3,6 +3,7 @@
 #include "base/IsoTime.h"
 #include "export/ExportText.h"
 #include "survey/FixAcceptance.h"
+#include "survey/Polarisation.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -193,14 +194,19 @@ ReportContent MakeReportContent(const survey::CheckResult& result, const survey:
     content.title = "Survey report";
     content.facts = Facts(result, baselines);
     content.thresholds = ThresholdLines(thresholds);
+    if (!baselines.empty())
+        content.thresholds.push_back("Polarisation: Off at least " +
+                                     DecimalText(-survey::kPolarisationShiftVolts * 1000.0, 0) +
+                                     " mV more negative than the baseline's within " +
+                                     Plain(survey::kBaselineReachMetres) + " m, drawn on the profiles");
     content.verdict = Verdict(result);
-    content.summary.header = {"Survey / recording", "Chainage (m)", "Covered (m)", "Meets (m)",  "Meets (%)",
-                              "Off min (V)",        "Off mean (V)", "Off max (V)", "IR drop (V)"};
+    content.summary.header = {"Recording",   "Chainage (m)", "Covered (m)", "Meets (m)",  "Meets (%)",
+                              "Off min (V)", "Off mean (V)", "Off max (V)", "IR drop (V)"};
     for (const SurveyCheck& s : result.surveys) {
         Potentials all;
         for (std::size_t index : s.recordings)
             all.Add(result.recordings[index]);
-        const std::string title = "Station series " + SeriesText(s.stationSeries);
+        const std::string title = "Series " + SeriesText(s.stationSeries);
         content.summary.rows.push_back(
             SummaryRow(title, s.chainageFrom, s.chainageTo, s.coveredMetres, s.meetsMetres, all));
         content.summary.strong.push_back(true);

@@ -17,78 +17,74 @@ namespace {
 
 // Map points per page width that still look like a track.
 constexpr double kMapCells = 1500.0;
+constexpr float kNoValue = std::numeric_limits<float>::quiet_NaN();
 
 bool LooksTheSame(const MapPoint& a, const MapPoint& b) {
     return a.rejected == b.rejected && a.meetsCriterion == b.meetsCriterion;
 }
 
+// Envelopes filled in step with the plot's positions.
+struct ProfileColumns {
+    PlotData& plot;
+    std::vector<std::shared_ptr<MinMaxEnvelope>> envelopes;
+
+    void Add(double x, std::initializer_list<float> values) {
+        plot.xs.push_back(x);
+        std::size_t i = 0;
+        for (float value : values)
+            envelopes[i++]->Append(value);
+    }
+    // A point without values: the lines stop and start again after it.
+    void Break(double x) { Add(x, {kNoValue, kNoValue, kNoValue}); }
+    // Each bin's lowest and highest at its chainage: the plot's column
+    // extremes are then those of the cycles.
+    void Add(const survey::ProfilePoint& p) {
+        const float shiftLow = p.shift ? p.shift->min : kNoValue;
+        const float shiftHigh = p.shift ? p.shift->max : kNoValue;
+        Add(p.chainage, {p.on.min, p.off.min, shiftLow});
+        Add(p.chainage, {p.on.max, p.off.max, shiftHigh});
+    }
+};
+
 } // namespace
 
-SurveyFiguresBuilder::SurveyFiguresBuilder(double criterionVolts, double gpsGapSeconds)
-    : m_criterion(criterionVolts), m_gpsGapSeconds(gpsGapSeconds), m_profile(std::make_shared<PlotData>()),
-      m_on(std::make_shared<MinMaxEnvelope>()), m_off(std::make_shared<MinMaxEnvelope>()) {
-    m_profile->xKind = AxisKind::Number;
-    m_profile->xTitle = QObject::tr("Chainage (m)");
-    m_profile->leftTitle = QObject::tr("DC potential (V)");
-}
-
-void SurveyFiguresBuilder::Add(const RecordingSeries& series) {
-    std::vector<MapPoint> points = MakeMapPoints(series, m_criterion, m_gpsGapSeconds);
-    // The track of one recording never joins the next.
-    auto firstAccepted =
-        std::find_if(points.begin(), points.end(), [](const MapPoint& p) { return !p.rejected; });
-    if (firstAccepted != points.end() && !m_map.empty())
-        firstAccepted->breakBefore = true;
-    m_map.insert(m_map.end(), points.begin(), points.end());
-
-    if (!series.alongLine || series.alongLine->xs.empty())
-        return;
-    const PlotData& along = *series.alongLine;
-    std::vector<double>& xs = m_profile->xs;
-    const double reach = xs.empty() ? -std::numeric_limits<double>::infinity() : xs.back();
-    auto start = std::upper_bound(along.xs.begin(), along.xs.end(), reach);
-    if (start == along.xs.end())
-        return;
-    if (m_any) { // a point without values between recordings breaks the lines
-        xs.push_back((reach + *start) / 2);
-        m_on->Append(std::numeric_limits<float>::quiet_NaN());
-        m_off->Append(std::numeric_limits<float>::quiet_NaN());
+std::shared_ptr<const PlotData> ProfilePlot(const survey::SurveyProfile& profile) {
+    auto plot = std::make_shared<PlotData>();
+    plot->xKind = AxisKind::Number;
+    plot->xTitle = QObject::tr("Chainage (m)");
+    plot->leftTitle = QObject::tr("DC potential (V)");
+    ProfileColumns columns{*plot, {}};
+    for (int i = 0; i < 3; ++i)
+        columns.envelopes.push_back(std::make_shared<MinMaxEnvelope>());
+    for (const survey::ProfileRecording& recording : profile.recordings) {
+        for (const survey::ProfileRun& run : recording.runs) {
+            bool first = true;
+            for (const survey::ProfilePoint& point : run.points) {
+                if (!plot->xs.empty() && point.chainage < plot->xs.back())
+                    continue; // covered already
+                if (first && !plot->xs.empty())
+                    columns.Break((plot->xs.back() + point.chainage) / 2);
+                first = false;
+                columns.Add(point);
+            }
+        }
     }
-    m_any = true;
-    const PlotSeries& on = along.series[kOnDc];
-    const PlotSeries& off = along.series[kOffDc];
-    for (auto at = start; at != along.xs.end(); ++at) {
-        const std::size_t i = static_cast<std::size_t>(at - along.xs.begin());
-        xs.push_back(*at);
-        m_on->Append(on.Value(i));
-        m_off->Append(off.Value(i));
+    if (plot->xs.empty())
+        return nullptr;
+    plot->series.push_back(
+        {QObject::tr("On DC"), QStringLiteral("V"), QColor(0x1f, 0x5f, 0xbf), false, columns.envelopes[0]});
+    plot->series.push_back(
+        {QObject::tr("Off DC"), QStringLiteral("V"), QColor(0xe2, 0x70, 0x1a), false, columns.envelopes[1]});
+    if (profile.withBaseline) {
+        plot->rightTitle = QObject::tr("Polarisation shift (V)");
+        plot->series.push_back({QObject::tr("Shift from the baseline"), QStringLiteral("V"),
+                                QColor(0x6a, 0x3d, 0x9a), true, columns.envelopes[2]});
     }
-}
-
-SurveyFigures SurveyFiguresBuilder::Finish() {
-    SurveyFigures figures;
-    if (m_any) {
-        m_profile->series.push_back(
-            {QObject::tr("On DC"), QStringLiteral("V"), QColor(0x1f, 0x5f, 0xbf), false, m_on});
-        m_profile->series.push_back(
-            {QObject::tr("Off DC"), QStringLiteral("V"), QColor(0xe2, 0x70, 0x1a), false, m_off});
-        figures.profile = m_profile;
-    }
-    double west = 0, east = 0, south = 0, north = 0;
-    for (std::size_t i = 0; i < m_map.size(); ++i) {
-        const MapPoint& p = m_map[i];
-        west = i == 0 ? p.longitude : std::min(west, p.longitude);
-        east = i == 0 ? p.longitude : std::max(east, p.longitude);
-        south = i == 0 ? p.latitude : std::min(south, p.latitude);
-        north = i == 0 ? p.latitude : std::max(north, p.latitude);
-    }
-    figures.map = ThinMapPoints(m_map, std::max(east - west, north - south) / kMapCells);
-    return figures;
+    return plot;
 }
 
 std::vector<MapPoint> ThinMapPoints(const std::vector<MapPoint>& points, double cell) {
     std::vector<MapPoint> kept;
-    kept.reserve(points.size());
     std::optional<MapPoint> last; // the last kept point of the track
     for (const MapPoint& p : points) {
         const bool near = last && std::abs(p.longitude - last->longitude) < cell &&
@@ -102,14 +98,30 @@ std::vector<MapPoint> ThinMapPoints(const std::vector<MapPoint>& points, double 
     return kept;
 }
 
-SurveyFigures MakeSurveyFigures(const std::vector<std::string>& paths, double criterionVolts,
-                                double gpsGapSeconds) {
-    SurveyFiguresBuilder builder(criterionVolts, gpsGapSeconds);
+std::vector<MapPoint> SurveyMapPoints(const std::vector<std::string>& paths, double criterionVolts,
+                                      double gpsGapSeconds) {
+    std::vector<MapPoint> all;
     for (const std::string& path : paths) {
-        const LoadedRecording loaded = LoadRecording(QFile::decodeName(QByteArray::fromStdString(path)));
-        builder.Add(loaded.series);
+        std::vector<MapPoint> points;
+        {
+            const LoadedRecording loaded = LoadRecording(QFile::decodeName(QByteArray::fromStdString(path)));
+            points = MakeMapPoints(loaded.series, criterionVolts, gpsGapSeconds);
+        }
+        auto first =
+            std::find_if(points.begin(), points.end(), [](const MapPoint& p) { return !p.rejected; });
+        if (first != points.end() && !all.empty())
+            first->breakBefore = true;
+        all.insert(all.end(), points.begin(), points.end());
     }
-    return builder.Finish();
+    if (all.empty())
+        return all;
+    auto [west, east] = std::minmax_element(all.begin(), all.end(), [](const MapPoint& a, const MapPoint& b) {
+        return a.longitude < b.longitude;
+    });
+    auto [south, north] = std::minmax_element(
+        all.begin(), all.end(), [](const MapPoint& a, const MapPoint& b) { return a.latitude < b.latitude; });
+    const double span = std::max(east->longitude - west->longitude, north->latitude - south->latitude);
+    return ThinMapPoints(all, span / kMapCells);
 }
 
 } // namespace kelsit::viewer

@@ -22,7 +22,7 @@ const QColor kFails(0xb0, 0x1c, 0x1c);
 const QColor kPasses(0x2e, 0x7d, 0x32);
 
 // Fractions of the body's width per column.
-const std::vector<double> kSummaryColumns = {0.17, 0.13, 0.1, 0.095, 0.085, 0.1, 0.11, 0.1, 0.105};
+const std::vector<double> kSummaryColumns = {0.15, 0.13, 0.11, 0.1, 0.09, 0.1, 0.11, 0.1, 0.11};
 const std::vector<double> kFindingsColumns = {0.15, 0.15, 0.28, 0.42};
 
 // Tables use the condensed cut: nine columns of numbers across a portrait page.

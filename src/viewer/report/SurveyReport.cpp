@@ -5,6 +5,7 @@
 #include "recording/RecordingReader.h"
 #include "report/ReportPainter.h"
 #include "survey/SurveyCheck.h"
+#include "survey/SurveyProfile.h"
 
 #include <QIODevice>
 #include <QPdfWriter>
@@ -82,14 +83,29 @@ ReportOutcome WriteSurveyReport(const ReportRequest& request) {
     if (!outcome.problems.empty())
         return outcome;
 
+    survey::ProfileOptions options;
+    options.thresholds = request.thresholds;
+    std::vector<survey::Baseline> baselines;
+    if (!baselineFiles.empty()) {
+        baselines = survey::LoadBaselines(baselineFiles, options);
+        options.baselines = &baselines;
+    }
+    const survey::ProfileResult profiles = survey::BuildSurveyProfiles(files, options);
+
     const ReportContent content = MakeReportContent(result, request.thresholds, baselineFiles);
     const std::vector<ReportPage> pages = PlanReportPages(content);
     const ReportLook look{QStringLiteral("kelsit-viewer " KELSIT_VERSION), request.thresholds.criterion};
-    const FiguresOf figures = [&](std::size_t survey) {
+    const FiguresOf figures = [&](std::size_t index) {
+        const ReportSurvey& s = content.surveys[index];
+        SurveyFigures drawn;
+        for (const survey::SurveyProfile& profile : profiles.surveys)
+            if (profile.stationSeries == s.stationSeries)
+                drawn.profile = ProfilePlot(profile);
         std::vector<std::string> paths;
-        for (std::size_t index : content.surveys[survey].recordings)
-            paths.push_back(result.recordings[index].path);
-        return MakeSurveyFigures(paths, request.thresholds.criterion, request.thresholds.gpsGapSeconds);
+        for (std::size_t recording : s.recordings)
+            paths.push_back(result.recordings[recording].path);
+        drawn.map = SurveyMapPoints(paths, request.thresholds.criterion, request.thresholds.gpsGapSeconds);
+        return drawn;
     };
     errno = 0;
     bool painted = false;
