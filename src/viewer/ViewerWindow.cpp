@@ -14,6 +14,7 @@
 #include "base/UserTexts.h"
 #include "export/ExportRun.h"
 #include "logger/LoggerDrive.h"
+#include "report/SurveyReport.h"
 #include "survey/Finding.h"
 
 #include <QActionGroup>
@@ -243,6 +244,8 @@ void ViewerWindow::BuildActions() {
     file->addSeparator();
     tools->addSeparator();
     add(file, tr("&Save Picture..."), &ViewerWindow::SavePicture, QKeySequence::Save);
+    add(file, tr("&Report..."), &ViewerWindow::ReportSelected, {}, false)
+        ->setToolTip(tr("Write the survey report of the selected recordings as a PDF"));
     add(file, tr("Copy &Visible Values"), &ViewerWindow::CopyVisibleValues, QKeySequence::Copy, false);
     file->addSeparator();
     add(file, tr("&Quit"), &QWidget::close, QKeySequence::Quit, false);
@@ -514,11 +517,49 @@ void ViewerWindow::SavePicture() {
         render = [plot](QPainter& painter, const QRect& rect) { plot->Render(painter, rect); };
         size = plot->size();
     }
+    if (m_current)
+        render = WithTitle(std::move(render), PictureTitle(*m_current));
     const QString error = kelsit::viewer::SavePicture(render, *path, size.expandedTo(QSize(640, 400)));
     if (!error.isEmpty())
         m_prompts.Warn(this, tr("Save Picture"), error);
     else
         m_status->setText(tr("Saved %1").arg(*path));
+}
+
+void ViewerWindow::ReportSelected() {
+    const QStringList paths = SelectedPaths();
+    if (paths.isEmpty()) {
+        m_prompts.Inform(this, tr("Report"), tr("Select the recordings to report on first."));
+        return;
+    }
+    const QString start =
+        QDir(m_settings.LastFolder(QStringLiteral("Report"))).filePath(QStringLiteral("survey-report.pdf"));
+    std::optional<QString> path =
+        m_prompts.ChooseSaveFile(this, tr("Survey Report"), start, tr("PDF document (*.pdf)"));
+    if (!path)
+        return;
+    if (QFileInfo(*path).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) != 0)
+        *path += QStringLiteral(".pdf");
+    m_settings.SetLastFolder(QStringLiteral("Report"), QFileInfo(*path).absolutePath());
+    ReportRequest request;
+    for (const QString& recording : paths)
+        request.paths.push_back(QFile::encodeName(recording).toStdString());
+    request.thresholds.criterion = m_criterion->value();
+    request.output = QFile::encodeName(*path).toStdString();
+    // The pages are drawn by the plot and map widgets, which live on this thread.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_status->setText(tr("Writing the report %1...").arg(*path));
+    const ReportOutcome outcome = WriteSurveyReport(request);
+    QApplication::restoreOverrideCursor();
+    if (outcome.written) {
+        m_status->setText(tr("Report written to %1").arg(*path));
+        return;
+    }
+    QStringList problems;
+    for (const std::string& problem : outcome.problems)
+        problems << QFile::decodeName(QByteArray::fromStdString(problem));
+    m_status->setText(tr("No report written."));
+    m_prompts.Warn(this, tr("Report"), problems.join('\n'));
 }
 
 void ViewerWindow::CopyVisibleValues() {

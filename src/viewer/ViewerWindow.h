@@ -67,6 +67,8 @@ class ViewerWindow : public QMainWindow {
     // Writes the selected recordings in format into a chosen folder.
     void ExportSelected(ExportFormat format);
     void SavePicture();
+    // Writes the PDF survey report of the selected recordings to a chosen file.
+    void ReportSelected();
     void CopyVisibleValues();
     void SetCriterion(double volts);
     // The tidy CSV tables' delimiter and decimal sign, as the Export Selected

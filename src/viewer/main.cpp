@@ -5,6 +5,7 @@
 #include "PlotExport.h"
 #include "PlotWidget.h"
 #include "RecordingLoader.h"
+#include "RecordingPanes.h"
 #include "ViewerCommandLine.h"
 #include "ViewerPrompts.h"
 #include "ViewerSettings.h"
@@ -67,7 +68,8 @@ int PlotToPicture(const ViewerCommandLine& options) {
     plot.SetRightAxisShown(settings.ShowAc());
     plot.SetData(loaded.series.cycles > 0 ? loaded.series.overTime : nullptr);
     const QString error =
-        SavePicture([&plot](QPainter& painter, const QRect& rect) { plot.Render(painter, rect); },
+        SavePicture(WithTitle([&plot](QPainter& painter, const QRect& rect) { plot.Render(painter, rect); },
+                              PictureTitle(loaded)),
                     QString::fromLocal8Bit(options.plotOutput), QSize(options.width, options.height));
     if (!error.isEmpty()) {
         std::fprintf(stderr, "kelsit-viewer: %s\n", qPrintable(error));

@@ -9,6 +9,8 @@
 #include "report/ReportFigures.h"
 #include "report/ReportPages.h"
 
+#include <QTableView>
+
 #include <cmath>
 
 using kelsit::viewer::PageHeading;
@@ -104,6 +106,35 @@ class SurveyReportTest : public QObject {
                  "288.7 m not covered",
              })
             QVERIFY2(text.contains(expected), qPrintable(QString(expected)));
+    }
+
+    // "Report..." reports on the selected recordings; a saved picture names
+    // the recording, its station series and its chainage above the plot.
+    void windowReportsTheSelectionAndTitlesItsPictures() {
+        TempSettings settings;
+        QTemporaryDir folder;
+        survey::Options further;
+        further.chainage = 2000;
+        survey::Write(folder.filePath("first.RKM"));
+        survey::Write(folder.filePath("second.RKM"), further);
+        kelsit::viewer::ViewerSettings store;
+        ScriptedViewerPrompts prompts;
+        kelsit::viewer::ViewerWindow window(store, prompts, NoDrives());
+        window.ReportSelected();
+        QCOMPARE(prompts.informed, QStringList({"Select the recordings to report on first."}));
+        window.OpenPaths({folder.path()});
+        WAIT_IDLE(window);
+        window.Table()->selectAll();
+        prompts.saveFiles = {folder.filePath("report"), folder.filePath("plot.pdf")};
+        window.ReportSelected();
+        QCOMPARE(prompts.warned, QStringList());
+        const QString report = PdfText(folder.filePath("report.pdf"));
+        QVERIFY2(report.contains("Recordings: 2") && report.contains("coverage-gap 1711.3-2000.0"),
+                 qPrintable(report));
+        window.SavePicture();
+        QVERIFY2(PdfText(folder.filePath("plot.pdf"))
+                     .contains("first.RKM, station series 0000007, chainage 1500.0-1711.3 m"),
+                 qPrintable(PdfText(folder.filePath("plot.pdf"))));
     }
 
     void usageErrors() {
