@@ -1,6 +1,7 @@
 // Judging a survey of 50 recordings (500 MB) as `kelsit-cli check` does,
 // against reading the same bytes with cat, once the files are cached; and the
-// peak memory of judging one recording, small file against large.
+// peak memory of judging one recording, small file against large, and of the
+// survey profile of all the recordings (what a survey report holds).
 //
 // Run: build/bin/CheckBenchmark [--total-mb=N] [--files=N] [benchmark options]
 
@@ -9,6 +10,7 @@
 #include "logger/LoggerDataFiles.h"
 #include "recording/DataFileBuilder.h"
 #include "survey/SurveyCheck.h"
+#include "survey/SurveyProfile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -105,6 +107,14 @@ int main(int argc, char** argv) {
     std::printf("Peak resident memory of a check, 1 MB file: %ld kB; %.0f MB file: %ld kB\n", smallKb,
                 fs::file_size(g_files.front()) / 1e6, largeKb);
     if (largeKb < 0 || largeKb > smallKb + 1024)
+        status = 1;
+    // The profile keeps at most 8192 bins a recording, whatever its size.
+    constexpr long kProfileGoalKb = 400 * 1024;
+    const long profileKb =
+        PeakResidentKb([&] { return !survey::BuildSurveyProfiles(g_files, {}).surveys.empty(); });
+    std::printf("Peak resident memory of the survey profile of %zu recordings: %ld kB (goal <= %ld kB)\n",
+                g_files.size(), profileKb, kProfileGoalKb);
+    if (profileKb < 0 || profileKb > kProfileGoalKb)
         status = 1;
 
     fs::remove_all(g_root);

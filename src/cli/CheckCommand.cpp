@@ -11,6 +11,7 @@
 #include "logger/LoggerDataFiles.h"
 #include "logger/LoggerDrive.h"
 #include "survey/SurveyCheck.h"
+#include "survey/SurveyProfile.h"
 
 #include <cerrno>
 #include <cmath>
@@ -72,15 +73,45 @@ std::optional<RecordingList> Recordings(const std::vector<std::string>& paths,
     return ListLoggerDataFiles(drive.m_rootPath);
 }
 
+// The baseline survey under path, one per station series; none (after saying
+// why) when a file or folder of it cannot be read or it holds no recording.
+std::optional<std::vector<survey::Baseline>> Baselines(const std::string& path,
+                                                       const survey::CheckThresholds& thresholds) {
+    const RecordingList list = FindRecordings({path});
+    bool bad = false;
+    for (const std::string& folder : list.unreadable) {
+        PrintFileDiagnostic("cannot read baseline folder", folder, 0);
+        bad = true;
+    }
+    survey::ProfileOptions options;
+    options.thresholds = thresholds;
+    const survey::ProfileResult profiles = survey::BuildSurveyProfiles(list.files, options);
+    for (const survey::ProfileRecording& r : profiles.unreadable) {
+        PrintDiagnostic(r.path + ": " + (r.read.Whole() ? "no header" : DescribeRead(r.read)) +
+                        "; not usable as a baseline");
+        bad = true;
+    }
+    if (!bad && profiles.surveys.empty())
+        PrintDiagnostic(path + ": no recordings to use as a baseline");
+    if (bad || profiles.surveys.empty())
+        return std::nullopt;
+    std::vector<survey::Baseline> baselines;
+    for (const survey::SurveyProfile& profile : profiles.surveys)
+        baselines.push_back(survey::BaselineFromProfile(profile));
+    return baselines;
+}
+
 } // namespace
 
 int RunCheck(const Arguments& arguments) {
     survey::CheckThresholds thresholds;
     std::deque<DecimalOption> decimals = DecimalOptions(thresholds);
     std::optional<std::string> loggerRoot;
+    std::optional<std::string> baselinePath;
     bool json = false;
     OptionParser parser("check",
-                        "[--criterion V] [--json] [--logger-root DIR] [THRESHOLD OPTION]... [FILE|FOLDER]...",
+                        "[--criterion V] [--baseline FILE|FOLDER] [--json] [--logger-root DIR]\n"
+                        "       [THRESHOLD OPTION]... [FILE|FOLDER]...",
                         "Judges a survey before leaving the site: the recordings of each station\n"
                         "series, in chainage order, with what is wrong or doubtful in them. With no\n"
                         "FILE or FOLDER, the attached logger's recordings, as list takes them.\n"
@@ -90,9 +121,20 @@ int RunCheck(const Arguments& arguments) {
                         "damaged; warnings: gps-gap, rejected-fix, standing-still, spike, overlap.\n"
                         "A GPS fix counts for position when its solution is valid, it has 4 or more\n"
                         "satellites, it is not at 0/0 and it is not more than 15 m/s from the fix\n"
-                        "before; chainage is the header's plus the distance walked along such fixes.");
+                        "before; chainage is the header's plus the distance walked along such fixes.\n"
+                        "\n"
+                        "With --baseline, a survey of the same station series taken depolarised or\n"
+                        "before the protection was on: the polarisation shift at a chainage is the\n"
+                        "Off minus the baseline's Off there (interpolated along the baseline; none\n"
+                        "where the baseline has no reading within 5 m), and it meets the 100 mV rule\n"
+                        "at -0.100 V or below. A place is protected when it meets either rule: then\n"
+                        "below-criterion and below-polarisation (3 or more cycles missing the shift)\n"
+                        "are warnings, and unprotected (3 or more cycles meeting neither; where the\n"
+                        "baseline has no reading, the criterion alone) fails the survey.");
     AddLoggerRootOption(parser, loggerRoot);
     parser.Flag("--json", json, "print one JSON document instead of lines");
+    parser.Value("--baseline", "FILE|FOLDER", baselinePath,
+                 "judge the polarisation shift against this survey as well (see above)");
     for (DecimalOption& option : decimals)
         parser.Value(option.name, option.valueName, option.text, option.help);
     parser
@@ -127,12 +169,21 @@ int RunCheck(const Arguments& arguments) {
         PrintFileDiagnostic("cannot read folder", folder, 0);
         unreadable = true;
     }
-    const survey::CheckResult result = survey::CheckSurvey(list->files, thresholds);
+    std::optional<std::vector<survey::Baseline>> baselines;
+    if (baselinePath) {
+        baselines = Baselines(*baselinePath, thresholds);
+        if (!baselines)
+            return kExitFailed;
+    }
+    const survey::CheckResult result =
+        survey::CheckSurvey(list->files, thresholds, 0, baselines ? &*baselines : nullptr);
     for (const survey::RecordingCheck& r : result.recordings)
         if (!r.Judged())
             PrintDiagnostic(r.path + ": " + DescribeRead(r.read) + "; not judged");
-    const std::string report =
-        json ? CheckJson(result, thresholds.criterion) : CheckText(result, thresholds.criterion);
+    CheckRules rules{thresholds.criterion, std::nullopt};
+    if (baselines)
+        rules.polarisationShift = thresholds.polarisationShift;
+    const std::string report = json ? CheckJson(result, rules) : CheckText(result, rules);
     std::fputs(report.c_str(), stdout);
     std::fflush(stdout);
     if (unreadable || result.unreadable)

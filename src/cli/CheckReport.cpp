@@ -37,7 +37,15 @@ std::string FindingLine(std::uint32_t series, const Finding& f) {
            f.detail + "\n";
 }
 
-std::string RecordingLine(const RecordingCheck& r) {
+// The polarisation lengths, or that the baseline has no recording of the series.
+std::string Polarisation(bool withBaseline, double shiftMetres, double protectedMetres, double covered) {
+    if (!withBaseline)
+        return ", no baseline of this series";
+    return ", meets shift " + DecimalText(shiftMetres, 1) + " m (" + Share(shiftMetres, covered) +
+           "), either " + DecimalText(protectedMetres, 1) + " m (" + Share(protectedMetres, covered) + ")";
+}
+
+std::string RecordingLine(const RecordingCheck& r, bool baselineGiven) {
     if (!r.Judged())
         return r.path + ": not judged (" + DescribeRead(r.read) + ")\n";
     std::string line = r.path + ": series " + Series(r.header->stationSeries) + ", chainage " +
@@ -48,15 +56,20 @@ std::string RecordingLine(const RecordingCheck& r) {
     if (r.minOff)
         line += ", Off min/mean/max " + DecimalText(*r.minOff, 3) + "/" + DecimalText(*r.meanOff, 3) + "/" +
                 DecimalText(*r.maxOff, 3) + " V, mean IR drop " + DecimalText(*r.meanIrDrop, 3) + " V";
+    if (baselineGiven)
+        line += Polarisation(r.withBaseline, r.meetsPolarisationMetres, r.protectedMetres, r.coveredMetres);
     return line + "\n";
 }
 
-std::string SurveyLine(const SurveyCheck& s) {
-    return "series " + Series(s.stationSeries) + ": chainage " + Chainage(s.chainageFrom) + "-" +
-           Chainage(s.chainageTo) + " m, " + std::to_string(s.recordings.size()) + " recording" +
-           (s.recordings.size() == 1 ? "" : "s") + ", covered " + DecimalText(s.coveredMetres, 1) +
-           " m, meets " + DecimalText(s.meetsMetres, 1) + " m (" + Share(s.meetsMetres, s.coveredMetres) +
-           ")\n";
+std::string SurveyLine(const SurveyCheck& s, bool baselineGiven) {
+    std::string line = "series " + Series(s.stationSeries) + ": chainage " + Chainage(s.chainageFrom) + "-" +
+                       Chainage(s.chainageTo) + " m, " + std::to_string(s.recordings.size()) + " recording" +
+                       (s.recordings.size() == 1 ? "" : "s") + ", covered " +
+                       DecimalText(s.coveredMetres, 1) + " m, meets " + DecimalText(s.meetsMetres, 1) +
+                       " m (" + Share(s.meetsMetres, s.coveredMetres) + ")";
+    if (baselineGiven)
+        line += Polarisation(s.withBaseline, s.meetsPolarisationMetres, s.protectedMetres, s.coveredMetres);
+    return line + "\n";
 }
 
 // A number rounded to the decimals shown, or null.
@@ -79,7 +92,14 @@ Json FindingsJson(const std::vector<Finding>& findings) {
     return list;
 }
 
-Json RecordingJson(const RecordingCheck& r) {
+// The polarisation lengths, when a baseline was given.
+void PolarisationJson(Json& item, bool withBaseline, double shiftMetres, double protectedMetres) {
+    item["baseline"] = withBaseline;
+    item["meets_polarisation_m"] = withBaseline ? Number(shiftMetres, 2) : Json(nullptr);
+    item["protected_m"] = withBaseline ? Number(protectedMetres, 2) : Json(nullptr);
+}
+
+Json RecordingJson(const RecordingCheck& r, bool baselineGiven) {
     Json item;
     item["file"] = r.path;
     if (!r.Judged()) {
@@ -96,61 +116,73 @@ Json RecordingJson(const RecordingCheck& r) {
     item["mean_off_v"] = Number(r.meanOff, 3);
     item["max_off_v"] = Number(r.maxOff, 3);
     item["mean_ir_drop_v"] = Number(r.meanIrDrop, 3);
+    if (baselineGiven)
+        PolarisationJson(item, r.withBaseline, r.meetsPolarisationMetres, r.protectedMetres);
     item["findings"] = FindingsJson(r.findings);
     return item;
 }
 
 } // namespace
 
-std::string CheckText(const CheckResult& result, double criterion) {
+std::string CheckText(const CheckResult& result, const CheckRules& rules) {
     std::string text;
     std::size_t failing = 0, warnings = 0;
-    auto count = [&](const std::vector<Finding>& findings) {
+    auto count = [&](const std::vector<Finding>& findings, survey::ProtectionRule rule) {
         for (const Finding& f : findings)
-            ++(survey::Fails(f.kind) ? failing : warnings);
+            ++(survey::Fails(f.kind, rule) ? failing : warnings);
     };
     for (const RecordingCheck& r : result.recordings) {
         for (const Finding& f : r.findings)
             text += FindingLine(r.header->stationSeries, f);
-        count(r.findings);
+        count(r.findings, r.Rule());
     }
     for (const SurveyCheck& s : result.surveys) {
         for (const Finding& f : s.findings)
             text += FindingLine(s.stationSeries, f);
-        count(s.findings);
+        count(s.findings, survey::ProtectionRule::Criterion);
     }
-    text += "\nRecordings (criterion " + DecimalText(criterion, 3) + " V):\n";
+    const bool baselineGiven = rules.polarisationShift.has_value();
+    text += "\nRecordings (criterion " + DecimalText(rules.criterion, 3) + " V";
+    if (baselineGiven)
+        text += ", or a shift of " + DecimalText(*rules.polarisationShift, 3) + " V from the baseline";
+    text += "):\n";
     for (const RecordingCheck& r : result.recordings)
-        text += "  " + RecordingLine(r);
+        text += "  " + RecordingLine(r, baselineGiven);
     text += "Surveys:\n";
     for (const SurveyCheck& s : result.surveys)
-        text += "  " + SurveyLine(s);
+        text += "  " + SurveyLine(s, baselineGiven);
     text += std::string("\nVerdict: ") + (result.pass ? "pass" : "fail") + " (" + std::to_string(failing) +
             " failing, " + std::to_string(warnings) + " warning" + (warnings == 1 ? "" : "s") + ")" +
             (result.unreadable ? "; a file could not be judged" : "") + "\n";
     return text;
 }
 
-std::string CheckJson(const CheckResult& result, double criterion) {
+std::string CheckJson(const CheckResult& result, const CheckRules& rules) {
+    const bool baselineGiven = rules.polarisationShift.has_value();
     Json document;
-    document["criterion_v"] = Number(criterion, 4);
+    document["criterion_v"] = Number(rules.criterion, 4);
+    if (baselineGiven)
+        document["polarisation_shift_v"] = Number(rules.polarisationShift, 4);
     document["verdict"] = result.pass ? "pass" : "fail";
     Json recordings = Json::array();
     for (const RecordingCheck& r : result.recordings)
-        recordings.push_back(RecordingJson(r));
+        recordings.push_back(RecordingJson(r, baselineGiven));
     document["recordings"] = recordings;
     Json surveys = Json::array();
     for (const SurveyCheck& s : result.surveys) {
         Json order = Json::array();
         for (std::size_t index : s.recordings)
             order.push_back(result.recordings[index].path);
-        surveys.push_back({{"station_series", s.stationSeries},
-                           {"chainage_from_m", Number(s.chainageFrom, 2)},
-                           {"chainage_to_m", Number(s.chainageTo, 2)},
-                           {"covered_m", Number(s.coveredMetres, 2)},
-                           {"meets_m", Number(s.meetsMetres, 2)},
-                           {"recordings", order},
-                           {"findings", FindingsJson(s.findings)}});
+        Json item = {{"station_series", s.stationSeries},
+                     {"chainage_from_m", Number(s.chainageFrom, 2)},
+                     {"chainage_to_m", Number(s.chainageTo, 2)},
+                     {"covered_m", Number(s.coveredMetres, 2)},
+                     {"meets_m", Number(s.meetsMetres, 2)}};
+        if (baselineGiven)
+            PolarisationJson(item, s.withBaseline, s.meetsPolarisationMetres, s.protectedMetres);
+        item["recordings"] = order;
+        item["findings"] = FindingsJson(s.findings);
+        surveys.push_back(item);
     }
     document["survey"] = surveys;
     return document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";

@@ -6,6 +6,7 @@
 // drag pans, a double click or Home resets; hovering shows the nearest point.
 
 #include "PlotData.h"
+#include "PlotView.h"
 #include "base/MinMaxEnvelope.h"
 
 #include <QPointF>
@@ -19,12 +20,6 @@ class QPainter;
 
 namespace kelsit::viewer {
 
-struct PlotRange {
-    double low = 0;
-    double high = 1;
-    double Span() const { return high - low; }
-};
-
 class PlotWidget : public QWidget {
     Q_OBJECT
 
@@ -32,7 +27,7 @@ class PlotWidget : public QWidget {
     explicit PlotWidget(QWidget* parent = nullptr);
 
     void SetData(std::shared_ptr<const PlotData> data);
-    const PlotData* Data() const { return m_data.get(); }
+    const PlotData* Data() const { return m_view.Data(); }
     // A horizontal line on the left axis (e.g. the protection criterion in volts).
     void SetCriterion(std::optional<double> volts);
     std::optional<double> Criterion() const { return m_criterion; }
@@ -44,8 +39,9 @@ class PlotWidget : public QWidget {
 
     void ResetView();
     void SetXRange(double low, double high);
-    PlotRange XRange() const { return m_x; }
-    PlotRange LeftRange() const { return m_left; }
+    PlotRange XRange() const { return m_view.X(); }
+    PlotRange LeftRange() const { return m_view.Left(); }
+    const PlotView& View() const { return m_view; }
 
     // Draws the whole plot (axes, legend, series) into rect: the screen, an
     // image, an SVG or a PDF page.
@@ -76,25 +72,18 @@ class PlotWidget : public QWidget {
     struct Layout;
     Layout LayoutFor(const QPainter& painter, const QRect& rect) const;
     bool SeriesShown(const PlotSeries& series) const { return !series.rightAxis || m_rightShown; }
-    void FitValueRanges(bool fitLeft);
-    std::pair<std::size_t, std::size_t> VisibleIndices() const;
     QRect PlotArea() const;
-    void DrawSeries(QPainter& painter, const QRect& area, const PlotSeries& series, const PlotRange& y) const;
+    void DrawSeries(QPainter& painter, const QRect& area, const PlotSeries& series) const;
     void DrawHover(QPainter& painter, const QRect& area) const;
     // Finds the point under the pointer anew: after it moves, and after the view does.
     void UpdateHover();
+    // Repaints and tells of a changed view.
+    void ViewMoved();
 
-    std::shared_ptr<const PlotData> m_data;
+    PlotView m_view;
     std::optional<double> m_criterion;
     bool m_rightShown = true;
     QString m_placeholder;
-    PlotRange m_x, m_left, m_right;
-    bool m_leftFollowsView = true; // the left range fits the data in view after a zoom or pan in time
-
-    enum class Drag { None, Pan, Band };
-    Drag m_drag = Drag::None;
-    QPointF m_dragStart, m_dragNow;
-    PlotRange m_dragX, m_dragLeft;
     std::optional<std::size_t> m_hover; // index of the point under the pointer
     std::optional<QPointF> m_pointer;   // where the pointer is while over the plot
 };

@@ -9,15 +9,14 @@
 #include "PlotExport.h"
 #include "PlotWidget.h"
 #include "RecordingTableModel.h"
+#include "RunReports.h"
 #include "ViewerPrompts.h"
 #include "ViewerSettings.h"
 #include "base/UserTexts.h"
-#include "export/ExportRun.h"
 #include "logger/LoggerDrive.h"
 #include "report/SurveyReport.h"
 #include "survey/Finding.h"
 
-#include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -28,7 +27,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
-#include <QMenuBar>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QSortFilterProxyModel>
@@ -37,10 +35,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
-#include <QToolBar>
-#include <QToolButton>
 #include <QUrl>
-#include <QtConcurrent>
 
 #include <cmath>
 
@@ -60,12 +55,14 @@ ViewerWindow::ViewerWindow(ViewerSettings& settings, ViewerPrompts& prompts,
     setWindowTitle(tr("Kelsit Viewer"));
     setAcceptDrops(true);
     m_destination = m_settings.LastFolder(QStringLiteral("StoredCopies"));
-    m_listing = new QFutureWatcher<Listing>(this);
-    connect(m_listing, &QFutureWatcherBase::finished, this, &ViewerWindow::OnListed);
-    m_exporting = new QFutureWatcher<Exports>(this);
-    connect(m_exporting, &QFutureWatcherBase::finished, this, &ViewerWindow::OnExported);
-    m_loading = new QFutureWatcher<std::shared_ptr<LoadedRecording>>(this);
-    connect(m_loading, &QFutureWatcherBase::finished, this, &ViewerWindow::OnLoaded);
+    m_tasks = new RecordingTasks([this] { return m_destination; }, this);
+    connect(m_tasks, &RecordingTasks::ListingStarted, this, [this](int count) {
+        m_status->setText(
+            tr("Reading %1...").arg(Count(static_cast<std::uint64_t>(count), "recording", "recordings")));
+    });
+    connect(m_tasks, &RecordingTasks::Listed, this, &ViewerWindow::OnListed);
+    connect(m_tasks, &RecordingTasks::Loaded, this, &ViewerWindow::OnLoaded);
+    connect(m_tasks, &RecordingTasks::Exported, this, &ViewerWindow::OnExported);
     m_extractionTimer = new QTimer(this);
     m_extractionTimer->setInterval(250);
     connect(m_extractionTimer, &QTimer::timeout, this, &ViewerWindow::PollExtraction);
@@ -83,11 +80,7 @@ ViewerWindow::ViewerWindow(ViewerSettings& settings, ViewerPrompts& prompts,
 }
 
 ViewerWindow::~ViewerWindow() {
-    if (m_loadStop)
-        m_loadStop->store(true);
-    m_loading->waitForFinished();
-    m_listing->waitForFinished();
-    m_exporting->waitForFinished();
+    m_tasks->StopAndWait();
 }
 
 void ViewerWindow::BuildLayout() {
@@ -156,133 +149,6 @@ void ViewerWindow::BuildLayout() {
     statusBar()->addPermanentWidget(m_progress);
 }
 
-void ViewerWindow::BuildActions() {
-    QMenu* file = menuBar()->addMenu(tr("&File"));
-    QToolBar* tools = addToolBar(tr("Main"));
-    tools->setObjectName(QStringLiteral("MainToolBar"));
-    tools->setMovable(false);
-
-    auto add = [&](QMenu* menu, const QString& text, auto slot, QKeySequence key = {},
-                   bool onToolBar = true) {
-        QAction* action = menu->addAction(text, this, slot);
-        action->setShortcut(key);
-        if (onToolBar)
-            tools->addAction(action);
-        return action;
-    };
-    add(file, tr("&Logger"), &ViewerWindow::RefreshLogger, QKeySequence::Refresh)
-        ->setToolTip(tr("List the recordings on the attached logger"));
-    add(
-        file, tr("&Open Files..."),
-        [this] {
-            const QStringList files = m_prompts.ChooseFiles(this, tr("Open Recordings"),
-                                                            m_settings.LastFolder(QStringLiteral("Open")));
-            if (!files.isEmpty()) {
-                m_settings.SetLastFolder(QStringLiteral("Open"), QFileInfo(files.front()).absolutePath());
-                OpenPaths(files);
-            }
-        },
-        QKeySequence::Open);
-    add(file, tr("Open &Folder..."), [this] {
-        const QString open = QStringLiteral("Open");
-        if (auto folder = m_prompts.ChooseFolder(this, tr("Open Folder"), m_settings.LastFolder(open))) {
-            m_settings.SetLastFolder(open, *folder);
-            OpenPaths({*folder});
-        }
-    })->setToolTip(tr("List the recordings in a folder and the folders below it"));
-    add(file, tr("Stored &Copies..."), [this] {
-        if (auto folder = m_prompts.ChooseFolder(this, tr("Folder of Stored Copies"), m_destination))
-            OpenStoredCopies(*folder);
-    })->setToolTip(tr("List the copies stored in a folder; extractions go there too"));
-    file->addSeparator();
-    tools->addSeparator();
-    m_extractAction = add(file, tr("&Extract Selected..."), &ViewerWindow::ExtractSelected);
-    m_stopAction = add(file, tr("S&top Extraction"), [this] {
-        if (m_extraction)
-            m_extraction->RequestStop();
-    });
-    m_stopAction->setEnabled(false);
-    QMenu* exports = file->addMenu(tr("E&xport Selected"));
-    const std::pair<QString, ExportFormat> formats[] = {
-        {tr("KML for mapping tools..."), ExportFormat::Kml},
-        {tr("GPX track..."), ExportFormat::Gpx},
-        {tr("XLSX workbook..."), ExportFormat::Xlsx},
-        {tr("Tidy CSV tables..."), ExportFormat::Csv},
-    };
-    for (const auto& [text, format] : formats)
-        exports->addAction(text, this, [this, format = format] { ExportSelected(format); });
-    exports->addSeparator();
-    QMenu* delimiters = exports->addMenu(tr("CSV &Delimiter"));
-    auto* delimiterGroup = new QActionGroup(this);
-    const std::tuple<QString, char, QString> delimiterChoices[] = {
-        {tr("&Comma"), ',', QStringLiteral("CsvDelimiterComma")},
-        {tr("&Semicolon"), ';', QStringLiteral("CsvDelimiterSemicolon")},
-        {tr("&Tab"), '\t', QStringLiteral("CsvDelimiterTab")}};
-    for (const auto& [text, delimiter, name] : delimiterChoices) {
-        QAction* action = delimiters->addAction(text);
-        action->setCheckable(true);
-        action->setActionGroup(delimiterGroup);
-        action->setObjectName(name);
-        connect(action, &QAction::triggered, this, [this, delimiter = delimiter] {
-            // A comma as delimiter leaves no room for a decimal comma.
-            SetCsvStyle({delimiter, delimiter != ',' && m_settings.ExportCsvStyle().decimalComma});
-        });
-        m_csvDelimiters.emplace_back(delimiter, action);
-    }
-    m_csvDecimalComma = exports->addAction(tr("CSV Decimal C&omma"));
-    m_csvDecimalComma->setObjectName(QStringLiteral("CsvDecimalComma"));
-    m_csvDecimalComma->setCheckable(true);
-    connect(m_csvDecimalComma, &QAction::triggered, this, [this](bool on) {
-        SetCsvStyle({m_settings.ExportCsvStyle().delimiter, on});
-    });
-    SetCsvStyle(m_settings.ExportCsvStyle());
-    QAction* exportButton = tools->addAction(tr("Export Selected"));
-    exportButton->setMenu(exports);
-    // A click opens the formats to choose from: nothing is exported in a format unasked.
-    if (auto* button = qobject_cast<QToolButton*>(tools->widgetForAction(exportButton)))
-        button->setPopupMode(QToolButton::InstantPopup);
-    file->addSeparator();
-    tools->addSeparator();
-    add(file, tr("&Save Picture..."), &ViewerWindow::SavePicture, QKeySequence::Save);
-    add(file, tr("&Report..."), &ViewerWindow::ReportSelected, {}, false)
-        ->setToolTip(tr("Write the survey report of the selected recordings as a PDF"));
-    add(file, tr("Copy &Visible Values"), &ViewerWindow::CopyVisibleValues, QKeySequence::Copy, false);
-    file->addSeparator();
-    add(file, tr("&Quit"), &QWidget::close, QKeySequence::Quit, false);
-
-    QMenu* view = menuBar()->addMenu(tr("&View"));
-    tools->addSeparator();
-    add(view, tr("&Reset Zoom"), [this] {
-        if (PlotWidget* plot = CurrentPlot())
-            plot->ResetView();
-    });
-    m_showAc = view->addAction(tr("Show &AC"));
-    m_showAc->setCheckable(true);
-    m_showAc->setChecked(m_settings.ShowAc());
-    tools->addAction(m_showAc);
-    connect(m_showAc, &QAction::toggled, this, [this](bool shown) {
-        m_settings.SetShowAc(shown);
-        for (PlotWidget* plot : {m_overTime, m_alongLine})
-            plot->SetRightAxisShown(shown);
-    });
-    for (PlotWidget* plot : {m_overTime, m_alongLine})
-        plot->SetRightAxisShown(m_showAc->isChecked());
-
-    tools->addSeparator();
-    tools->addWidget(new QLabel(tr(" Criterion: ")));
-    m_criterion = new QDoubleSpinBox;
-    m_criterion->setRange(-10.0, 10.0);
-    m_criterion->setDecimals(3);
-    m_criterion->setSingleStep(0.01);
-    m_criterion->setSuffix(QStringLiteral(" V"));
-    m_criterion->setValue(m_settings.Criterion());
-    m_criterion->setToolTip(tr("An Off potential at or below this value meets the protection criterion"));
-    tools->addWidget(m_criterion);
-    connect(m_criterion, &QDoubleSpinBox::valueChanged, this, &ViewerWindow::SetCriterion);
-    for (PlotWidget* plot : {m_overTime, m_alongLine})
-        plot->SetCriterion(m_criterion->value());
-}
-
 std::optional<std::string> ViewerWindow::LoggerRoot() const {
     LoggerDrive logger(m_drives);
     if (!logger.Locate())
@@ -297,8 +163,8 @@ void ViewerWindow::RefreshLogger() {
         m_status->setText(tr("No RKM1 logger is attached."));
         return;
     }
-    ListInBackground(RecordingSource::Logger,
-                     LoggerDataFiles(QFile::decodeName(QByteArray::fromStdString(*root))));
+    m_tasks->List(RecordingSource::Logger,
+                  LoggerDataFiles(QFile::decodeName(QByteArray::fromStdString(*root))));
 }
 
 void ViewerWindow::OpenStoredCopies(const QString& folder) {
@@ -308,7 +174,7 @@ void ViewerWindow::OpenStoredCopies(const QString& folder) {
     }
     m_destination = QDir(folder).absolutePath();
     m_settings.SetLastFolder(QStringLiteral("StoredCopies"), m_destination);
-    ListInBackground(RecordingSource::StoredCopy, RecordingFilesIn(m_destination));
+    m_tasks->List(RecordingSource::StoredCopy, RecordingFilesIn(m_destination));
     // Logger rows say whether they are stored in the new destination.
     if (LoggerRoot())
         RefreshLogger();
@@ -325,28 +191,11 @@ void ViewerWindow::OpenPaths(const QStringList& paths) {
     }
     if (!files.isEmpty())
         m_selectWhenListed = files.front();
-    ListInBackground(RecordingSource::Opened, files);
+    m_tasks->List(RecordingSource::Opened, files);
 }
 
-void ViewerWindow::ListInBackground(RecordingSource source, QStringList paths) {
-    if (m_listingActive) {
-        m_pendingListings.emplace_back(source, std::move(paths));
-        return;
-    }
-    m_listingActive = true;
-    m_status->setText(tr("Reading %1...").arg(Count(paths.size(), "recording", "recordings")));
-    const QString destination = m_destination;
-    m_listing->setFuture(QtConcurrent::run([source, paths, destination] {
-        Listing listing{source, {}};
-        for (const QString& path : paths)
-            listing.entries.push_back(SummariseForList(path, source, destination));
-        return listing;
-    }));
-}
-
-void ViewerWindow::OnListed() {
-    m_listingActive = false;
-    Listing listing = m_listing->result();
+void ViewerWindow::OnListed(const RecordingListing& listed, bool more) {
+    RecordingListing listing = listed;
     const int count = static_cast<int>(listing.entries.size());
     if (listing.source == RecordingSource::Opened) {
         for (RecordingEntry& entry : listing.entries)
@@ -365,13 +214,8 @@ void ViewerWindow::OnListed() {
         SelectRecording(m_selectWhenListed);
         m_selectWhenListed.clear();
     }
-    if (!m_pendingListings.empty()) {
-        auto [source, paths] = m_pendingListings.front();
-        m_pendingListings.erase(m_pendingListings.begin());
-        ListInBackground(source, paths);
-    } else if (!m_table->currentIndex().isValid() && m_sorted->rowCount() > 0) {
+    if (!more && !m_table->currentIndex().isValid() && m_sorted->rowCount() > 0)
         m_table->selectRow(0);
-    }
 }
 
 QStringList ViewerWindow::SelectedPaths() const {
@@ -399,22 +243,14 @@ void ViewerWindow::OnCurrentRowChanged() {
     if (path == m_wanted)
         return;
     m_wanted = path;
-    if (m_loadStop)
-        m_loadStop->store(true);
-    if (m_loadingActive)
+    m_tasks->StopLoading();
+    if (!m_tasks->Load(path))
         return; // OnLoaded starts the wanted one
-    m_loadingActive = true;
-    m_loadStop = std::make_shared<std::atomic<bool>>(false);
     m_status->setText(tr("Reading %1...").arg(QFileInfo(path).fileName()));
     ShowReading(m_panes, QFileInfo(path).fileName());
-    std::shared_ptr<std::atomic<bool>> stop = m_loadStop;
-    m_loading->setFuture(QtConcurrent::run(
-        [path, stop] { return std::make_shared<LoadedRecording>(LoadRecording(path, stop.get())); }));
 }
 
-void ViewerWindow::OnLoaded() {
-    m_loadingActive = false;
-    std::shared_ptr<LoadedRecording> loaded = m_loading->result();
+void ViewerWindow::OnLoaded(const std::shared_ptr<LoadedRecording>& loaded) {
     if (loaded->path != m_wanted) {
         // The selection moved on while this one was read: read the new one.
         const QString wanted = m_wanted;
@@ -441,14 +277,6 @@ void ViewerWindow::ShowBurst(int row) {
     if (!m_current || row < 0)
         return;
     m_waveform->SetData(m_current->series.BurstPlot(static_cast<std::size_t>(row)));
-}
-
-void ViewerWindow::SetCsvStyle(CsvStyle style) {
-    style = UsableCsvStyle(style);
-    m_settings.SetExportCsvStyle(style);
-    for (const auto& [delimiter, action] : m_csvDelimiters)
-        action->setChecked(delimiter == style.delimiter);
-    m_csvDecimalComma->setChecked(style.decimalComma);
 }
 
 void ViewerWindow::SetCriterion(double volts) {
@@ -483,8 +311,7 @@ QString ViewerWindow::StatusText() const {
 }
 
 bool ViewerWindow::Busy() const {
-    return m_listingActive || m_loadingActive || m_exportingActive || !m_pendingListings.empty() ||
-           m_findings->Busy() || (m_extraction && m_extractionTimer->isActive());
+    return m_tasks->Busy() || m_findings->Busy() || (m_extraction && m_extractionTimer->isActive());
 }
 
 PlotWidget* ViewerWindow::CurrentPlot() const {
@@ -653,7 +480,7 @@ void ViewerWindow::ExtractSelected() {
 }
 
 void ViewerWindow::ExportSelected(ExportFormat format) {
-    if (m_exportingActive)
+    if (m_tasks->Exporting())
         return;
     const QStringList paths = SelectedPaths();
     if (paths.isEmpty()) {
@@ -672,56 +499,17 @@ void ViewerWindow::ExportSelected(ExportFormat format) {
     const CsvStyle csv = m_settings.ExportCsvStyle();
     options.delimiter = csv.delimiter;
     options.decimalComma = csv.decimalComma;
-    const std::string prefix = QFile::encodeName(QDir(*folder).absolutePath()).toStdString() + "/";
-    m_exportingActive = true;
+    m_tasks->Export(paths, *folder, options);
     m_status->setText(tr("Exporting %1...").arg(Count(paths.size(), "recording", "recordings")));
-    m_exporting->setFuture(QtConcurrent::run([paths, prefix, options, folder = *folder] {
-        Exports exports{folder, {}};
-        ExportRun run(prefix, options);
-        for (const QString& path : paths)
-            exports.results.emplace_back(path, run.Export(QFile::encodeName(path).toStdString()));
-        return exports;
-    }));
 }
 
-void ViewerWindow::OnExported() {
-    m_exportingActive = false;
-    const Exports exports = m_exporting->result();
-    std::size_t files = 0;
-    QStringList problems;
-    QStringList variants;
-    for (const auto& [path, result] : exports.results) {
-        files += result.files.size();
-        const QString name = QFileInfo(path).fileName();
-        if (const std::string note = VariantNote(result); !note.empty())
-            variants << tr("%1: %2").arg(name, QString::fromStdString(note));
-        switch (result.outcome) {
-        case ExportOutcome::Written:
-            break;
-        case ExportOutcome::WrittenPartly:
-            problems << tr("%1: %2; exported what was read before it")
-                            .arg(name, QString::fromStdString(DescribeRead(result.read)));
-            break;
-        case ExportOutcome::SourceUnreadable:
-            problems << tr("%1: %2; nothing exported")
-                            .arg(name, QString::fromStdString(DescribeRead(result.read)));
-            break;
-        case ExportOutcome::WriteFailed:
-            problems << tr("%1: %2 could not be written")
-                            .arg(name, QFile::decodeName(QByteArray::fromStdString(result.failedFile)));
-            break;
-        }
-    }
-    QString summary = tr("Wrote %1 into %2.").arg(Count(files, "file", "files"), exports.folder);
-    m_status->setText(summary);
-    if (!variants.isEmpty())
-        summary += QStringLiteral("\n\n") + variants.join(QLatin1Char('\n'));
-    if (problems.isEmpty()) {
-        m_prompts.Inform(this, tr("Export Selected"), summary);
-        return;
-    }
-    m_prompts.Warn(this, tr("Export Selected"),
-                   summary + QStringLiteral("\n\n") + problems.join(QLatin1Char('\n')));
+void ViewerWindow::OnExported(const ExportedRecordings& exported) {
+    const RunReport report = ExportReport(exported.folder, exported.results);
+    m_status->setText(report.status);
+    if (report.warn)
+        m_prompts.Warn(this, tr("Export Selected"), report.message);
+    else
+        m_prompts.Inform(this, tr("Export Selected"), report.message);
 }
 
 void ViewerWindow::PollExtraction() {
@@ -732,17 +520,8 @@ void ViewerWindow::PollExtraction() {
         FinishExtraction();
         return;
     }
-    // The file in work counts as far as its copy has come, so a large file moves the bar too.
-    const std::uint64_t done = std::min(progress.bytesDone + progress.currentFileBytes, progress.bytesTotal);
-    m_progress->setValue(progress.bytesTotal == 0
-                             ? 0
-                             : static_cast<int>(1000.0 * static_cast<double>(done) /
-                                                static_cast<double>(progress.bytesTotal)));
-    m_status->setText(tr("Extracting file %1 of %2 (%3 of %4): %5")
-                          .arg(std::max<std::size_t>(progress.fileNumber, 1))
-                          .arg(progress.fileCount)
-                          .arg(FormatSize(done), FormatSize(progress.bytesTotal),
-                               QFile::decodeName(QByteArray::fromStdString(progress.currentFile))));
+    m_progress->setValue(ExtractionPermille(progress));
+    m_status->setText(ExtractionProgressText(progress));
 }
 
 void ViewerWindow::FinishExtraction() {
@@ -756,48 +535,13 @@ void ViewerWindow::FinishExtraction() {
     m_progress->hide();
     m_extractAction->setEnabled(true);
     m_stopAction->setEnabled(false);
-    const std::vector<SelectionFileResult> results = m_extraction->Results();
-    int stored = 0, deleted = 0, failed = 0, untried = 0;
-    QStringList problems;
-    for (const SelectionFileResult& r : results) {
-        const QString name = QFile::decodeName(QByteArray::fromStdString(r.source));
-        switch (r.outcome) {
-        case FileOutcome::StoredDeleted:
-            ++deleted;
-            [[fallthrough]];
-        case FileOutcome::Stored:
-            ++stored;
-            break;
-        case FileOutcome::StoredKept:
-            ++stored;
-            problems << tr("%1: stored, but it could not be deleted (%2)")
-                            .arg(name, qt_error_string(r.deleteError));
-            break;
-        case FileOutcome::Failed:
-            ++failed;
-            problems << tr("%1: failed (%2), left where it was").arg(name).arg(r.lastResult);
-            break;
-        case FileOutcome::NotTried:
-            ++untried;
-            break;
-        }
-    }
-    QString summary = tr("%1 of %2 stored, %3 deleted from the logger.")
-                          .arg(stored)
-                          .arg(Count(results.size(), "recording", "recordings"))
-                          .arg(deleted);
-    if (untried > 0)
-        summary += QLatin1Char(' ') +
-                   tr("Stopped: %1 not tried.")
-                       .arg(Count(static_cast<std::uint64_t>(untried), "recording", "recordings"));
-    if (!problems.isEmpty())
-        summary += QStringLiteral("\n\n") + problems.join(QLatin1Char('\n'));
-    m_status->setText(summary.section(QLatin1Char('\n'), 0, 0));
+    const RunReport report = ExtractionReport(m_extraction->Results());
+    m_status->setText(report.status);
     m_extraction.reset();
-    if (failed > 0 || !problems.isEmpty())
-        m_prompts.Warn(this, tr("Extract Selected"), summary);
+    if (report.warn)
+        m_prompts.Warn(this, tr("Extract Selected"), report.message);
     else
-        m_prompts.Inform(this, tr("Extract Selected"), summary);
+        m_prompts.Inform(this, tr("Extract Selected"), report.message);
     OpenStoredCopies(m_destination);
 }
 

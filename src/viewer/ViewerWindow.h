@@ -6,15 +6,14 @@
 
 #include "RecordingLoader.h"
 #include "RecordingPanes.h"
+#include "RecordingTasks.h"
 #include "ViewerSettings.h"
 #include "export/RecordingExport.h"
 #include "jobs/SelectionExtraction.h"
 #include "logger/DriveTable.h"
 
-#include <QFutureWatcher>
 #include <QMainWindow>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -103,10 +102,9 @@ class ViewerWindow : public QMainWindow {
   private:
     void BuildActions();
     void BuildLayout();
-    void ListInBackground(RecordingSource source, QStringList paths);
-    void OnListed();
+    void OnListed(const RecordingListing& listing, bool more);
     void OnCurrentRowChanged();
-    void OnLoaded();
+    void OnLoaded(const std::shared_ptr<LoadedRecording>& loaded);
     void ShowRecording();
     // A passing word in the status line, over the standing text for a while.
     void Note(const QString& text);
@@ -142,31 +140,12 @@ class ViewerWindow : public QMainWindow {
     std::vector<std::pair<char, QAction*>> m_csvDelimiters;
     QAction* m_csvDecimalComma = nullptr;
 
-    struct Listing {
-        RecordingSource source;
-        std::vector<RecordingEntry> entries;
-    };
-    QFutureWatcher<Listing>* m_listing = nullptr;
-    // Set from the start of a read until its result is shown: a watcher stops
-    // running before its finished signal has been handled.
-    bool m_listingActive = false;
-    bool m_loadingActive = false;
-    std::vector<std::pair<RecordingSource, QStringList>> m_pendingListings;
-
-    QFutureWatcher<std::shared_ptr<LoadedRecording>>* m_loading = nullptr;
-    std::shared_ptr<std::atomic<bool>> m_loadStop;
+    RecordingTasks* m_tasks = nullptr;
     QString m_wanted; // the recording the plots should show
     QString m_selectWhenListed; // the first of the files opened, shown once listed
     RecordingPanes m_panes;
     std::shared_ptr<const LoadedRecording> m_current;
-
-    struct Exports {
-        QString folder;
-        std::vector<std::pair<QString, ExportResult>> results;
-    };
-    QFutureWatcher<Exports>* m_exporting = nullptr;
-    bool m_exportingActive = false;
-    void OnExported();
+    void OnExported(const ExportedRecordings& exported);
 
     std::unique_ptr<SelectionExtraction> m_extraction;
     ExtractionFactory m_makeExtraction = [] { return std::make_unique<SelectionExtraction>(); };

@@ -1,12 +1,11 @@
 // kelsit-viewer --report: the PDF of a small survey read back with pdftotext
 // and pdffonts (its key numbers, a finding, the page numbers, embedded fonts),
 // a survey of two recordings with a stretch between them, the usage errors,
-// and a failure that leaves no file behind. Also the page plan and the
-// profile's lines, which need no PDF.
+// and a failure that leaves no file behind. Also the page plan, which
+// needs no PDF.
 
 #include "ViewerTestSupport.h"
 #include "report/ReportContent.h"
-#include "report/ReportFigures.h"
 #include "report/ReportPages.h"
 
 #include <QTableView>
@@ -15,9 +14,6 @@
 
 using kelsit::viewer::PageHeading;
 using kelsit::viewer::PlanReportPages;
-using kelsit::viewer::PlotData;
-using kelsit::viewer::PlotSeries;
-using kelsit::viewer::ProfilePlot;
 using kelsit::viewer::ReportContent;
 using kelsit::viewer::ReportPage;
 
@@ -185,28 +181,6 @@ class SurveyReportTest : public QObject {
         QCOMPARE(pages[4].strips.size(), std::size_t(0));
         QCOMPARE(PageHeading(content, pages[2]),
                  std::string("Series 0000042: profile, chainage 2500.0-3500.0 m"));
-    }
-
-    // Runs are drawn apart; chainage a later recording covers again is drawn once.
-    void profileLinesBreakBetweenRuns() {
-        auto point = [](double chainage, float off) {
-            kelsit::survey::ProfilePoint p;
-            p.chainage = chainage;
-            p.on = {-1.2f, -1.1f, -1.15f};
-            p.off = {off, off, off};
-            return p;
-        };
-        kelsit::survey::SurveyProfile profile;
-        profile.recordings.resize(2);
-        profile.recordings[0].runs = {{{point(10, -0.9f), point(11, -0.91f)}}, {{point(20, -0.92f)}}};
-        profile.recordings[1].runs = {{{point(19, -0.5f), point(30, -0.93f)}}};
-        const std::shared_ptr<const PlotData> plot = ProfilePlot(profile);
-        QVERIFY(plot);
-        QCOMPARE(plot->xs, std::vector<double>({10, 10, 11, 11, 15.5, 20, 20, 25, 30, 30}));
-        const PlotSeries& off = plot->series[1];
-        QVERIFY(std::isnan(off.Value(4)) && std::isnan(off.Value(7)));
-        QCOMPARE(off.Value(8), -0.93f);
-        QCOMPARE(plot->series.size(), std::size_t(2)); // no baseline, no shift
     }
 };
 

@@ -36,13 +36,19 @@ std::string_view KindName(FindingKind kind) {
         return "coverage-gap";
     case FindingKind::Overlap:
         return "overlap";
+    case FindingKind::BelowPolarisation:
+        return "below-polarisation";
+    case FindingKind::Unprotected:
+        return "unprotected";
     }
     return {};
 }
 
-bool Fails(FindingKind kind) {
+bool Fails(FindingKind kind, ProtectionRule rule) {
     switch (kind) {
     case FindingKind::BelowCriterion:
+        return rule == ProtectionRule::Criterion;
+    case FindingKind::Unprotected:
     case FindingKind::RecordingGap:
     case FindingKind::NoInterruption:
     case FindingKind::CoverageGap:

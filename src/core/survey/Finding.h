@@ -21,6 +21,15 @@ enum class FindingKind {
     Damaged,
     CoverageGap,
     Overlap,
+    BelowPolarisation, // Off less than 100 mV below the baseline's (only with a baseline)
+    Unprotected,       // neither the criterion nor the shift met (only with a baseline)
+};
+
+// Which rule says a place is protected: the criterion alone, or, against a
+// baseline, the criterion or the polarisation shift, whichever is met.
+enum class ProtectionRule {
+    Criterion,
+    CriterionOrShift,
 };
 
 // value with the given decimals, the same in every locale ("-0.850").
@@ -29,8 +38,10 @@ std::string DecimalText(double value, int decimals);
 // "recording-gap", "gps-gap", ...
 std::string_view KindName(FindingKind kind);
 
-// Findings that make a survey fail; the others are warnings.
-bool Fails(FindingKind kind);
+// Findings that make a survey fail; the others are warnings. Under
+// CriterionOrShift a place missing one rule may meet the other: then only
+// unprotected fails, and below-criterion and below-polarisation are warnings.
+bool Fails(FindingKind kind, ProtectionRule rule = ProtectionRule::Criterion);
 
 struct Finding {
     FindingKind kind = FindingKind::RecordingGap;
@@ -43,6 +54,7 @@ struct Finding {
 
 struct CheckThresholds {
     double criterion = -0.85;           // volts
+    double polarisationShift = -0.100;  // volts: Off minus the baseline's Off at or below this
     double gapCycles = 3;               // recording gap: more than this many cycle durations ...
     double gapMinSeconds = 10;          // ... and more than this
     double gpsGapSeconds = 60;          // no accepted fix while cycles go on

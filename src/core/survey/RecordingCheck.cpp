@@ -3,6 +3,8 @@
 #include "recording/RecordWalk.h"
 #include "survey/Chainage.h"
 #include "survey/Criterion.h"
+#include "survey/MissingRuns.h"
+#include "survey/Polarisation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +19,10 @@ std::string Seconds(std::uint64_t milliseconds) {
 
 std::string Volts(std::int32_t millivolts) {
     return DecimalText(millivolts / kMillivoltsPerVolt, 3) + " V";
+}
+
+std::string Volts(double volts) {
+    return DecimalText(volts, 3) + " V";
 }
 
 std::uint64_t Since(std::uint64_t from, std::uint64_t to) {
@@ -85,12 +91,22 @@ struct CycleMark {
 // Called directly by the record loop; see CheckRecording.
 class Checker final {
   public:
-    explicit Checker(const CheckThresholds& thresholds) : m_t(thresholds) {}
+    Checker(const std::string& path, const CheckThresholds& thresholds,
+            const std::vector<Baseline>* baselines)
+        : m_path(path), m_t(thresholds), m_baselines(baselines),
+          m_below(m_t.belowRunCycles, m_t.belowMergeCycles),
+          m_belowShift(m_t.belowRunCycles, m_t.belowMergeCycles),
+          m_unprotected(m_t.belowRunCycles, m_t.belowMergeCycles) {}
 
     void OnHeader(const HeaderRecord& header) {
         m_header = header;
         m_track.emplace(static_cast<double>(header.chainage));
         m_gapLimit = RecordingGapLimit(header, m_t);
+        if (m_baselines)
+            m_baseline = FindBaseline(*m_baselines, header.stationSeries);
+        // The shift needs each cycle's chainage at once: a second reader goes ahead for the fixes.
+        if (m_baseline)
+            m_cursor.emplace(m_path);
     }
     void OnDataPoint(const DataPointRecord&) {}
     void OnWavePoint(const WaveSample&) {}
@@ -115,21 +131,27 @@ class Checker final {
     std::vector<Mark*> HeldMarks();
     void RecordingGap(const CycleMark& before, const Mark& here);
     void CloseGpsGap(const Mark& end);
-    void BelowCriterion(const CycleSample& cycle, const Mark& here);
-    void CloseBelow();
+    void Protection(const CycleSample& cycle, const Mark& here);
+    void AddRun(FindingKind kind, const std::optional<MissingRuns<Mark>::Run>& run);
     void NoInterruption(const CycleSample& cycle, const Mark& here);
     void CloseDead();
     void Spike(const CycleSample& cycle);
     void Still(const GpsFix& fix, const Mark& here);
     void CloseStill();
 
+    const std::string& m_path;
     const CheckThresholds& m_t;
+    const std::vector<Baseline>* m_baselines;
+    const Baseline* m_baseline = nullptr;
+    std::optional<ChainageCursor> m_cursor;
     std::optional<HeaderRecord> m_header;
     std::optional<ChainageTrack> m_track;
     std::uint64_t m_gapLimit = 0;
     std::vector<PendingFinding> m_findings;
     std::size_t m_firstUnsettled = 0;
     MeetingLength m_meeting;
+    MeetingLength m_meetingShift; // with a baseline: the polarisation shift met ...
+    MeetingLength m_protected;    // ... and either rule met
     std::optional<std::uint64_t> m_firstTime, m_lastTime;
 
     // Off potentials.
@@ -142,17 +164,10 @@ class Checker final {
     std::optional<Mark> m_gpsSince;
     std::optional<Mark> m_gpsLastCycle;
 
-    // Runs missing the criterion.
-    std::uint64_t m_missStreak = 0;
-    std::int32_t m_streakWorst = 0;
-    Mark m_missStreakStart;
-    struct Run {
-        Mark from, to;
-        std::uint64_t firstCycle = 0, lastCycle = 0;
-        std::int32_t worstOff = 0;
-        std::uint64_t meetingSince = 0;
-    };
-    std::optional<Run> m_below;
+    // Runs missing the criterion, the polarisation shift, and both.
+    MissingRuns<Mark> m_below;
+    MissingRuns<Mark> m_belowShift;
+    MissingRuns<Mark> m_unprotected;
 
     // Cycles whose On and Off hardly differ.
     std::uint64_t m_deadStreak = 0;
@@ -179,8 +194,7 @@ void Checker::OnCycle(const CycleSample& cycle) {
     if (!m_gpsSince)
         m_gpsSince = here;
     m_gpsLastCycle = here;
-    m_meeting.OnCycle(cycle.time, MeetsCriterion(cycle.offDc, m_t.criterion), m_gapLimit);
-    BelowCriterion(cycle, here);
+    Protection(cycle, here);
     NoInterruption(cycle, here);
     Spike(cycle);
     m_beforePrevious = m_previous;
@@ -203,37 +217,35 @@ void Checker::CloseGpsGap(const Mark& end) {
     m_gpsLastCycle.reset();
 }
 
-void Checker::BelowCriterion(const CycleSample& cycle, const Mark& here) {
-    if (MeetsCriterion(cycle.offDc, m_t.criterion)) {
-        m_missStreak = 0;
-        if (m_below && ++m_below->meetingSince >= m_t.belowMergeCycles)
-            CloseBelow();
+void Checker::Protection(const CycleSample& cycle, const Mark& here) {
+    const bool meetsCriterion = MeetsCriterion(cycle.offDc, m_t.criterion);
+    m_meeting.OnCycle(cycle.time, meetsCriterion, m_gapLimit);
+    AddRun(FindingKind::BelowCriterion, m_below.OnCycle(meetsCriterion, cycle.offDc, here));
+    if (!m_baseline)
         return;
-    }
-    if (m_missStreak++ == 0) {
-        m_missStreakStart = here;
-        m_streakWorst = cycle.off.dc;
-    }
-    m_streakWorst = std::max(m_streakWorst, cycle.off.dc);
-    if (m_missStreak < m_t.belowRunCycles)
-        return;
-    if (!m_below) {
-        m_below = Run{m_missStreakStart, here, m_cycles - m_missStreak, m_cycles, m_streakWorst, 0};
-        return;
-    }
-    m_below->to = here;
-    m_below->lastCycle = m_cycles;
-    m_below->worstOff = std::max(m_below->worstOff, m_streakWorst);
-    m_below->meetingSince = 0;
+    std::optional<double> shift;
+    if (const std::optional<double> chainage = m_cursor->At(cycle.time))
+        shift = PolarisationShift(*m_baseline, *chainage, cycle.offDc);
+    const bool meetsShift = shift && MeetsPolarisation(*shift, m_t.polarisationShift);
+    // Where the baseline has no reading the shift is unknown: neither met nor missed.
+    AddRun(FindingKind::BelowPolarisation,
+           shift ? m_belowShift.OnCycle(meetsShift, *shift, here) : m_belowShift.Interrupt());
+    AddRun(FindingKind::Unprotected, m_unprotected.OnCycle(meetsCriterion || meetsShift, cycle.offDc, here));
+    m_meetingShift.OnCycle(cycle.time, meetsShift, m_gapLimit);
+    m_protected.OnCycle(cycle.time, meetsCriterion || meetsShift, m_gapLimit);
 }
 
-void Checker::CloseBelow() {
-    if (!m_below)
+void Checker::AddRun(FindingKind kind, const std::optional<MissingRuns<Mark>::Run>& run) {
+    if (!run)
         return;
-    Add(FindingKind::BelowCriterion, m_below->from, m_below->to,
-        std::to_string(m_below->lastCycle - m_below->firstCycle) + " cycles, Off up to " +
-            Volts(m_below->worstOff));
-    m_below.reset();
+    std::string detail = std::to_string(run->cycles) + " cycles, ";
+    if (kind == FindingKind::BelowPolarisation)
+        detail += "shift up to " + Volts(run->worst);
+    else if (kind == FindingKind::Unprotected)
+        detail += "neither rule met, Off up to " + Volts(run->worst);
+    else
+        detail += "Off up to " + Volts(run->worst);
+    Add(kind, run->from, run->to, std::move(detail));
 }
 
 void Checker::NoInterruption(const CycleSample& cycle, const Mark& here) {
@@ -290,6 +302,8 @@ void Checker::OnAccepted(const GpsFix& fix) {
     const AcceptedPoint& point = *m_track->Last();
     SettleAll(point);
     m_meeting.OnAccepted(m_track->Previous(), point);
+    m_meetingShift.OnAccepted(m_track->Previous(), point);
+    m_protected.OnAccepted(m_track->Previous(), point);
     const Mark here{fix.time, Place::At(*m_track, fix.time)};
     if (m_gpsSince)
         CloseGpsGap(here);
@@ -312,17 +326,15 @@ void Checker::SettleAll(const AcceptedPoint& next) {
 }
 
 std::vector<Mark*> Checker::HeldMarks() {
-    std::vector<Mark*> marks{&m_missStreakStart, &m_deadFrom, &m_deadTo, &m_stillFrom, &m_stillTo};
+    std::vector<Mark*> marks{&m_deadFrom, &m_deadTo, &m_stillFrom, &m_stillTo};
+    for (MissingRuns<Mark>* runs : {&m_below, &m_belowShift, &m_unprotected})
+        runs->HeldMarks(marks);
     for (std::optional<Mark>* mark : {&m_gpsSince, &m_gpsLastCycle})
         if (*mark)
             marks.push_back(&**mark);
     for (std::optional<CycleMark>* cycle : {&m_previous, &m_beforePrevious})
         if (*cycle)
             marks.push_back(&(*cycle)->place);
-    if (m_below) {
-        marks.push_back(&m_below->from);
-        marks.push_back(&m_below->to);
-    }
     return marks;
 }
 
@@ -354,7 +366,9 @@ void Checker::Finish(RecordingCheck& check) {
         return;
     if (m_gpsSince && m_gpsLastCycle)
         CloseGpsGap(*m_gpsLastCycle);
-    CloseBelow();
+    AddRun(FindingKind::BelowCriterion, m_below.Close());
+    AddRun(FindingKind::BelowPolarisation, m_belowShift.Close());
+    AddRun(FindingKind::Unprotected, m_unprotected.Close());
     CloseDead();
     CloseStill();
     if (check.read.outcome == ReadOutcome::Damaged) {
@@ -373,6 +387,9 @@ void Checker::Finish(RecordingCheck& check) {
         check.coveredMetres = m_track->Walked();
     }
     check.meetsMetres = m_meeting.Metres();
+    check.withBaseline = m_baseline != nullptr;
+    check.meetsPolarisationMetres = m_meetingShift.Metres();
+    check.protectedMetres = m_baseline ? m_protected.Metres() : check.meetsMetres;
     if (m_cycles > 0) {
         const double count = static_cast<double>(m_cycles);
         check.minOff = m_minOff / kMillivoltsPerVolt;
@@ -398,10 +415,10 @@ std::uint64_t RecordingGapLimit(const HeaderRecord& header, const CheckThreshold
 }
 
 RecordingCheck CheckRecording(const std::string& path, const CheckThresholds& thresholds,
-                              const ReadOptions& options) {
+                              const ReadOptions& options, const std::vector<Baseline>* baselines) {
     RecordingCheck check;
     check.path = path;
-    Checker checker(thresholds);
+    Checker checker(path, thresholds, baselines);
     check.read = detail::WalkRecording(path, checker, options);
     checker.Finish(check);
     return check;

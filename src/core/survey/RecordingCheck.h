@@ -1,11 +1,13 @@
 #pragma once
 // Judges one recording in one streaming pass: its findings, the length along
-// the line it covers and how much of that meets the criterion, and its Off
-// potentials. Memory holds the findings and nothing that grows with the file.
+// the line it covers and how much of that meets the criterion (and, against a
+// baseline, the polarisation shift), and its Off potentials. Memory holds the
+// findings and nothing that grows with the file.
 
 #include "recording/DataFileRecords.h"
 #include "recording/RecordingReader.h"
 #include "survey/Finding.h"
+#include "survey/Polarisation.h"
 
 #include <cstdint>
 #include <optional>
@@ -24,6 +26,11 @@ struct RecordingCheck {
     std::optional<double> chainageTo;
     double coveredMetres = 0;     // walked along the accepted fixes
     double meetsMetres = 0;       // of which the cycles' Off met the criterion
+    // With a baseline of its station series: the length where the polarisation
+    // shift met its rule, and where either rule did (else the criterion's length).
+    bool withBaseline = false;
+    double meetsPolarisationMetres = 0;
+    double protectedMetres = 0;
     std::optional<double> minOff; // volts
     std::optional<double> meanOff;
     std::optional<double> maxOff;
@@ -35,12 +42,18 @@ struct RecordingCheck {
 
     // Read far enough to judge: a header, and no failure of the system's reads.
     bool Judged() const { return header && read.outcome != ReadOutcome::ReadError; }
+    ProtectionRule Rule() const {
+        return withBaseline ? ProtectionRule::CriterionOrShift : ProtectionRule::Criterion;
+    }
 };
 
 // Consecutive cycles further apart than this (ms) are a recording gap.
 std::uint64_t RecordingGapLimit(const HeaderRecord& header, const CheckThresholds& thresholds);
 
+// With baselines, the one of the recording's station series (if any) gives
+// each cycle its polarisation shift.
 RecordingCheck CheckRecording(const std::string& path, const CheckThresholds& thresholds,
-                              const ReadOptions& options = {});
+                              const ReadOptions& options = {},
+                              const std::vector<Baseline>* baselines = nullptr);
 
 } // namespace kelsit::survey

@@ -33,6 +33,9 @@ void JudgeOne(const CheckResult& result, const std::vector<Stretch>& stretches, 
         survey.recordings.push_back(s.index);
         const RecordingCheck& r = result.recordings[s.index];
         survey.meetsMetres += r.meetsMetres;
+        survey.withBaseline = survey.withBaseline || r.withBaseline;
+        survey.meetsPolarisationMetres += r.meetsPolarisationMetres;
+        survey.protectedMetres += r.protectedMetres;
         if (!reachedBy) {
             survey.coveredMetres = s.to - s.from;
             survey.chainageFrom = s.from;
@@ -56,12 +59,14 @@ void JudgeOne(const CheckResult& result, const std::vector<Stretch>& stretches, 
     }
     survey.chainageTo = reach;
     survey.meetsMetres = std::min(survey.meetsMetres, survey.coveredMetres);
+    survey.meetsPolarisationMetres = std::min(survey.meetsPolarisationMetres, survey.coveredMetres);
+    survey.protectedMetres = std::min(survey.protectedMetres, survey.coveredMetres);
 }
 
 } // namespace
 
 CheckResult CheckSurvey(const std::vector<std::string>& paths, const CheckThresholds& thresholds,
-                        unsigned threads) {
+                        unsigned threads, const std::vector<Baseline>* baselines) {
     CheckResult result;
     result.recordings.resize(paths.size());
     if (threads == 0)
@@ -70,7 +75,7 @@ CheckResult CheckSurvey(const std::vector<std::string>& paths, const CheckThresh
     std::atomic<std::size_t> next{0};
     auto work = [&] {
         for (std::size_t i; (i = next++) < paths.size();)
-            result.recordings[i] = CheckRecording(paths[i], thresholds);
+            result.recordings[i] = CheckRecording(paths[i], thresholds, {}, baselines);
     };
     {
         std::vector<std::jthread> workers;
@@ -92,7 +97,7 @@ void JudgeSurveys(CheckResult& result, const CheckThresholds& thresholds) {
         }
         bySeries[r.header->stationSeries].push_back(StretchOf(result, i));
         for (const Finding& finding : r.findings)
-            result.pass = result.pass && !Fails(finding.kind);
+            result.pass = result.pass && !Fails(finding.kind, r.Rule());
     }
     for (auto& [series, stretches] : bySeries) {
         std::stable_sort(stretches.begin(), stretches.end(), [](const Stretch& a, const Stretch& b) {

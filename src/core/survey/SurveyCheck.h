@@ -19,6 +19,9 @@ struct SurveyCheck {
     std::optional<double> chainageTo;
     double coveredMetres = 0;            // the chainage covered by any recording, overlaps once
     double meetsMetres = 0;              // the recordings' own, at most the covered length
+    bool withBaseline = false;           // a baseline of this station series was given
+    double meetsPolarisationMetres = 0;  // as meetsMetres, for the polarisation shift ...
+    double protectedMetres = 0;          // ... and for either rule
     std::vector<std::size_t> recordings; // indices into the checked recordings, in chainage order
     std::vector<Finding> findings;
 };
@@ -30,9 +33,10 @@ struct CheckResult {
     bool pass = true;                       // no finding that fails
 };
 
-// Judges the recordings at paths on up to threads threads (0: one per processor).
+// Judges the recordings at paths on up to threads threads (0: one per processor),
+// against the baseline of each station series when baselines are given.
 CheckResult CheckSurvey(const std::vector<std::string>& paths, const CheckThresholds& thresholds,
-                        unsigned threads = 0);
+                        unsigned threads = 0, const std::vector<Baseline>* baselines = nullptr);
 
 // Groups already judged recordings into surveys and gives the verdict.
 void JudgeSurveys(CheckResult& result, const CheckThresholds& thresholds);

@@ -6,6 +6,7 @@
 // it for the fixes); its cycles are folded into bins of chainage (min, max and
 // mean), so memory holds the bins and nothing that grows with the file.
 
+#include "recording/DataFileRecords.h"
 #include "recording/RecordingReader.h"
 #include "survey/Finding.h"
 #include "survey/Polarisation.h"
@@ -43,6 +44,13 @@ struct ProfileRun {
     std::vector<ProfilePoint> points;
 };
 
+// An accepted fix on the map, with its chainage.
+struct ProfileFix {
+    double latitude = 0; // degrees
+    double longitude = 0;
+    double chainage = 0; // metres
+};
+
 // A stretch of chainage (metres).
 struct ProfileStretch {
     double from = 0;
@@ -53,6 +61,7 @@ struct ProfileRecording {
     std::string path;
     std::string fileName; // the last component of path, for labels
     RecordingRead read;
+    std::optional<HeaderRecord> header; // none: not even a header could be read
     std::uint32_t stationSeries = 0;
     // The span: chainage of the first and last cycle placed along the line;
     // none when no cycle could be placed (no accepted fix).
@@ -68,9 +77,11 @@ struct ProfileRecording {
     // the below-criterion finding: at least belowRunCycles, merged when fewer
     // than belowMergeCycles meeting cycles apart.
     std::vector<ProfileStretch> failing;
+    // The accepted fixes, one a bin at most (thinned like the points), for the map.
+    std::vector<ProfileFix> track;
 
     // Read far enough to draw: a header, and no failure of the system's reads.
-    bool Readable() const;
+    bool Readable() const { return header && read.outcome != ReadOutcome::ReadError; }
 };
 
 struct SurveyProfile {
@@ -115,8 +126,8 @@ ProfileResult BuildSurveyProfiles(const std::vector<std::string>& paths, const P
 // A baseline from a survey's profile: each run's bin means of Off.
 Baseline BaselineFromProfile(const SurveyProfile& profile);
 
-// The baselines of the recordings at paths (a file or a folder's files), one
-// per station series.
+// The baselines of the recording files at paths (a folder's files listed by
+// the caller), one per station series; options.baselines is not used.
 std::vector<Baseline> LoadBaselines(const std::vector<std::string>& paths, const ProfileOptions& options);
 
 } // namespace kelsit::survey

@@ -77,39 +77,40 @@ std::string TimeRange(std::uint64_t from, std::uint64_t to) {
 }
 
 ReportTable FindingsTable(const survey::CheckResult& result, const SurveyCheck& s) {
-    std::vector<const Finding*> findings;
+    // Each finding with the rule it is judged by, as kelsit-cli check judges it.
+    std::vector<std::pair<const Finding*, survey::ProtectionRule>> findings;
     for (std::size_t index : s.recordings)
         for (const Finding& f : result.recordings[index].findings)
-            findings.push_back(&f);
+            findings.emplace_back(&f, result.recordings[index].Rule());
     for (const Finding& f : s.findings)
-        findings.push_back(&f);
+        findings.emplace_back(&f, survey::ProtectionRule::Criterion);
     // Along the line; what has no place along it comes last.
-    const auto place = [](const Finding* f) {
-        return f->fromChainage.value_or(std::numeric_limits<double>::infinity());
+    const auto place = [](const auto& f) {
+        return f.first->fromChainage.value_or(std::numeric_limits<double>::infinity());
     };
     std::stable_sort(findings.begin(), findings.end(),
-                     [&](const Finding* a, const Finding* b) { return place(a) < place(b); });
+                     [&](const auto& a, const auto& b) { return place(a) < place(b); });
     ReportTable table;
     table.header = {"Kind", "Chainage (m)", "Time (UTC)", "Detail"};
-    for (const Finding* f : findings) {
+    for (const auto& [f, rule] : findings) {
         table.rows.push_back({std::string(survey::KindName(f->kind)),
                               ChainageRange(f->fromChainage, f->toChainage), TimeRange(f->from, f->to),
                               f->detail});
-        table.strong.push_back(survey::Fails(f->kind));
+        table.strong.push_back(survey::Fails(f->kind, rule));
     }
     return table;
 }
 
 std::string Verdict(const survey::CheckResult& result) {
     std::size_t failing = 0, warnings = 0;
-    auto count = [&](const std::vector<Finding>& findings) {
+    auto count = [&](const std::vector<Finding>& findings, survey::ProtectionRule rule) {
         for (const Finding& f : findings)
-            ++(survey::Fails(f.kind) ? failing : warnings);
+            ++(survey::Fails(f.kind, rule) ? failing : warnings);
     };
     for (const RecordingCheck& r : result.recordings)
-        count(r.findings);
+        count(r.findings, r.Rule());
     for (const SurveyCheck& s : result.surveys)
-        count(s.findings);
+        count(s.findings, survey::ProtectionRule::Criterion);
     return std::string(result.pass ? "pass" : "fail") + " (" + std::to_string(failing) + " failing, " +
            std::to_string(warnings) + " warning" + (warnings == 1 ? "" : "s") + ")";
 }
@@ -195,27 +196,31 @@ ReportContent MakeReportContent(const survey::CheckResult& result, const survey:
     content.facts = Facts(result, baselines);
     content.thresholds = ThresholdLines(thresholds);
     if (!baselines.empty())
-        content.thresholds.push_back("Polarisation: Off at least " +
-                                     DecimalText(-survey::kPolarisationShiftVolts * 1000.0, 0) +
-                                     " mV more negative than the baseline's within " +
-                                     Plain(survey::kBaselineReachMetres) + " m, drawn on the profiles");
+        content.thresholds.push_back(
+            "Polarisation: Off minus the baseline's Off at or below " +
+            DecimalText(thresholds.polarisationShift, 3) + " V where the baseline has a reading within " +
+            Plain(survey::kBaselineReachMetres) + " m; protected where either rule is met");
     content.verdict = Verdict(result);
-    content.summary.header = {"Recording",   "Chainage (m)", "Covered (m)", "Meets (m)",  "Meets (%)",
+    // Against a baseline, the length where either rule is met.
+    const bool baseline = !baselines.empty();
+    const std::string meets = baseline ? "Protected" : "Meets";
+    content.summary.header = {"Recording",   "Chainage (m)", "Covered (m)", meets + " (m)", meets + " (%)",
                               "Off min (V)", "Off mean (V)", "Off max (V)", "IR drop (V)"};
     for (const SurveyCheck& s : result.surveys) {
         Potentials all;
         for (std::size_t index : s.recordings)
             all.Add(result.recordings[index]);
         const std::string title = "Series " + SeriesText(s.stationSeries);
-        content.summary.rows.push_back(
-            SummaryRow(title, s.chainageFrom, s.chainageTo, s.coveredMetres, s.meetsMetres, all));
+        content.summary.rows.push_back(SummaryRow(title, s.chainageFrom, s.chainageTo, s.coveredMetres,
+                                                  baseline ? s.protectedMetres : s.meetsMetres, all));
         content.summary.strong.push_back(true);
         for (std::size_t index : s.recordings) {
             const RecordingCheck& r = result.recordings[index];
             Potentials one;
             one.Add(r);
             content.summary.rows.push_back(SummaryRow("  " + FileName(r.path), r.chainageFrom, r.chainageTo,
-                                                      r.coveredMetres, r.meetsMetres, one));
+                                                      r.coveredMetres,
+                                                      baseline ? r.protectedMetres : r.meetsMetres, one));
             content.summary.strong.push_back(false);
         }
         ReportSurvey section;

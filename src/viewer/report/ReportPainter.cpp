@@ -172,7 +172,7 @@ class Pages {
         const SurveyFigures& figures = FiguresFor(page.survey);
         PlotWidget plot;
         plot.SetPlaceholder(QStringLiteral("No GPS track: no profile along chainage"));
-        plot.SetRightAxisShown(false);
+        plot.SetRightAxisShown(true);
         plot.SetCriterion(m_look.criterion);
         plot.SetData(figures.profile);
         const double height = (G::BodyHeight() - G::kHeading) / static_cast<double>(G::kStripsPerPage);

@@ -1,5 +1,6 @@
 #include "report/SurveyReport.h"
 
+#include "SurveyProfilePlot.h"
 #include "export/ExportFile.h"
 #include "logger/LoggerDataFiles.h"
 #include "recording/RecordingReader.h"
@@ -57,6 +58,22 @@ std::vector<std::string> Recordings(const std::vector<std::string>& paths, Repor
     return list.files;
 }
 
+// The baseline survey of each station series, as kelsit-cli check --baseline
+// takes it; none without files.
+std::vector<survey::Baseline> Baselines(const std::vector<std::string>& files,
+                                        const survey::ProfileOptions& options, ReportOutcome& outcome) {
+    std::vector<survey::Baseline> baselines;
+    if (files.empty())
+        return baselines;
+    const survey::ProfileResult profiles = survey::BuildSurveyProfiles(files, options);
+    for (const survey::ProfileRecording& r : profiles.unreadable)
+        outcome.problems.push_back(r.path + ": " + (r.read.Whole() ? "no header" : DescribeRead(r.read)) +
+                                   "; not usable as a baseline");
+    for (const survey::SurveyProfile& profile : profiles.surveys)
+        baselines.push_back(survey::BaselineFromProfile(profile));
+    return baselines;
+}
+
 } // namespace
 
 ReportOutcome WriteSurveyReport(const ReportRequest& request) {
@@ -76,20 +93,19 @@ ReportOutcome WriteSurveyReport(const ReportRequest& request) {
     if (!outcome.problems.empty())
         return outcome;
 
-    const survey::CheckResult result = survey::CheckSurvey(files, request.thresholds);
+    survey::ProfileOptions options;
+    options.thresholds = request.thresholds;
+    const std::vector<survey::Baseline> baselines = Baselines(baselineFiles, options, outcome);
+    if (!outcome.problems.empty())
+        return outcome;
+    const std::vector<survey::Baseline>* against = baselines.empty() ? nullptr : &baselines;
+    const survey::CheckResult result = survey::CheckSurvey(files, request.thresholds, 0, against);
     for (const survey::RecordingCheck& r : result.recordings)
         if (!r.Judged())
             outcome.problems.push_back(r.path + ": " + DescribeRead(r.read) + "; not judged");
     if (!outcome.problems.empty())
         return outcome;
-
-    survey::ProfileOptions options;
-    options.thresholds = request.thresholds;
-    std::vector<survey::Baseline> baselines;
-    if (!baselineFiles.empty()) {
-        baselines = survey::LoadBaselines(baselineFiles, options);
-        options.baselines = &baselines;
-    }
+    options.baselines = against;
     const survey::ProfileResult profiles = survey::BuildSurveyProfiles(files, options);
 
     const ReportContent content = MakeReportContent(result, request.thresholds, baselineFiles);
@@ -100,7 +116,7 @@ ReportOutcome WriteSurveyReport(const ReportRequest& request) {
         SurveyFigures drawn;
         for (const survey::SurveyProfile& profile : profiles.surveys)
             if (profile.stationSeries == s.stationSeries)
-                drawn.profile = ProfilePlot(profile);
+                drawn.profile = MakeSurveyProfilePlot(profile).plot;
         std::vector<std::string> paths;
         for (std::size_t recording : s.recordings)
             paths.push_back(result.recordings[recording].path);

@@ -1,0 +1,153 @@
+// The viewer window's menus and tool bar, and the choices they remember.
+
+#include "ViewerWindow.h"
+
+#include "PlotWidget.h"
+#include "ViewerPrompts.h"
+
+#include <QActionGroup>
+#include <QDoubleSpinBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace kelsit::viewer {
+
+void ViewerWindow::BuildActions() {
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    QToolBar* tools = addToolBar(tr("Main"));
+    tools->setObjectName(QStringLiteral("MainToolBar"));
+    tools->setMovable(false);
+
+    auto add = [&](QMenu* menu, const QString& text, auto slot, QKeySequence key = {},
+                   bool onToolBar = true) {
+        QAction* action = menu->addAction(text, this, slot);
+        action->setShortcut(key);
+        if (onToolBar)
+            tools->addAction(action);
+        return action;
+    };
+    add(file, tr("&Logger"), &ViewerWindow::RefreshLogger, QKeySequence::Refresh)
+        ->setToolTip(tr("List the recordings on the attached logger"));
+    add(
+        file, tr("&Open Files..."),
+        [this] {
+            const QStringList files = m_prompts.ChooseFiles(this, tr("Open Recordings"),
+                                                            m_settings.LastFolder(QStringLiteral("Open")));
+            if (!files.isEmpty()) {
+                m_settings.SetLastFolder(QStringLiteral("Open"), QFileInfo(files.front()).absolutePath());
+                OpenPaths(files);
+            }
+        },
+        QKeySequence::Open);
+    add(file, tr("Open &Folder..."), [this] {
+        const QString open = QStringLiteral("Open");
+        if (auto folder = m_prompts.ChooseFolder(this, tr("Open Folder"), m_settings.LastFolder(open))) {
+            m_settings.SetLastFolder(open, *folder);
+            OpenPaths({*folder});
+        }
+    })->setToolTip(tr("List the recordings in a folder and the folders below it"));
+    add(file, tr("Stored &Copies..."), [this] {
+        if (auto folder = m_prompts.ChooseFolder(this, tr("Folder of Stored Copies"), m_destination))
+            OpenStoredCopies(*folder);
+    })->setToolTip(tr("List the copies stored in a folder; extractions go there too"));
+    file->addSeparator();
+    tools->addSeparator();
+    m_extractAction = add(file, tr("&Extract Selected..."), &ViewerWindow::ExtractSelected);
+    m_stopAction = add(file, tr("S&top Extraction"), [this] {
+        if (m_extraction)
+            m_extraction->RequestStop();
+    });
+    m_stopAction->setEnabled(false);
+    QMenu* exports = file->addMenu(tr("E&xport Selected"));
+    const std::pair<QString, ExportFormat> formats[] = {
+        {tr("KML for mapping tools..."), ExportFormat::Kml},
+        {tr("GPX track..."), ExportFormat::Gpx},
+        {tr("XLSX workbook..."), ExportFormat::Xlsx},
+        {tr("Tidy CSV tables..."), ExportFormat::Csv},
+    };
+    for (const auto& [text, format] : formats)
+        exports->addAction(text, this, [this, format = format] { ExportSelected(format); });
+    exports->addSeparator();
+    QMenu* delimiters = exports->addMenu(tr("CSV &Delimiter"));
+    auto* delimiterGroup = new QActionGroup(this);
+    const std::tuple<QString, char, QString> delimiterChoices[] = {
+        {tr("&Comma"), ',', QStringLiteral("CsvDelimiterComma")},
+        {tr("&Semicolon"), ';', QStringLiteral("CsvDelimiterSemicolon")},
+        {tr("&Tab"), '\t', QStringLiteral("CsvDelimiterTab")}};
+    for (const auto& [text, delimiter, name] : delimiterChoices) {
+        QAction* action = delimiters->addAction(text);
+        action->setCheckable(true);
+        action->setActionGroup(delimiterGroup);
+        action->setObjectName(name);
+        connect(action, &QAction::triggered, this, [this, delimiter = delimiter] {
+            // A comma as delimiter leaves no room for a decimal comma.
+            SetCsvStyle({delimiter, delimiter != ',' && m_settings.ExportCsvStyle().decimalComma});
+        });
+        m_csvDelimiters.emplace_back(delimiter, action);
+    }
+    m_csvDecimalComma = exports->addAction(tr("CSV Decimal C&omma"));
+    m_csvDecimalComma->setObjectName(QStringLiteral("CsvDecimalComma"));
+    m_csvDecimalComma->setCheckable(true);
+    connect(m_csvDecimalComma, &QAction::triggered, this, [this](bool on) {
+        SetCsvStyle({m_settings.ExportCsvStyle().delimiter, on});
+    });
+    SetCsvStyle(m_settings.ExportCsvStyle());
+    QAction* exportButton = tools->addAction(tr("Export Selected"));
+    exportButton->setMenu(exports);
+    // A click opens the formats to choose from: nothing is exported in a format unasked.
+    if (auto* button = qobject_cast<QToolButton*>(tools->widgetForAction(exportButton)))
+        button->setPopupMode(QToolButton::InstantPopup);
+    file->addSeparator();
+    tools->addSeparator();
+    add(file, tr("&Save Picture..."), &ViewerWindow::SavePicture, QKeySequence::Save);
+    add(file, tr("&Report..."), &ViewerWindow::ReportSelected, {}, false)
+        ->setToolTip(tr("Write the survey report of the selected recordings as a PDF"));
+    add(file, tr("Copy &Visible Values"), &ViewerWindow::CopyVisibleValues, QKeySequence::Copy, false);
+    file->addSeparator();
+    add(file, tr("&Quit"), &QWidget::close, QKeySequence::Quit, false);
+
+    QMenu* view = menuBar()->addMenu(tr("&View"));
+    tools->addSeparator();
+    add(view, tr("&Reset Zoom"), [this] {
+        if (PlotWidget* plot = CurrentPlot())
+            plot->ResetView();
+    });
+    m_showAc = view->addAction(tr("Show &AC"));
+    m_showAc->setCheckable(true);
+    m_showAc->setChecked(m_settings.ShowAc());
+    tools->addAction(m_showAc);
+    connect(m_showAc, &QAction::toggled, this, [this](bool shown) {
+        m_settings.SetShowAc(shown);
+        for (PlotWidget* plot : {m_overTime, m_alongLine})
+            plot->SetRightAxisShown(shown);
+    });
+    for (PlotWidget* plot : {m_overTime, m_alongLine})
+        plot->SetRightAxisShown(m_showAc->isChecked());
+
+    tools->addSeparator();
+    tools->addWidget(new QLabel(tr(" Criterion: ")));
+    m_criterion = new QDoubleSpinBox;
+    m_criterion->setRange(-10.0, 10.0);
+    m_criterion->setDecimals(3);
+    m_criterion->setSingleStep(0.01);
+    m_criterion->setSuffix(QStringLiteral(" V"));
+    m_criterion->setValue(m_settings.Criterion());
+    m_criterion->setToolTip(tr("An Off potential at or below this value meets the protection criterion"));
+    tools->addWidget(m_criterion);
+    connect(m_criterion, &QDoubleSpinBox::valueChanged, this, &ViewerWindow::SetCriterion);
+    for (PlotWidget* plot : {m_overTime, m_alongLine})
+        plot->SetCriterion(m_criterion->value());
+}
+
+void ViewerWindow::SetCsvStyle(CsvStyle style) {
+    style = UsableCsvStyle(style);
+    m_settings.SetExportCsvStyle(style);
+    for (const auto& [delimiter, action] : m_csvDelimiters)
+        action->setChecked(delimiter == style.delimiter);
+    m_csvDecimalComma->setChecked(style.decimalComma);
+}
+
+} // namespace kelsit::viewer
