@@ -104,6 +104,31 @@ class SurveyReportTest : public QObject {
             QVERIFY2(text.contains(expected), qPrintable(QString(expected)));
     }
 
+    // Against a baseline of the same potentials the shift is nil, yet every
+    // place meets the criterion: protected all along.
+    void reportAgainstABaseline() {
+        QTemporaryDir folder;
+        const QString path = survey::Write(folder.filePath("survey.RKM"));
+        survey::Write(folder.filePath("base/before.RKM"));
+        const ViewerRun run = RunViewer(
+            {"--report", "--baseline", folder.filePath("base"), "--to", folder.filePath("report.pdf"), path});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        const QString text = PdfText(folder.filePath("report.pdf"));
+        for (const char* expected : {
+                 "Baseline: before.RKM",
+                 "Polarisation: Off minus the baseline's Off at or below -0.100 V",
+                 "Protected: where the criterion or the polarisation is met",
+                 "Series 0000007 1500.0-1711.3 211.3 211.3 100.0",
+                 "Polarisation shift",
+             })
+            QVERIFY2(text.contains(expected), qPrintable(QString(expected)));
+        QCOMPARE(RunViewer({"--report", "--baseline", folder.filePath("none.rkm"), "--to",
+                            folder.filePath("other.pdf"), path})
+                     .exitCode,
+                 1);
+        QVERIFY(!QFile::exists(folder.filePath("other.pdf")));
+    }
+
     // "Report..." reports on the selected recordings; a saved picture names
     // the recording, its station series and its chainage above the plot.
     void windowReportsTheSelectionAndTitlesItsPictures() {
@@ -167,6 +192,14 @@ class SurveyReportTest : public QObject {
         QVERIFY2(run.errors.contains("missing.rkm"), qPrintable(run.errors));
         QCOMPARE(Entries(folder.path()), QStringList({"survey.RKM", "taken.pdf"}));
         QCOMPARE(Entries(folder.filePath("taken.pdf")), QStringList());
+        // A link under the report's name is replaced, never written through.
+        QFile target(folder.filePath("target.txt"));
+        QVERIFY(target.open(QIODevice::WriteOnly) && target.write("keep") == 4);
+        target.close();
+        QVERIFY(QFile::link(target.fileName(), folder.filePath("link.pdf")));
+        QCOMPARE(RunViewer({"--report", "--to", folder.filePath("link.pdf"), path}).exitCode, 0);
+        QCOMPARE(FileBytes(target.fileName()), QByteArray("keep"));
+        QVERIFY(!QFileInfo(folder.filePath("link.pdf")).isSymLink());
     }
 
     // Every profile strip spans the same chainage, so pages share one scale.

@@ -136,8 +136,16 @@ std::vector<ReportFact> Facts(const survey::CheckResult& result, const std::vect
     if (first)
         facts.push_back({"Dates", ReportTime(*first) + " to " + ReportTime(*last) + " UTC"});
     facts.push_back({"Recordings", std::to_string(result.recordings.size())});
-    for (const std::string& note : notes)
+    // The first page has room for a few notes; recordings of one survey mostly share theirs.
+    constexpr std::size_t kMostNotes = 5;
+    std::size_t shown = 0;
+    for (const std::string& note : notes) {
+        if (++shown == kMostNotes && notes.size() > kMostNotes) {
+            facts.push_back({"Notes", "and " + std::to_string(notes.size() - shown + 1) + " other notes"});
+            break;
+        }
         facts.push_back({"Notes", note});
+    }
     if (!baselines.empty()) {
         std::string names;
         for (const std::string& path : baselines)
@@ -195,11 +203,13 @@ ReportContent MakeReportContent(const survey::CheckResult& result, const survey:
     content.title = "Survey report";
     content.facts = Facts(result, baselines);
     content.thresholds = ThresholdLines(thresholds);
-    if (!baselines.empty())
-        content.thresholds.push_back(
-            "Polarisation: Off minus the baseline's Off at or below " +
-            DecimalText(thresholds.polarisationShift, 3) + " V where the baseline has a reading within " +
-            Plain(survey::kBaselineReachMetres) + " m; protected where either rule is met");
+    if (!baselines.empty()) {
+        content.thresholds.push_back("Polarisation: Off minus the baseline's Off at or below " +
+                                     DecimalText(thresholds.polarisationShift, 3) +
+                                     " V, where the baseline has a reading within " +
+                                     Plain(survey::kBaselineReachMetres) + " m");
+        content.thresholds.push_back("Protected: where the criterion or the polarisation is met");
+    }
     content.verdict = Verdict(result);
     // Against a baseline, the length where either rule is met.
     const bool baseline = !baselines.empty();

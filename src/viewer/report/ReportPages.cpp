@@ -12,7 +12,7 @@ using G = ReportGeometry;
 
 std::size_t RowsIn(double height) {
     return static_cast<std::size_t>(
-        std::max(0.0, std::floor((height - G::kRow) / G::kRow))); // less the header
+        std::max(0.0, std::floor((height - G::kHeaderRow) / G::kRow))); // less the header
 }
 
 // Pages of rows [from, total), the first of them with firstRows rows at most.

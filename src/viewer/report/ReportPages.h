@@ -19,10 +19,11 @@ struct ReportGeometry {
     static constexpr double kPageWidth = 595.0; // A4 in points
     static constexpr double kPageHeight = 842.0;
     static constexpr double kMargin = 40.0;
-    static constexpr double kFooter = 20.0;  // below the body, above the bottom margin
-    static constexpr double kHeading = 28.0; // a page's heading line and the space under it
-    static constexpr double kLine = 13.0;    // a line of running text
-    static constexpr double kRow = 12.0;     // a table row
+    static constexpr double kFooter = 20.0;    // below the body, above the bottom margin
+    static constexpr double kHeading = 28.0;   // a page's heading line and the space under it
+    static constexpr double kLine = 13.0;      // a line of running text
+    static constexpr double kRow = 12.0;       // a table row
+    static constexpr double kHeaderRow = 20.0; // a table's header: two lines of names
     static constexpr double kMapHeight = 330.0;
     static constexpr double kStripMetres = 500.0; // chainage per profile strip
     static constexpr std::size_t kStripsPerPage = 2;

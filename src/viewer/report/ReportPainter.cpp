@@ -22,7 +22,7 @@ const QColor kFails(0xb0, 0x1c, 0x1c);
 const QColor kPasses(0x2e, 0x7d, 0x32);
 
 // Fractions of the body's width per column.
-const std::vector<double> kSummaryColumns = {0.15, 0.13, 0.11, 0.1, 0.09, 0.1, 0.11, 0.1, 0.11};
+const std::vector<double> kSummaryColumns = {0.18, 0.14, 0.09, 0.09, 0.09, 0.1, 0.11, 0.1, 0.1};
 const std::vector<double> kFindingsColumns = {0.15, 0.15, 0.28, 0.42};
 
 // Tables use the condensed cut: nine columns of numbers across a portrait page.
@@ -124,38 +124,45 @@ class Pages {
     void Table(const ReportTable& table, const std::vector<double>& columns, std::size_t from, std::size_t to,
                double& y, bool strongFails) {
         const QFont plain = Font(7.5, false, true), bold = Font(7.5, true, true);
-        auto row = [&](const std::vector<std::string>& cells, const QFont& font, const QColor& colour) {
+        // The header's names may take two lines ("Covered" over "(m)"); a row's cells one.
+        auto row = [&](const std::vector<std::string>& cells, const QFont& font, const QColor& colour,
+                       bool header) {
             m_painter.setFont(font);
             m_painter.setPen(colour);
             const QFontMetricsF metrics(font, &m_pdf);
+            const double height = header ? G::kHeaderRow : G::kRow;
             double x = G::kMargin;
             for (std::size_t c = 0; c < columns.size() && c < cells.size(); ++c) {
                 const double width = columns[c] * G::BodyWidth();
                 // A stored copy's name differs from its neighbours' at the end.
                 const QString text =
-                    metrics.elidedText(Text(cells[c]), c == 0 ? Qt::ElideMiddle : Qt::ElideRight, width - 4);
+                    header ? Text(cells[c])
+                           : metrics.elidedText(Text(cells[c]), c == 0 ? Qt::ElideMiddle : Qt::ElideRight,
+                                                width - 4);
                 // Numbers right-aligned, names and texts left.
                 const bool left =
                     c == 0 || (strongFails && c == columns.size() - 1) || (strongFails && c == 2);
-                m_painter.drawText(QRectF(x + 2, y, width - 4, G::kRow),
-                                   (left ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, text);
+                m_painter.drawText(QRectF(x + 2, y, width - 4, height),
+                                   (left ? Qt::AlignLeft : Qt::AlignRight) |
+                                       (header ? Qt::AlignBottom | Qt::TextWordWrap : Qt::AlignVCenter),
+                                   text);
                 x += width;
             }
-            y += G::kRow;
+            y += height;
         };
         if (from >= to) {
             if (strongFails && table.rows.empty())
                 Line(QStringLiteral("No findings."), y, Font(9));
             return;
         }
-        row(table.header, bold, kText);
+        row(table.header, bold, kText, true);
         m_painter.setPen(QPen(kRule, 0.6));
         m_painter.drawLine(QPointF(G::kMargin, y), QPointF(G::kMargin + G::BodyWidth(), y));
         for (std::size_t r = from; r < to; ++r) {
             if ((r - from) % 2 == 1)
                 m_painter.fillRect(QRectF(G::kMargin, y, G::BodyWidth(), G::kRow), kShade);
             const bool strong = r < table.strong.size() && table.strong[r];
-            row(table.rows[r], strong ? bold : plain, strong && strongFails ? kFails : kText);
+            row(table.rows[r], strong ? bold : plain, strong && strongFails ? kFails : kText, false);
         }
     }
 
