@@ -6,8 +6,9 @@
 #                       and the CLI need no Qt.
 #   tsan   build-tsan   ThreadSanitizer: the worker, converter, destination-lock and
 #                       selection-extraction tests, the dialog tests and the CLI scripts.
-#   asan   build-asan   AddressSanitizer and UndefinedBehaviorSanitizer, without the
-#                       desktop program: every core and CLI test.
+#   asan   build-asan   AddressSanitizer and UndefinedBehaviorSanitizer, with Qt made
+#                       unfindable as in nogui: every core and CLI test. CI runs this one
+#                       instead of nogui, since it proves the same and more.
 # Usage: scripts/extra-builds.sh [nogui] [tsan] [asan]   (none given: all three)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -49,7 +50,8 @@ run_tsan() {
 }
 
 run_asan() {
-    configure_and_build build-asan -DKELSIT_BUILD_GUI=OFF -DKELSIT_SANITIZE=address,undefined \
+    configure_and_build build-asan -DKELSIT_BUILD_GUI=OFF -DCMAKE_DISABLE_FIND_PACKAGE_Qt6=ON \
+        -DKELSIT_SANITIZE=address,undefined \
         -- kelsit_core_tests kelsit-cli
     ctest --test-dir build-asan --output-on-failure -j "$(nproc)"
 }

@@ -31,6 +31,29 @@ double GreatCircleMetres(double latitude1, double longitude1, double latitude2, 
     return 2 * kEarthRadius * std::asin(std::min(1.0, std::sqrt(a)));
 }
 
+namespace {
+
+// Whether b could be reached from a at the highest plausible speed, and the distance.
+bool Reachable(const GpsFix& a, const GpsFix& b, double& metres) {
+    metres = GreatCircleMetres(a.latitude, a.longitude, b.latitude, b.longitude);
+    // A clock that stepped back gives no time to cover the distance in.
+    const double seconds = b.time > a.time ? static_cast<double>(b.time - a.time) / 1000.0 : 0.0;
+    return metres <= kMaxSpeedMetresPerSecond * seconds;
+}
+
+} // namespace
+
+bool FixFilter::StartsAgain(const GpsFix& jump) {
+    double metres = 0;
+    m_agreeingJumps = m_lastJump && Reachable(*m_lastJump, jump, metres) ? m_agreeingJumps + 1 : 1;
+    m_lastJump = jump;
+    if (m_agreeingJumps < kJumpsBeforeStartingAgain)
+        return false;
+    m_lastJump.reset();
+    m_agreeingJumps = 0;
+    return true;
+}
+
 std::optional<FixRejection> FixFilter::Judge(const GpsFix& fix) {
     // Coordinates off the globe are as meaningless as an invalid solution.
     if (fix.solutionValid == 0 || std::abs(fix.latitude) > 90 || std::abs(fix.longitude) > 180)
@@ -40,16 +63,13 @@ std::optional<FixRejection> FixFilter::Judge(const GpsFix& fix) {
     if (fix.record.latitude == 0 && fix.record.longitude == 0)
         return FixRejection::NullIsland;
     double step = 0;
-    if (m_lastAccepted) {
-        step = GreatCircleMetres(m_lastAccepted->latitude, m_lastAccepted->longitude, fix.latitude,
-                                 fix.longitude);
-        // A clock that stepped back gives no time to cover the distance in.
-        const double seconds = fix.time > m_lastAccepted->time
-                                   ? static_cast<double>(fix.time - m_lastAccepted->time) / 1000.0
-                                   : 0.0;
-        if (step > kMaxSpeedMetresPerSecond * seconds)
+    if (m_lastAccepted && !Reachable(*m_lastAccepted, fix, step)) {
+        if (!StartsAgain(fix))
             return FixRejection::Jump;
+        step = 0; // the way from the fix that was off is not walked
     }
+    m_lastJump.reset();
+    m_agreeingJumps = 0;
     m_lastAccepted = fix;
     m_lastStep = step;
     return std::nullopt;

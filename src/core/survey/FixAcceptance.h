@@ -15,6 +15,10 @@ namespace kelsit::survey {
 constexpr std::uint8_t kMinSatellitesInSolution = 4;
 // Faster than anyone walks or drives along a pipeline while recording.
 constexpr double kMaxSpeedMetresPerSecond = 15.0;
+// Consecutive jumps, each plausible from the one before, after which the track
+// starts again from the last of them: the fix they all jump from was the one
+// that was off (typically a receiver's first fix before it settled).
+constexpr int kJumpsBeforeStartingAgain = 3;
 
 enum class FixRejection {
     Invalid,          // Solution Valid is zero
@@ -36,12 +40,17 @@ class FixFilter {
     // measured from); otherwise why it is not.
     std::optional<FixRejection> Judge(const GpsFix& fix);
 
-    // The metres from the accepted fix before to the last accepted one.
+    // The metres from the accepted fix before to the last accepted one; 0 when
+    // the track started again there.
     double LastStep() const { return m_lastStep; }
 
   private:
+    bool StartsAgain(const GpsFix& jump);
+
     std::optional<GpsFix> m_lastAccepted;
     double m_lastStep = 0;
+    std::optional<GpsFix> m_lastJump;
+    int m_agreeingJumps = 0;
 };
 
 } // namespace kelsit::survey

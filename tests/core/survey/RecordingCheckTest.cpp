@@ -33,6 +33,17 @@ double Seconds(std::uint64_t time) {
     return static_cast<double>(time - SurveyFixture::kStart) / 1000.0;
 }
 
+GpsFix ToFix(const GpsPointRecord& record) {
+    GpsFix fix;
+    fix.time = record.time;
+    fix.latitude = record.latitude / 1e7;
+    fix.longitude = record.longitude / 1e7;
+    fix.satsInSolution = record.satsInSolution;
+    fix.solutionValid = record.solutionValid;
+    fix.record = record;
+    return fix;
+}
+
 } // namespace
 
 // One recording with one of each thing a check finds, in time order.
@@ -137,29 +148,41 @@ TEST(ChainageTest, IgnoresAFarOffRejectedFix) {
         ChainageTrack track(1000);
         for (int second = 0; second <= 20; second += 5) {
             if (second == 15) {
-                GpsFix bad;
-                bad.time = c.fix.time;
-                bad.latitude = c.fix.latitude / 1e7;
-                bad.longitude = c.fix.longitude / 1e7;
-                bad.satsInSolution = c.fix.satsInSolution;
-                bad.solutionValid = c.fix.solutionValid;
-                bad.record = c.fix;
-                const std::optional<FixRejection> rejection = track.Feed(bad);
+                const std::optional<FixRejection> rejection = track.Feed(ToFix(c.fix));
                 ASSERT_TRUE(rejection);
                 EXPECT_EQ(RejectionName(*rejection), c.name);
             }
-            const GpsPointRecord good = SurveyFixture::FixAt(SurveyFixture::kStart + second * 1000, second);
-            GpsFix fix;
-            fix.time = good.time;
-            fix.latitude = good.latitude / 1e7;
-            fix.longitude = good.longitude / 1e7;
-            fix.satsInSolution = good.satsInSolution;
-            fix.solutionValid = good.solutionValid;
-            fix.record = good;
-            EXPECT_FALSE(track.Feed(fix));
+            EXPECT_FALSE(track.Feed(ToFix(SurveyFixture::FixAt(SurveyFixture::kStart + second * 1000, second))));
         }
         EXPECT_NEAR(track.Walked(), 20, 0.05);
         EXPECT_NEAR(Interpolate(*track.Previous(), *track.Last(), SurveyFixture::kStart + 17500), 1017.5,
                     0.05);
     }
+}
+
+// A receiver's first valid fix can still be far off. The good fixes after it
+// agree with each other, so after a few of them the track starts again from
+// them instead of rejecting the rest of the recording as jumps.
+TEST(ChainageTest, StartsAgainWhenTheFirstFixWasFarOff) {
+    ChainageTrack track(1000);
+    EXPECT_FALSE(track.Feed(ToFix(SurveyFixture::FixAt(SurveyFixture::kStart, 5000))));
+    std::vector<bool> accepted;
+    for (int second = 5; second <= 60; second += 5)
+        accepted.push_back(!track.Feed(ToFix(SurveyFixture::FixAt(SurveyFixture::kStart + second * 1000, second))));
+    const std::vector<bool> expected{false, false, true, true, true, true, true, true, true, true, true, true};
+    EXPECT_EQ(accepted, expected);
+    // Walked from the fix at 15 s to the one at 60 s; the jump back is not walked.
+    EXPECT_NEAR(track.Walked(), 45, 0.05);
+}
+
+// Fixes that jump about among themselves never become the track.
+TEST(ChainageTest, ScatteredFarOffFixesDoNotMoveTheTrack) {
+    ChainageTrack track(1000);
+    EXPECT_FALSE(track.Feed(ToFix(SurveyFixture::FixAt(SurveyFixture::kStart, 0))));
+    for (int i = 1; i <= 6; ++i) {
+        const double north = i % 2 ? 3000 : -3000;
+        EXPECT_TRUE(track.Feed(ToFix(SurveyFixture::FixAt(SurveyFixture::kStart + i * 1000, north))));
+    }
+    EXPECT_FALSE(track.Feed(ToFix(SurveyFixture::FixAt(SurveyFixture::kStart + 7000, 7))));
+    EXPECT_NEAR(track.Walked(), 7, 0.05);
 }
