@@ -36,6 +36,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
@@ -63,6 +64,8 @@ ViewerWindow::ViewerWindow(ViewerSettings& settings, ViewerPrompts& prompts,
     connect(m_tasks, &RecordingTasks::Listed, this, &ViewerWindow::OnListed);
     connect(m_tasks, &RecordingTasks::Loaded, this, &ViewerWindow::OnLoaded);
     connect(m_tasks, &RecordingTasks::Exported, this, &ViewerWindow::OnExported);
+    m_reporting = new QFutureWatcher<std::shared_ptr<PreparedReport>>(this);
+    connect(m_reporting, &QFutureWatcherBase::finished, this, &ViewerWindow::OnReportPrepared);
     m_extractionTimer = new QTimer(this);
     m_extractionTimer->setInterval(250);
     connect(m_extractionTimer, &QTimer::timeout, this, &ViewerWindow::PollExtraction);
@@ -81,6 +84,7 @@ ViewerWindow::ViewerWindow(ViewerSettings& settings, ViewerPrompts& prompts,
 
 ViewerWindow::~ViewerWindow() {
     m_tasks->StopAndWait();
+    m_reporting->waitForFinished();
 }
 
 void ViewerWindow::BuildLayout() {
@@ -311,7 +315,8 @@ QString ViewerWindow::StatusText() const {
 }
 
 bool ViewerWindow::Busy() const {
-    return m_tasks->Busy() || m_findings->Busy() || (m_extraction && m_extractionTimer->isActive());
+    return m_tasks->Busy() || m_findings->Busy() || m_reportingActive ||
+           (m_extraction && m_extractionTimer->isActive());
 }
 
 PlotWidget* ViewerWindow::CurrentPlot() const {
@@ -354,6 +359,8 @@ void ViewerWindow::SavePicture() {
 }
 
 void ViewerWindow::ReportSelected() {
+    if (m_reportingActive)
+        return;
     const QStringList paths = SelectedPaths();
     if (paths.isEmpty()) {
         m_prompts.Inform(this, tr("Report"), tr("Select the recordings to report on first."));
@@ -373,13 +380,20 @@ void ViewerWindow::ReportSelected() {
         request.paths.push_back(QFile::encodeName(recording).toStdString());
     request.thresholds.criterion = m_criterion->value();
     request.output = QFile::encodeName(*path).toStdString();
-    // The pages are drawn by the plot and map widgets, which live on this thread.
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_reportingActive = true;
     m_status->setText(tr("Writing the report %1...").arg(*path));
-    const ReportOutcome outcome = WriteSurveyReport(request);
-    QApplication::restoreOverrideCursor();
+    m_reporting->setFuture(QtConcurrent::run(
+        [request] { return std::shared_ptr<PreparedReport>(PrepareSurveyReport(request)); }));
+}
+
+void ViewerWindow::OnReportPrepared() {
+    const std::shared_ptr<PreparedReport> prepared = m_reporting->result();
+    // The pages are painted by the plot and map widgets, which live on this thread.
+    const ReportOutcome outcome = FinishSurveyReport(*prepared);
+    m_reportingActive = false;
+    const QString path = QFile::decodeName(QByteArray::fromStdString(prepared->file.FinalPath()));
     if (outcome.written) {
-        m_status->setText(tr("Report written to %1").arg(*path));
+        m_status->setText(tr("Report written to %1").arg(path));
         return;
     }
     QStringList problems;

@@ -148,6 +148,7 @@ class SurveyReportTest : public QObject {
         window.Table()->selectAll();
         prompts.saveFiles = {folder.filePath("report"), folder.filePath("plot.pdf")};
         window.ReportSelected();
+        WAIT_IDLE(window);
         QCOMPARE(prompts.warned, QStringList());
         const QString report = PdfText(folder.filePath("report.pdf"));
         QVERIFY2(report.contains("Recordings: 2") && report.contains("coverage-gap 1711.3-2000.0"),

@@ -8,8 +8,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 
-#include <optional>
-
 namespace kelsit::viewer {
 namespace {
 
@@ -43,7 +41,7 @@ QString Text(const std::string& utf8) {
 class Pages {
   public:
     Pages(QPdfWriter& pdf, QPainter& painter, const ReportContent& content, const ReportLook& look,
-          const FiguresOf& figures)
+          const std::vector<SurveyFigures>& figures)
         : m_pdf(pdf), m_painter(painter), m_content(content), m_look(look), m_figures(figures) {}
 
     void Paint(const std::vector<ReportPage>& pages) {
@@ -166,17 +164,8 @@ class Pages {
         }
     }
 
-    const SurveyFigures& FiguresFor(std::size_t survey) {
-        if (m_figuresOf != survey) {
-            m_current = SurveyFigures{}; // the last survey's drawings go before the next's are read
-            m_current = m_figures(survey);
-            m_figuresOf = survey;
-        }
-        return m_current;
-    }
-
     void Profile(const ReportPage& page, double y) {
-        const SurveyFigures& figures = FiguresFor(page.survey);
+        const SurveyFigures& figures = m_figures[page.survey];
         PlotWidget plot;
         plot.SetPlaceholder(QStringLiteral("No GPS track: no profile along chainage"));
         plot.SetRightAxisShown(true);
@@ -193,7 +182,7 @@ class Pages {
     }
 
     void Map(const ReportPage& page, double y) {
-        const SurveyFigures& figures = FiguresFor(page.survey);
+        const SurveyFigures& figures = m_figures[page.survey];
         MapWidget map;
         map.SetPlaceholder(QStringLiteral("No GPS fixes"));
         map.SetPoints(figures.map);
@@ -221,15 +210,13 @@ class Pages {
     QPainter& m_painter;
     const ReportContent& m_content;
     const ReportLook& m_look;
-    const FiguresOf& m_figures;
-    std::optional<std::size_t> m_figuresOf;
-    SurveyFigures m_current;
+    const std::vector<SurveyFigures>& m_figures;
 };
 
 } // namespace
 
 bool PaintReport(QPdfWriter& pdf, const ReportContent& content, const std::vector<ReportPage>& pages,
-                 const ReportLook& look, const FiguresOf& figures) {
+                 const ReportLook& look, const std::vector<SurveyFigures>& figures) {
     pdf.setResolution(72);
     pdf.setPageSize(QPageSize(QPageSize::A4));
     pdf.setPageMargins(QMarginsF(0, 0, 0, 0));

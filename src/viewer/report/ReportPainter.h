@@ -9,7 +9,6 @@
 
 #include <QString>
 
-#include <functional>
 #include <vector>
 
 class QPdfWriter;
@@ -21,13 +20,10 @@ struct ReportLook {
     double criterion = 0; // volts, drawn on the profiles
 };
 
-// The drawings of survey (an index into ReportContent::surveys), asked for
-// once, when its first page is painted.
-using FiguresOf = std::function<SurveyFigures(std::size_t survey)>;
-
 // Sets up the writer (A4, no margins, 72 units per inch) and paints every
-// page. False when painting could not start.
+// page; figures: the drawings of each survey of content. False when painting
+// could not start.
 bool PaintReport(QPdfWriter& pdf, const ReportContent& content, const std::vector<ReportPage>& pages,
-                 const ReportLook& look, const FiguresOf& figures);
+                 const ReportLook& look, const std::vector<SurveyFigures>& figures);
 
 } // namespace kelsit::viewer

@@ -76,43 +76,42 @@ std::vector<survey::Baseline> Baselines(const std::vector<std::string>& files,
 
 } // namespace
 
-ReportOutcome WriteSurveyReport(const ReportRequest& request) {
-    ReportOutcome outcome;
+std::unique_ptr<PreparedReport> PrepareSurveyReport(const ReportRequest& request) {
+    auto prepared = std::make_unique<PreparedReport>();
+    ReportOutcome& outcome = prepared->outcome;
+    prepared->criterion = request.thresholds.criterion;
     // An unwritable destination is found before the recordings are read.
     RemoveAbandonedPartFiles(Folder(request.output));
-    ExportFile file;
     errno = 0;
-    if (!file.Create(request.output)) {
+    if (!prepared->file.Create(request.output)) {
         outcome.problems.push_back(request.output + ": " + Reason());
-        return outcome;
+        return prepared;
     }
     const std::vector<std::string> files = Recordings(request.paths, outcome);
     std::vector<std::string> baselineFiles;
     if (!request.baselines.empty())
         baselineFiles = Recordings(request.baselines, outcome);
     if (!outcome.problems.empty())
-        return outcome;
+        return prepared;
 
     survey::ProfileOptions options;
     options.thresholds = request.thresholds;
     const std::vector<survey::Baseline> baselines = Baselines(baselineFiles, options, outcome);
     if (!outcome.problems.empty())
-        return outcome;
+        return prepared;
     const std::vector<survey::Baseline>* against = baselines.empty() ? nullptr : &baselines;
     const survey::CheckResult result = survey::CheckSurvey(files, request.thresholds, 0, against);
     for (const survey::RecordingCheck& r : result.recordings)
         if (!r.Judged())
             outcome.problems.push_back(r.path + ": " + DescribeRead(r.read) + "; not judged");
     if (!outcome.problems.empty())
-        return outcome;
+        return prepared;
     options.baselines = against;
     const survey::ProfileResult profiles = survey::BuildSurveyProfiles(files, options);
 
-    const ReportContent content = MakeReportContent(result, request.thresholds, baselineFiles);
-    const std::vector<ReportPage> pages = PlanReportPages(content);
-    const ReportLook look{QStringLiteral("kelsit-viewer " KELSIT_VERSION), request.thresholds.criterion};
-    const FiguresOf figures = [&](std::size_t index) {
-        const ReportSurvey& s = content.surveys[index];
+    prepared->content = MakeReportContent(result, request.thresholds, baselineFiles);
+    prepared->pages = PlanReportPages(prepared->content);
+    for (const ReportSurvey& s : prepared->content.surveys) {
         SurveyFigures drawn;
         for (const survey::SurveyProfile& profile : profiles.surveys)
             if (profile.stationSeries == s.stationSeries)
@@ -121,21 +120,33 @@ ReportOutcome WriteSurveyReport(const ReportRequest& request) {
         for (std::size_t recording : s.recordings)
             paths.push_back(result.recordings[recording].path);
         drawn.map = SurveyMapPoints(paths, request.thresholds.criterion, request.thresholds.gpsGapSeconds);
-        return drawn;
-    };
+        prepared->figures.push_back(std::move(drawn));
+    }
+    return prepared;
+}
+
+ReportOutcome FinishSurveyReport(PreparedReport& prepared) {
+    ReportOutcome outcome = prepared.outcome;
+    if (!outcome.problems.empty())
+        return outcome;
+    const ReportLook look{QStringLiteral("kelsit-viewer " KELSIT_VERSION), prepared.criterion};
     errno = 0;
     bool painted = false;
     {
-        ExportFileDevice device(file);
+        ExportFileDevice device(prepared.file);
         QPdfWriter pdf(&device);
-        painted = PaintReport(pdf, content, pages, look, figures);
+        painted = PaintReport(pdf, prepared.content, prepared.pages, look, prepared.figures);
     }
-    if (!painted || !file.Finish()) {
-        outcome.problems.push_back(request.output + ": " + Reason());
+    if (!painted || !prepared.file.Finish()) {
+        outcome.problems.push_back(prepared.file.FinalPath() + ": " + Reason());
         return outcome;
     }
     outcome.written = true;
     return outcome;
+}
+
+ReportOutcome WriteSurveyReport(const ReportRequest& request) {
+    return FinishSurveyReport(*PrepareSurveyReport(request));
 }
 
 } // namespace kelsit::viewer
