@@ -32,8 +32,13 @@ QString Line(const ShownFinding& f) {
 ShownJudgement JudgeForViewer(const QString& path, double criterionVolts) {
     survey::CheckThresholds thresholds;
     thresholds.criterion = criterionVolts;
+    return JudgeForViewer(path, thresholds);
+}
+
+ShownJudgement JudgeForViewer(const QString& path, const survey::CheckThresholds& thresholds) {
     const survey::RecordingCheck check = survey::CheckRecording(path.toStdString(), thresholds);
-    ShownJudgement shown{path, criterionVolts, check.Judged(), check.coveredMetres, check.meetsMetres, {}};
+    ShownJudgement shown{path, thresholds.criterion, check.Judged(), check.coveredMetres, check.meetsMetres,
+                         {}};
     for (const survey::Finding& f : check.findings)
         shown.findings.push_back({QString::fromUtf8(survey::KindName(f.kind)), survey::Fails(f.kind), f.from,
                                   f.to, f.fromChainage, f.toChainage, QString::fromStdString(f.detail)});
@@ -80,9 +85,16 @@ FindingsPanel::~FindingsPanel() {
 }
 
 void FindingsPanel::Judge(const QString& path, double criterionVolts) {
+    survey::CheckThresholds thresholds;
+    thresholds.criterion = criterionVolts;
+    Judge(path, thresholds);
+}
+
+void FindingsPanel::Judge(const QString& path, const survey::CheckThresholds& thresholds) {
     m_wantedPath = path;
-    m_wantedCriterion = criterionVolts;
-    if (m_watcher->isRunning()) {
+    m_wantedThresholds = thresholds;
+    ++m_wanted;
+    if (m_active) {
         m_pending = true;
         return;
     }
@@ -92,25 +104,31 @@ void FindingsPanel::Judge(const QString& path, double criterionVolts) {
         m_list->clear();
         return;
     }
-    m_watcher->setFuture(QtConcurrent::run(JudgeForViewer, path, criterionVolts));
+    m_running = m_wanted;
+    m_active = true;
+    m_watcher->setFuture(QtConcurrent::run([path, thresholds] { return JudgeForViewer(path, thresholds); }));
 }
 
 const ShownJudgement* FindingsPanel::Judgement() const {
-    if (!m_shown || m_shown->path != m_wantedPath || m_shown->criterion != m_wantedCriterion)
+    if (!m_shown || m_shownRequest != m_wanted)
         return nullptr;
     return &*m_shown;
 }
 
 bool FindingsPanel::Busy() const {
-    return m_watcher->isRunning() || m_pending;
+    return m_active || m_pending;
 }
 
 void FindingsPanel::OnFinished() {
+    m_active = false;
     if (m_pending) {
-        Judge(m_wantedPath, m_wantedCriterion);
+        const std::uint64_t wanted = m_wanted;
+        Judge(m_wantedPath, m_wantedThresholds);
+        m_wanted = m_running = wanted; // the same request, now running
         return;
     }
     m_shown = m_watcher->result();
+    m_shownRequest = m_running;
     m_list->clear();
     for (const ShownFinding& finding : m_shown->findings)
         m_list->addItem(Line(finding));

@@ -4,6 +4,8 @@
 // the plots to show its stretch. Also the covered length and the share of it
 // that meets the criterion, for the status line.
 
+#include "survey/Finding.h"
+
 #include <QFutureWatcher>
 #include <QString>
 #include <QWidget>
@@ -38,7 +40,9 @@ struct ShownJudgement {
     std::vector<ShownFinding> findings;
 };
 
-// Judges the recording at path with the default thresholds (one pass over the file).
+// Judges the recording at path (one pass over the file).
+ShownJudgement JudgeForViewer(const QString& path, const survey::CheckThresholds& thresholds);
+// ... with the default thresholds but the criterion.
 ShownJudgement JudgeForViewer(const QString& path, double criterionVolts);
 
 // "covered 785.0 m, 98.3 % of it meets the criterion"; empty without a judgement.
@@ -56,6 +60,7 @@ class FindingsPanel : public QWidget {
     ~FindingsPanel() override;
 
     // Judges in the background; an empty path clears the list.
+    void Judge(const QString& path, const survey::CheckThresholds& thresholds);
     void Judge(const QString& path, double criterionVolts);
     // The last finished judgement of the recording asked for, if any.
     const ShownJudgement* Judgement() const;
@@ -72,9 +77,16 @@ class FindingsPanel : public QWidget {
     QListWidget* m_list = nullptr;
     QFutureWatcher<ShownJudgement>* m_watcher = nullptr;
     QString m_wantedPath;
-    double m_wantedCriterion = 0;
+    survey::CheckThresholds m_wantedThresholds;
+    // Counts the requests: a judgement is shown only for the latest.
+    std::uint64_t m_wanted = 0;
+    std::uint64_t m_running = 0;
     bool m_pending = false; // a request that waits for the running one
+    // From the start of a judgement until its result is shown: the watcher
+    // stops running before its finished signal has been handled.
+    bool m_active = false;
     std::optional<ShownJudgement> m_shown;
+    std::uint64_t m_shownRequest = 0;
 };
 
 } // namespace kelsit::viewer

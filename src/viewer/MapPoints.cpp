@@ -1,5 +1,7 @@
 #include "MapPoints.h"
 
+#include <algorithm>
+
 namespace kelsit::viewer {
 
 std::vector<MapPoint> MakeMapPoints(const RecordingSeries& series, double criterionVolts,
@@ -18,6 +20,39 @@ std::vector<MapPoint> MakeMapPoints(const RecordingSeries& series, double criter
         points.push_back(point);
     }
     return points;
+}
+
+std::optional<MapBounds> BoundsAround(const RecordingSeries& series, std::uint64_t from, std::uint64_t to) {
+    const std::uint64_t margin = std::max<std::uint64_t>(10'000, (to - std::min(from, to)) / 5);
+    const std::uint64_t low = from > margin ? from - margin : 0;
+    const std::uint64_t high = to + margin;
+    const TrackFix* before = nullptr;
+    const TrackFix* after = nullptr;
+    std::vector<const TrackFix*> chosen;
+    for (const TrackFix& fix : series.fixes) {
+        if (!fix.Accepted())
+            continue;
+        if (fix.time < low)
+            before = &fix;
+        else if (fix.time <= high)
+            chosen.push_back(&fix);
+        else if (!after)
+            after = &fix;
+    }
+    for (const TrackFix* fix : {before, after})
+        if (fix)
+            chosen.push_back(fix);
+    if (chosen.empty())
+        return std::nullopt;
+    MapBounds bounds{chosen.front()->longitude, chosen.front()->latitude, chosen.front()->longitude,
+                     chosen.front()->latitude};
+    for (const TrackFix* fix : chosen) {
+        bounds.west = std::min(bounds.west, fix->longitude);
+        bounds.east = std::max(bounds.east, fix->longitude);
+        bounds.south = std::min(bounds.south, fix->latitude);
+        bounds.north = std::max(bounds.north, fix->latitude);
+    }
+    return bounds;
 }
 
 } // namespace kelsit::viewer

@@ -36,6 +36,20 @@ void MapWidget::SetPoints(std::vector<MapPoint> points) {
     update();
 }
 
+void MapWidget::ZoomTo(const MapBounds& bounds) {
+    m_zoom = bounds;
+    update();
+}
+
+void MapWidget::ResetView() {
+    m_zoom.reset();
+    update();
+}
+
+void MapWidget::mouseDoubleClickEvent(QMouseEvent*) {
+    ResetView();
+}
+
 void MapWidget::SetPlaceholder(const QString& text) {
     m_placeholder = text;
     update();
@@ -62,6 +76,12 @@ void MapWidget::Render(QPainter& painter, const QRect& rect) const {
         east = std::max(east, p.longitude);
         south = std::min(south, p.latitude);
         north = std::max(north, p.latitude);
+    }
+    if (m_zoom) {
+        west = m_zoom->west;
+        east = m_zoom->east;
+        south = m_zoom->south;
+        north = m_zoom->north;
     }
     const double squeeze = std::max(std::cos((south + north) / 2 * std::numbers::pi / 180.0), 0.05);
     // At least about 100 m across, padded by a twentieth on each side.

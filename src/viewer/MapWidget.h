@@ -21,24 +21,40 @@ struct MapPoint {
     bool breakBefore = false;           // a GPS gap before this fix breaks the track
 };
 
+// A stretch of the map in degrees.
+struct MapBounds {
+    double west = 0;
+    double south = 0;
+    double east = 0;
+    double north = 0;
+};
+
 class MapWidget : public QWidget {
     Q_OBJECT
 
   public:
     explicit MapWidget(QWidget* parent = nullptr);
 
+    // New points keep the zoom: a new recording resets it (ResetView).
     void SetPoints(std::vector<MapPoint> points);
     const std::vector<MapPoint>& Points() const { return m_points; }
     void SetPlaceholder(const QString& text);
     const QString& Placeholder() const { return m_placeholder; }
 
+    // Shows bounds (at the same scale both ways, padded) instead of all the points.
+    void ZoomTo(const MapBounds& bounds);
+    void ResetView();
+    const std::optional<MapBounds>& Zoom() const { return m_zoom; }
+
     void Render(QPainter& painter, const QRect& rect) const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
   private:
     std::vector<MapPoint> m_points;
+    std::optional<MapBounds> m_zoom;
     QString m_placeholder;
 };
 

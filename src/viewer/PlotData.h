@@ -25,6 +25,8 @@ struct PlotSeries {
     // The envelope's index of the plot's first position: along the line, the
     // first cycle within the GPS track.
     std::size_t firstIndex = 0;
+    // Drawn only when asked for (the IR drop), and then on the left axis.
+    bool onDemand = false;
 
     // The value at the plot's position i, and the extremes of positions [begin, end).
     float Value(std::size_t i) const { return envelope->Value(firstIndex + i); }

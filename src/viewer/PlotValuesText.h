@@ -10,7 +10,7 @@
 
 namespace kelsit::viewer {
 
-// The points [from, to) of data.
-QString PlotValuesText(const PlotData& data, std::size_t from, std::size_t to);
+// The points [from, to) of data; the series shown on demand only when withOnDemand.
+QString PlotValuesText(const PlotData& data, std::size_t from, std::size_t to, bool withOnDemand);
 
 } // namespace kelsit::viewer

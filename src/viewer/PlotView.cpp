@@ -28,6 +28,12 @@ void PlotView::SetKeptValue(std::optional<double> value) {
         FitValueRanges(true);
 }
 
+void PlotView::SetOnDemandShown(bool shown) {
+    m_onDemandShown = shown;
+    if (m_leftFollowsView)
+        FitValueRanges(true);
+}
+
 void PlotView::Reset() {
     m_x = {0, 1};
     if (!Empty()) {
@@ -60,8 +66,10 @@ void PlotView::FitValueRanges(bool fitLeft) {
     ValueRange left, right;
     if (m_data) {
         auto [from, to] = VisibleIndices();
-        for (const PlotSeries& series : m_data->series)
-            (series.rightAxis ? right : left).Include(series.Over(from, to));
+        for (const PlotSeries& series : m_data->series) {
+            if (!series.onDemand || m_onDemandShown)
+                (series.rightAxis ? right : left).Include(series.Over(from, to));
+        }
     }
     if (fitLeft) {
         if (m_kept)

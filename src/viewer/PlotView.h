@@ -31,6 +31,8 @@ class PlotView {
     bool Empty() const { return !m_data || m_data->xs.empty(); }
     // A value the left axis keeps in view while it follows the data (the criterion).
     void SetKeptValue(std::optional<double> value);
+    // Whether the series shown on demand count when the left axis fits the data.
+    void SetOnDemandShown(bool shown);
 
     // Shows all the data.
     void Reset();
@@ -71,6 +73,7 @@ class PlotView {
 
     std::shared_ptr<const PlotData> m_data;
     std::optional<double> m_kept;
+    bool m_onDemandShown = false;
     PlotRange m_x, m_left, m_right;
     bool m_leftFollowsView = true; // the left range fits the data in view after a zoom or pan in time
 

@@ -18,6 +18,8 @@ namespace kelsit::viewer {
 namespace {
 
 const QColor kCriterion(0xc6, 0x28, 0x28);
+// Opaque and plain: the data and the criterion line are drawn over it.
+const QColor kShade(0xf8, 0xd7, 0xd7);
 
 } // namespace
 
@@ -48,6 +50,17 @@ void PlotWidget::SetCriterion(std::optional<double> volts) {
 
 void PlotWidget::SetRightAxisShown(bool shown) {
     m_rightShown = shown;
+    update();
+}
+
+void PlotWidget::SetOnDemandShown(bool shown) {
+    m_onDemandShown = shown;
+    m_view.SetOnDemandShown(shown);
+    update();
+}
+
+void PlotWidget::SetShading(std::vector<PlotRange> ranges) {
+    m_shading = std::move(ranges);
     update();
 }
 
@@ -117,6 +130,7 @@ void PlotWidget::Render(QPainter& painter, const QRect& rect) const {
     const FrameAxis x{m_view.X(), layout.xTicks, data->xTitle};
     const FrameAxis left{m_view.Left(), layout.leftTicks, data->leftTitle};
     const FrameAxis right{m_view.Right(), layout.rightTicks, data->rightTitle};
+    DrawShading(painter, area);
     frame.DrawAxes(painter, rect, area, x, left, layout.right ? &right : nullptr);
 
     std::vector<LegendEntry> legend;
@@ -126,6 +140,8 @@ void PlotWidget::Render(QPainter& painter, const QRect& rect) const {
                 {series.name + (layout.right && series.rightAxis ? tr(" (right axis)") : QString()),
                  QPen(series.color, 2)});
     }
+    if (!m_shading.empty())
+        legend.push_back({tr("Misses the criterion"), QPen(kShade, 9)});
     if (m_criterion)
         legend.push_back(
             {tr("Criterion %1 V").arg(*m_criterion, 0, 'f', 3), QPen(kCriterion, 1.5, Qt::DashLine)});
@@ -154,6 +170,23 @@ void PlotWidget::Render(QPainter& painter, const QRect& rect) const {
     }
     ChartFrame::DrawBorder(painter, area);
     painter.restore();
+}
+
+void PlotWidget::DrawShading(QPainter& painter, const QRect& area) const {
+    const PlotRange x = m_view.X();
+    for (const PlotRange& range : m_shading) {
+        if (range.high < x.low || range.low > x.high)
+            continue;
+        // At least two pixels wide, so a single cycle that misses shows.
+        double left = std::max(ChartFrame::PixelX(area, x, range.low), double(area.left()));
+        double right = std::min(ChartFrame::PixelX(area, x, range.high), double(area.right() + 1));
+        if (right - left < 2) {
+            const double middle = (left + right) / 2;
+            left = middle - 1;
+            right = middle + 1;
+        }
+        painter.fillRect(QRectF(left, area.top() + 1, right - left, area.height() - 1), kShade);
+    }
 }
 
 void PlotWidget::DrawSeries(QPainter& painter, const QRect& area, const PlotSeries& series) const {
@@ -263,7 +296,7 @@ QString PlotWidget::VisibleValuesAsText() const {
     if (!m_view.Data())
         return {};
     auto [from, to] = m_view.VisibleIndices();
-    return PlotValuesText(*m_view.Data(), from, to);
+    return PlotValuesText(*m_view.Data(), from, to, m_onDemandShown);
 }
 
 void PlotWidget::paintEvent(QPaintEvent*) {

@@ -34,6 +34,12 @@ class PlotWidget : public QWidget {
     // Shows or hides the series on the right-hand axis.
     void SetRightAxisShown(bool shown);
     bool RightAxisShown() const { return m_rightShown; }
+    // Shows or hides the series shown on demand (the IR drop).
+    void SetOnDemandShown(bool shown);
+    bool OnDemandShown() const { return m_onDemandShown; }
+    // Stretches of x shaded behind the data (where the criterion is missed).
+    void SetShading(std::vector<PlotRange> ranges);
+    const std::vector<PlotRange>& Shading() const { return m_shading; }
     void SetPlaceholder(const QString& text);
     const QString& Placeholder() const { return m_placeholder; }
 
@@ -41,6 +47,8 @@ class PlotWidget : public QWidget {
     void SetXRange(double low, double high);
     PlotRange XRange() const { return m_view.X(); }
     PlotRange LeftRange() const { return m_view.Left(); }
+    // Where the data is drawn inside the widget.
+    QRect PlotArea() const;
     const PlotView& View() const { return m_view; }
 
     // Draws the whole plot (axes, legend, series) into rect: the screen, an
@@ -71,8 +79,10 @@ class PlotWidget : public QWidget {
   private:
     struct Layout;
     Layout LayoutFor(const QPainter& painter, const QRect& rect) const;
-    bool SeriesShown(const PlotSeries& series) const { return !series.rightAxis || m_rightShown; }
-    QRect PlotArea() const;
+    bool SeriesShown(const PlotSeries& series) const {
+        return series.onDemand ? m_onDemandShown : !series.rightAxis || m_rightShown;
+    }
+    void DrawShading(QPainter& painter, const QRect& area) const;
     void DrawSeries(QPainter& painter, const QRect& area, const PlotSeries& series) const;
     void DrawHover(QPainter& painter, const QRect& area) const;
     // Finds the point under the pointer anew: after it moves, and after the view does.
@@ -83,6 +93,8 @@ class PlotWidget : public QWidget {
     PlotView m_view;
     std::optional<double> m_criterion;
     bool m_rightShown = true;
+    bool m_onDemandShown = false;
+    std::vector<PlotRange> m_shading;
     QString m_placeholder;
     std::optional<std::size_t> m_hover; // index of the point under the pointer
     std::optional<QPointF> m_pointer;   // where the pointer is while over the plot

@@ -26,6 +26,7 @@ void ShowReading(const RecordingPanes& panes, const QString& name) {
     }
     panes.bursts->clear();
     panes.map->SetPoints({});
+    panes.map->ResetView();
     panes.map->SetPlaceholder(text);
 }
 
@@ -53,8 +54,9 @@ void ShowBursts(const RecordingPanes& panes, const RecordingSeries& series) {
         panes.bursts->setCurrentRow(0);
 }
 
-void ShowFixes(const RecordingPanes& panes, const RecordingSeries& series, double criterion) {
-    panes.map->SetPoints(MakeMapPoints(series, criterion, survey::CheckThresholds{}.gpsGapSeconds));
+void ShowFixes(const RecordingPanes& panes, const RecordingSeries& series, double criterion,
+               double gpsGapSeconds) {
+    panes.map->SetPoints(MakeMapPoints(series, criterion, gpsGapSeconds));
 }
 
 QString PictureTitle(const LoadedRecording& loaded) {

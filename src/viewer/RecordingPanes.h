@@ -36,8 +36,9 @@ void ShowPlaceholdersFor(const RecordingPanes& panes, const LoadedRecording& loa
 void ShowBursts(const RecordingPanes& panes, const RecordingSeries& series);
 
 // Puts the fixes on the map, each coloured by whether the Off potential near it
-// meets the criterion.
-void ShowFixes(const RecordingPanes& panes, const RecordingSeries& series, double criterion);
+// meets the criterion, the track broken at each GPS gap.
+void ShowFixes(const RecordingPanes& panes, const RecordingSeries& series, double criterion,
+               double gpsGapSeconds);
 
 // The title line of a saved picture: "survey.RKM, station series 0000007,
 // chainage 1500.0-1711.3 m" (the accepted fixes' chainage, else the header's).

@@ -20,15 +20,15 @@ struct SeriesLook {
     const char* name;
     QColor color;
     bool rightAxis;
+    bool onDemand = false;
 };
 
 // On: the protection current flows; Off: the instant-off potential that the
 // criterion judges. AC on the right-hand axis, lighter.
 const SeriesLook kLooks[] = {
-    {"On DC", QColor(0x1f, 0x5f, 0xbf), false},
-    {"Off DC", QColor(0xe2, 0x70, 0x1a), false},
-    {"On AC", QColor(0x6f, 0xa8, 0xdc), true},
-    {"Off AC", QColor(0xb3, 0x86, 0xd1), true},
+    {"On DC", QColor(0x1f, 0x5f, 0xbf), false},         {"Off DC", QColor(0xe2, 0x70, 0x1a), false},
+    {"On AC", QColor(0x6f, 0xa8, 0xdc), true},          {"Off AC", QColor(0xb3, 0x86, 0xd1), true},
+    {"IR drop", QColor(0x2e, 0x7d, 0x32), false, true},
 };
 
 std::shared_ptr<PlotData> PotentialPlot(AxisKind kind, const QString& xTitle,
@@ -40,7 +40,7 @@ std::shared_ptr<PlotData> PotentialPlot(AxisKind kind, const QString& xTitle,
     plot->rightTitle = QObject::tr("AC potential (V)");
     for (std::size_t i = 0; i < envelopes.size(); ++i)
         plot->series.push_back({QObject::tr(kLooks[i].name), QStringLiteral("V"), kLooks[i].color,
-                                kLooks[i].rightAxis, envelopes[i]});
+                                kLooks[i].rightAxis, envelopes[i], 0, kLooks[i].onDemand});
     return plot;
 }
 
@@ -113,7 +113,7 @@ std::shared_ptr<PlotData> RecordingSeries::BurstPlot(std::size_t burst) const {
 }
 
 RecordingSeriesBuilder::RecordingSeriesBuilder() : m_track(std::make_shared<Track>()) {
-    for (int i = 0; i < 4; ++i)
+    for (std::size_t i = 0; i < std::size(kLooks); ++i)
         m_envelopes.push_back(std::make_shared<MinMaxEnvelope>());
     m_series.overTime = PotentialPlot(AxisKind::Time, QObject::tr("Time (UTC)"), m_envelopes);
 }
@@ -147,6 +147,7 @@ void RecordingSeriesBuilder::AddCycle(std::uint64_t time, double onDc, double of
     m_envelopes[kOffDc]->Append(static_cast<float>(offDc));
     m_envelopes[kOnAc]->Append(static_cast<float>(onAc));
     m_envelopes[kOffAc]->Append(static_cast<float>(offAc));
+    m_envelopes[kIrDrop]->Append(static_cast<float>(onDc - offDc));
     ++m_series.cycles;
 }
 

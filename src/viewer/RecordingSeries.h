@@ -40,7 +40,9 @@ struct TrackFix {
 };
 
 // The indices of the series in RecordingSeries::overTime (and alongLine).
-enum SeriesIndex : std::size_t { kOnDc = 0, kOffDc = 1, kOnAc = 2, kOffAc = 3 };
+// kIrDrop: On DC minus Off DC, the drop the protection current makes through
+// the soil, shown on demand.
+enum SeriesIndex : std::size_t { kOnDc = 0, kOffDc = 1, kOnAc = 2, kOffAc = 3, kIrDrop = 4 };
 
 struct RecordingSeries {
     HeaderRecord header;

@@ -1,9 +1,14 @@
 #include "ViewerPrompts.h"
 
+#include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
 
 namespace kelsit::viewer {
+
+bool ViewerPrompts::RunDialog(QDialog& dialog) {
+    return dialog.exec() == QDialog::Accepted;
+}
 
 std::optional<QString> DesktopViewerPrompts::ChooseFolder(QWidget* owner, const QString& title,
                                                           const QString& start) {

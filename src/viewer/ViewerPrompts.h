@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class QDialog;
 class QWidget;
 
 namespace kelsit::viewer {
@@ -24,6 +25,8 @@ class ViewerPrompts {
     virtual bool Confirm(QWidget* owner, const QString& title, const QString& text) = 0;
     virtual void Inform(QWidget* owner, const QString& title, const QString& text) = 0;
     virtual void Warn(QWidget* owner, const QString& title, const QString& text) = 0;
+    // Shows one of the viewer's own dialogs, modal; true when it is accepted.
+    virtual bool RunDialog(QDialog& dialog);
 };
 
 // QFileDialog and QMessageBox.

@@ -1,5 +1,6 @@
 #include "ViewerSettings.h"
 
+#include "ThresholdFields.h"
 #include "export/RecordingExport.h"
 
 #include <cmath>
@@ -62,6 +63,32 @@ bool ViewerSettings::ShowAc() const {
 
 void ViewerSettings::SetShowAc(bool shown) {
     m_settings.setValue(QStringLiteral("Plot/ShowAc"), shown);
+}
+
+bool ViewerSettings::ShowIrDrop() const {
+    return m_settings.value(QStringLiteral("Plot/ShowIrDrop"), false).toBool();
+}
+
+void ViewerSettings::SetShowIrDrop(bool shown) {
+    m_settings.setValue(QStringLiteral("Plot/ShowIrDrop"), shown);
+}
+
+survey::CheckThresholds ViewerSettings::Thresholds() const {
+    survey::CheckThresholds thresholds;
+    for (const ThresholdField& field : ThresholdFields()) {
+        bool ok = false;
+        const double value =
+            m_settings.value(QStringLiteral("Check/") + QLatin1String(field.key)).toString().toDouble(&ok);
+        if (ok && value >= field.lowest && value <= field.highest)
+            field.Set(thresholds, value);
+    }
+    return thresholds;
+}
+
+void ViewerSettings::SetThresholds(const survey::CheckThresholds& thresholds) {
+    for (const ThresholdField& field : ThresholdFields())
+        m_settings.setValue(QStringLiteral("Check/") + QLatin1String(field.key),
+                            QString::number(field.Get(thresholds), 'g', 12));
 }
 
 CsvStyle ViewerSettings::ExportCsvStyle() const {

@@ -1,7 +1,10 @@
 #pragma once
 // What the viewer remembers between runs: window geometry, the last folders,
-// the criterion and the tidy CSV tables' style. Under the utility's company key, in a file of its own
+// the criterion, the thresholds the findings are judged by, which series are
+// shown and the tidy CSV tables' style. Under the utility's company key, in a file of its own
 // (~/.config/Drovane Data Ltd./kelsit-viewer.conf), apart from the utility's.
+
+#include "survey/Finding.h"
 
 #include <QByteArray>
 #include <QSettings>
@@ -40,6 +43,12 @@ class ViewerSettings {
     void SetCriterion(double volts);
     bool ShowAc() const;
     void SetShowAc(bool shown);
+    bool ShowIrDrop() const;
+    void SetShowIrDrop(bool shown);
+    // The findings' thresholds but the criterion (Criterion() has it): the
+    // default for each one missing or out of its range.
+    survey::CheckThresholds Thresholds() const;
+    void SetThresholds(const survey::CheckThresholds& thresholds);
     CsvStyle ExportCsvStyle() const; // always usable; comma and point when missing
     void SetExportCsvStyle(const CsvStyle& style);
 

@@ -1,11 +1,13 @@
 #include "ViewerWindow.h"
 
 #include "AxisTicks.h"
+#include "CheckThresholdsDialog.h"
 #include "FindingsPanel.h"
 #include "FixesText.h"
 #include "LoggerWatcher.h"
 #include "MapPoints.h"
 #include "MapWidget.h"
+#include "MissedSections.h"
 #include "PlotExport.h"
 #include "PlotWidget.h"
 #include "RecordingTableModel.h"
@@ -56,6 +58,7 @@ ViewerWindow::ViewerWindow(ViewerSettings& settings, ViewerPrompts& prompts,
     setWindowTitle(tr("Kelsit Viewer"));
     setAcceptDrops(true);
     m_destination = m_settings.LastFolder(QStringLiteral("StoredCopies"));
+    m_thresholds = m_settings.Thresholds();
     m_tasks = new RecordingTasks([this] { return m_destination; }, this);
     connect(m_tasks, &RecordingTasks::ListingStarted, this, [this](int count) {
         m_status->setText(
@@ -129,8 +132,7 @@ void ViewerWindow::BuildLayout() {
 
     m_findings = new FindingsPanel;
     connect(m_findings, &FindingsPanel::Judged, this, &ViewerWindow::UpdateMapAndStatus);
-    connect(m_findings, &FindingsPanel::FindingChosen, this,
-            [this](const ShownFinding& finding) { ZoomToFinding(finding, *m_overTime, *m_alongLine); });
+    connect(m_findings, &FindingsPanel::FindingChosen, this, &ViewerWindow::ChooseFinding);
     auto* plots = new QSplitter(Qt::Horizontal);
     plots->addWidget(m_tabs);
     plots->addWidget(m_findings);
@@ -271,8 +273,9 @@ void ViewerWindow::ShowRecording() {
     const RecordingSeries& series = m_current->series;
     ShowPlaceholdersFor(m_panes, *m_current);
     m_overTime->SetData(series.cycles > 0 ? series.overTime : nullptr);
-    m_findings->Judge(m_current->hasHeader ? m_current->path : QString(), m_criterion->value());
+    JudgeCurrent();
     m_alongLine->SetData(series.alongLine);
+    m_map->ResetView();
     ShowBursts(m_panes, series);
     UpdateMapAndStatus();
 }
@@ -291,17 +294,53 @@ void ViewerWindow::SetCriterion(double volts) {
     m_settings.SetCriterion(volts);
     for (PlotWidget* plot : {m_overTime, m_alongLine})
         plot->SetCriterion(volts);
-    if (m_current)
-        m_findings->Judge(m_current->hasHeader ? m_current->path : QString(), volts);
+    JudgeCurrent();
     UpdateMapAndStatus();
+}
+
+survey::CheckThresholds ViewerWindow::Thresholds() const {
+    survey::CheckThresholds thresholds = m_thresholds;
+    thresholds.criterion = m_criterion->value();
+    return thresholds;
+}
+
+void ViewerWindow::SetThresholds(const survey::CheckThresholds& thresholds) {
+    m_thresholds = thresholds;
+    m_settings.SetThresholds(thresholds);
+    JudgeCurrent();
+    UpdateMapAndStatus();
+}
+
+void ViewerWindow::EditThresholds() {
+    CheckThresholdsDialog dialog(this);
+    dialog.SetThresholds(Thresholds());
+    if (m_prompts.RunDialog(dialog))
+        SetThresholds(dialog.Thresholds());
+}
+
+void ViewerWindow::JudgeCurrent() {
+    if (m_current)
+        m_findings->Judge(m_current->hasHeader ? m_current->path : QString(), Thresholds());
+}
+
+void ViewerWindow::ChooseFinding(const ShownFinding& finding) {
+    ZoomToFinding(finding, *m_overTime, *m_alongLine);
+    if (!m_current)
+        return;
+    if (const std::optional<MapBounds> bounds = BoundsAround(m_current->series, finding.from, finding.to))
+        m_map->ZoomTo(*bounds);
 }
 
 void ViewerWindow::UpdateMapAndStatus() {
     if (!m_current)
         return;
-    ShowFixes(m_panes, m_current->series, m_criterion->value());
+    ShowFixes(m_panes, m_current->series, m_criterion->value(), m_thresholds.gpsGapSeconds);
+    const ShownJudgement* judgement = m_findings->Judgement();
+    const MissedSections missed = FindMissedSections(m_current->series, m_criterion->value(), judgement);
+    m_overTime->SetShading(missed.overTime);
+    m_alongLine->SetShading(missed.alongLine);
     QString lengthStatus;
-    if (const ShownJudgement* judgement = m_findings->Judgement())
+    if (judgement)
         lengthStatus = LengthStatus(*judgement);
     m_status->setText(SummaryText(*m_current, m_criterion->value(), lengthStatus));
 }
@@ -378,7 +417,7 @@ void ViewerWindow::ReportSelected() {
     ReportRequest request;
     for (const QString& recording : paths)
         request.paths.push_back(QFile::encodeName(recording).toStdString());
-    request.thresholds.criterion = m_criterion->value();
+    request.thresholds = Thresholds(); // as the findings beside the plots are judged
     request.output = QFile::encodeName(*path).toStdString();
     m_reportingActive = true;
     m_status->setText(tr("Writing the report %1...").arg(*path));

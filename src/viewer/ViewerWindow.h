@@ -22,6 +22,7 @@
 class QAction;
 namespace kelsit::viewer {
 class FindingsPanel;
+struct ShownFinding;
 }
 class QDoubleSpinBox;
 class QLabel;
@@ -73,6 +74,13 @@ class ViewerWindow : public QMainWindow {
     void ReportSelected();
     void CopyVisibleValues();
     void SetCriterion(double volts);
+    // The thresholds of the findings (the criterion apart), as "Check Thresholds..." sets them.
+    void SetThresholds(const survey::CheckThresholds& thresholds);
+    // The criterion and the thresholds the findings are judged by.
+    survey::CheckThresholds Thresholds() const;
+    void EditThresholds();
+    // Shows or hides the IR drop (On DC minus Off DC) on the potential plots.
+    void SetIrDropShown(bool shown);
     // The tidy CSV tables' delimiter and decimal sign, as the Export Selected
     // menu offers them; a decimal comma never goes with a comma delimiter.
     void SetCsvStyle(CsvStyle style);
@@ -113,6 +121,8 @@ class ViewerWindow : public QMainWindow {
     void Note(const QString& text);
     void ShowBurst(int row);
     void UpdateMapAndStatus();
+    void JudgeCurrent();
+    void ChooseFinding(const ShownFinding& finding);
     void PollExtraction();
     void FinishExtraction();
     PlotWidget* CurrentPlot() const;
@@ -138,6 +148,8 @@ class ViewerWindow : public QMainWindow {
     QLabel* m_status = nullptr;
     QProgressBar* m_progress = nullptr;
     QAction* m_showAc = nullptr;
+    QAction* m_showIrDrop = nullptr;
+    survey::CheckThresholds m_thresholds; // its criterion is m_criterion's
     QAction* m_extractAction = nullptr;
     QAction* m_stopAction = nullptr;
     std::vector<std::pair<char, QAction*>> m_csvDelimiters;

@@ -2,6 +2,7 @@
 
 #include "ViewerWindow.h"
 
+#include "MapWidget.h"
 #include "PlotWidget.h"
 #include "ViewerPrompts.h"
 
@@ -114,6 +115,8 @@ void ViewerWindow::BuildActions() {
     add(view, tr("&Reset Zoom"), [this] {
         if (PlotWidget* plot = CurrentPlot())
             plot->ResetView();
+        else
+            m_map->ResetView();
     });
     m_showAc = view->addAction(tr("Show &AC"));
     m_showAc->setCheckable(true);
@@ -126,6 +129,17 @@ void ViewerWindow::BuildActions() {
     });
     for (PlotWidget* plot : {m_overTime, m_alongLine})
         plot->SetRightAxisShown(m_showAc->isChecked());
+    m_showIrDrop = view->addAction(tr("Show &IR Drop"));
+    m_showIrDrop->setObjectName(QStringLiteral("ShowIrDrop"));
+    m_showIrDrop->setToolTip(
+        tr("Show On DC minus Off DC, the drop the protection current makes in the soil"));
+    m_showIrDrop->setCheckable(true);
+    tools->addAction(m_showIrDrop);
+    connect(m_showIrDrop, &QAction::toggled, this, &ViewerWindow::SetIrDropShown);
+    SetIrDropShown(m_settings.ShowIrDrop());
+    view->addSeparator();
+    view->addAction(tr("Check &Thresholds..."), this, &ViewerWindow::EditThresholds)
+        ->setObjectName(QStringLiteral("CheckThresholds"));
 
     tools->addSeparator();
     tools->addWidget(new QLabel(tr(" Criterion: ")));
@@ -140,6 +154,16 @@ void ViewerWindow::BuildActions() {
     connect(m_criterion, &QDoubleSpinBox::valueChanged, this, &ViewerWindow::SetCriterion);
     for (PlotWidget* plot : {m_overTime, m_alongLine})
         plot->SetCriterion(m_criterion->value());
+}
+
+void ViewerWindow::SetIrDropShown(bool shown) {
+    if (m_showIrDrop->isChecked() != shown) {
+        m_showIrDrop->setChecked(shown); // comes back here through toggled
+        return;
+    }
+    m_settings.SetShowIrDrop(shown);
+    for (PlotWidget* plot : {m_overTime, m_alongLine})
+        plot->SetOnDemandShown(shown);
 }
 
 void ViewerWindow::SetCsvStyle(CsvStyle style) {

@@ -13,7 +13,7 @@ class HeadlessPlotTest : public QObject {
   private slots:
     void drawsEachFormat() {
         QTemporaryDir folder;
-        const QString path = survey::Write(folder.filePath("survey.RKM"));
+        const QString path = fixture::Write(folder.filePath("survey.RKM"));
         ViewerRun png = RunViewer(
             {"--plot", path, "--to", folder.filePath("a.png"), "--width", "640", "--height", "360"});
         QCOMPARE(png.exitCode, 0);
@@ -29,9 +29,9 @@ class HeadlessPlotTest : public QObject {
 
     void damagedRecordingIsPlottedAsFarAsItWasRead() {
         QTemporaryDir folder;
-        survey::Options cut;
+        fixture::Options cut;
         cut.truncateBytes = 5;
-        const QString path = survey::Write(folder.filePath("cut.RKM"), cut);
+        const QString path = fixture::Write(folder.filePath("cut.RKM"), cut);
         const ViewerRun run = RunViewer({"--plot", path, "--to", folder.filePath("cut.png")});
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(run.errors.contains("damaged at byte 69785"), qPrintable(run.errors));
@@ -42,7 +42,7 @@ class HeadlessPlotTest : public QObject {
     // points at keeps its bytes.
     void replacesALinkWithoutWritingThroughIt() {
         QTemporaryDir folder;
-        const QString path = survey::Write(folder.filePath("survey.RKM"));
+        const QString path = fixture::Write(folder.filePath("survey.RKM"));
         QFile target(folder.filePath("target.txt"));
         QVERIFY(target.open(QIODevice::WriteOnly));
         target.write("keep");
@@ -59,7 +59,7 @@ class HeadlessPlotTest : public QObject {
 
     void refusesWhatItCannotDraw() {
         QTemporaryDir folder;
-        const QString path = survey::Write(folder.filePath("survey.RKM"));
+        const QString path = fixture::Write(folder.filePath("survey.RKM"));
         QFile empty(folder.filePath("empty.rkm"));
         QVERIFY(empty.open(QIODevice::WriteOnly));
         empty.close();

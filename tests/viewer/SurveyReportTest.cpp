@@ -47,7 +47,7 @@ class SurveyReportTest : public QObject {
     // In a decimal-comma locale, as every file the product writes reads the same in every locale.
     void reportOfASurvey() {
         QTemporaryDir folder;
-        const QString path = survey::Write(folder.filePath("survey.RKM"));
+        const QString path = fixture::Write(folder.filePath("survey.RKM"));
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("LC_ALL", "de_DE.UTF-8");
         const ViewerRun run = RunViewer(
@@ -83,12 +83,12 @@ class SurveyReportTest : public QObject {
 
     void twoRecordingsWithAStretchBetween() {
         QTemporaryDir folder;
-        survey::Options further;
+        fixture::Options further;
         further.chainage = 2000;
         further.spikeCycle = -1;
-        further.start = survey::kStart + 3'600'000;
-        survey::Write(folder.filePath("a/first.RKM"));
-        survey::Write(folder.filePath("a/second.RKM"), further);
+        further.start = fixture::kStart + 3'600'000;
+        fixture::Write(folder.filePath("a/first.RKM"));
+        fixture::Write(folder.filePath("a/second.RKM"), further);
         const ViewerRun run =
             RunViewer({"--report", "--to", folder.filePath("report.pdf"), folder.filePath("a")});
         QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
@@ -108,8 +108,8 @@ class SurveyReportTest : public QObject {
     // place meets the criterion: protected all along.
     void reportAgainstABaseline() {
         QTemporaryDir folder;
-        const QString path = survey::Write(folder.filePath("survey.RKM"));
-        survey::Write(folder.filePath("base/before.RKM"));
+        const QString path = fixture::Write(folder.filePath("survey.RKM"));
+        fixture::Write(folder.filePath("base/before.RKM"));
         const ViewerRun run = RunViewer(
             {"--report", "--baseline", folder.filePath("base"), "--to", folder.filePath("report.pdf"), path});
         QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
@@ -134,10 +134,10 @@ class SurveyReportTest : public QObject {
     void windowReportsTheSelectionAndTitlesItsPictures() {
         TempSettings settings;
         QTemporaryDir folder;
-        survey::Options further;
+        fixture::Options further;
         further.chainage = 2000;
-        survey::Write(folder.filePath("first.RKM"));
-        survey::Write(folder.filePath("second.RKM"), further);
+        fixture::Write(folder.filePath("first.RKM"));
+        fixture::Write(folder.filePath("second.RKM"), further);
         kelsit::viewer::ViewerSettings store;
         ScriptedViewerPrompts prompts;
         kelsit::viewer::ViewerWindow window(store, prompts, NoDrives());
@@ -161,7 +161,7 @@ class SurveyReportTest : public QObject {
 
     void usageErrors() {
         QTemporaryDir folder;
-        const QString path = survey::Write(folder.filePath("survey.RKM"));
+        const QString path = fixture::Write(folder.filePath("survey.RKM"));
         const QString pdf = folder.filePath("r.pdf");
         const std::pair<QStringList, const char*> cases[] = {
             {{"--report", path}, "--report needs --to OUT.pdf"},
@@ -183,7 +183,7 @@ class SurveyReportTest : public QObject {
     // read, leave no file behind: no report, no part file.
     void failuresLeaveNothingBehind() {
         QTemporaryDir folder;
-        const QString path = survey::Write(folder.filePath("survey.RKM"));
+        const QString path = fixture::Write(folder.filePath("survey.RKM"));
         QVERIFY(QDir(folder.path()).mkdir("taken.pdf")); // a folder holds the report's name
         ViewerRun run = RunViewer({"--report", "--to", folder.filePath("taken.pdf"), path});
         QCOMPARE(run.exitCode, 1);

@@ -39,7 +39,7 @@ class ViewerCommandsTest : public QObject {
     void copyOnTheMapCopiesTheFixesShown() {
         TempSettings settings;
         QTemporaryDir folder;
-        const QString path = survey::Write(folder.filePath("track.RKM"));
+        const QString path = fixture::Write(folder.filePath("track.RKM"));
         ViewerSettings store;
         ScriptedViewerPrompts prompts;
         ViewerWindow window(store, prompts, NoDrives());
@@ -62,10 +62,10 @@ class ViewerCommandsTest : public QObject {
     void opensAFolderAndSaysWhenItIsListed() {
         TempSettings settings;
         QTemporaryDir first, folder;
-        const QString shown = survey::Write(first.filePath("shown.RKM"));
-        survey::Options other;
+        const QString shown = fixture::Write(first.filePath("shown.RKM"));
+        fixture::Options other;
         other.stationSeries = 5;
-        survey::Write(folder.filePath("deep/S0000001/DRVX0001.rkm"), other);
+        fixture::Write(folder.filePath("deep/S0000001/DRVX0001.rkm"), other);
         ViewerSettings store;
         ScriptedViewerPrompts prompts;
         ViewerWindow window(store, prompts, NoDrives());
@@ -80,7 +80,7 @@ class ViewerCommandsTest : public QObject {
         QVERIFY2(!window.StatusText().startsWith("Reading"), qPrintable(window.StatusText()));
 
         // Chosen with Open Folder.
-        survey::Write(folder.filePath("more/a.RKM"), other);
+        fixture::Write(folder.filePath("more/a.RKM"), other);
         prompts.folders.push_back(folder.filePath("more"));
         QAction* open = ActionNamed(window, "Open &Folder...");
         QVERIFY(open);
@@ -93,7 +93,7 @@ class ViewerCommandsTest : public QObject {
     void theExportButtonOffersTheFormatsInsteadOfExporting() {
         TempSettings settings;
         QTemporaryDir folder;
-        const QString path = survey::Write(folder.filePath("one.RKM"));
+        const QString path = fixture::Write(folder.filePath("one.RKM"));
         ViewerSettings store;
         ScriptedViewerPrompts prompts;
         ViewerWindow window(store, prompts, NoDrives());

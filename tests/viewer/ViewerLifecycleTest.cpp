@@ -78,10 +78,10 @@ class ViewerLifecycleTest : public QObject {
     void quitDuringAnExtractionLeavesAtOnceAndEndsWithoutABox() {
         TempSettings settings;
         QTemporaryDir logger, destination;
-        const QString first = survey::Write(logger.filePath("S0000001/DRVX0001.rkm"));
-        survey::Options other;
+        const QString first = fixture::Write(logger.filePath("S0000001/DRVX0001.rkm"));
+        fixture::Options other;
         other.stationSeries = 9;
-        const QString second = survey::Write(logger.filePath("S0000001/DRVX0002.rkm"), other);
+        const QString second = fixture::Write(logger.filePath("S0000001/DRVX0002.rkm"), other);
         ViewerSettings store;
         ScriptedViewerPrompts prompts;
         ViewerWindow window(store, prompts, LoggerAt(logger.path()));
@@ -139,11 +139,11 @@ class ViewerLifecycleTest : public QObject {
         TempSettings settings;
         QTemporaryDir copies, elsewhere;
         // The stored copy starts earlier, so it sorts first and lists first.
-        survey::Options early;
+        fixture::Options early;
         early.stationSeries = 3;
-        early.start = survey::kStart - 86400000;
-        survey::Write(copies.filePath("early.RKM"), early);
-        const QString given = survey::Write(elsewhere.filePath("given.RKM"));
+        early.start = fixture::kStart - 86400000;
+        fixture::Write(copies.filePath("early.RKM"), early);
+        const QString given = fixture::Write(elsewhere.filePath("given.RKM"));
         ViewerSettings store;
         store.SetLastFolder("StoredCopies", copies.path());
         ScriptedViewerPrompts prompts;
@@ -183,7 +183,7 @@ class ViewerLifecycleTest : public QObject {
         QCOMPARE(window.Model()->rowCount(), 0);
 
         // Plugged in: the whole card appears at once.
-        survey::Write(place.filePath("card/S0000001/DRVX0001.rkm"));
+        fixture::Write(place.filePath("card/S0000001/DRVX0001.rkm"));
         QVERIFY(QDir().rename(place.filePath("card"), root));
         QTRY_COMPARE_WITH_TIMEOUT(window.Model()->rowCount(), 1, 30000);
         QCOMPARE(window.Model()->Entry(0).source, RecordingSource::Logger);

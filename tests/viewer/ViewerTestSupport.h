@@ -17,7 +17,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <QDialog>
+
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +42,9 @@ class ScriptedViewerPrompts : public kelsit::viewer::ViewerPrompts {
     std::deque<QStringList> files;
     std::deque<QString> saveFiles;
     std::deque<bool> confirmations;
+    // Each of the viewer's own dialogs is handed to the next of these, which
+    // sets its widgets and says whether it is accepted (none left: cancel).
+    std::deque<std::function<bool(QDialog&)>> dialogs;
     QStringList informed, warned, asked;
 
     std::optional<QString> ChooseFolder(QWidget*, const QString&, const QString&) override {
@@ -64,20 +70,30 @@ class ScriptedViewerPrompts : public kelsit::viewer::ViewerPrompts {
     }
     void Inform(QWidget*, const QString&, const QString& text) override { informed << text; }
     void Warn(QWidget*, const QString&, const QString& text) override { warned << text; }
+    bool RunDialog(QDialog& dialog) override {
+        if (dialogs.empty())
+            return false;
+        const std::function<bool(QDialog&)> answer = std::move(dialogs.front());
+        dialogs.pop_front();
+        return answer(dialog);
+    }
 };
 
-namespace survey {
+namespace fixture {
 
 constexpr std::uint64_t kStart = 451234567890; // 2014-04-19 14:56:07.890 UTC
 constexpr std::int32_t kOffMv = -900;
 constexpr std::int32_t kOnMv = -1200;
 constexpr std::int32_t kSpikeMv = -4321; // one Off reading far below the rest
+constexpr std::int32_t kWeakMv = -700;   // an Off reading that misses the criterion
 
 struct Options {
     std::uint32_t stationSeries = 7;
     std::uint32_t chainage = 1500;
     int cycles = 2000;
     int spikeCycle = 1234; // -1: none
+    // Cycles [first, last) whose Off reading is kWeakMv.
+    std::vector<std::pair<int, int>> weak;
     bool gps = true;       // a fix every 100 cycles, walking north 11.1 m each
     bool burst = true;     // one waveform burst of 50 points after cycle 10
     int truncateBytes = 0; // cut the last record this far short
@@ -103,7 +119,9 @@ inline kelsit::DataFileBuilder Build(const Options& o) {
     builder.Add(header);
     for (int i = 0; i < o.cycles; ++i) {
         const std::uint64_t t = o.start + 1000ULL * static_cast<std::uint64_t>(i);
-        const std::int32_t off = i == o.spikeCycle ? kSpikeMv : kOffMv - (i % 5);
+        std::int32_t off = i == o.spikeCycle ? kSpikeMv : kOffMv - (i % 5);
+        for (const auto& [first, last] : o.weak)
+            off = i >= first && i < last ? kWeakMv : off;
         builder.Add(kelsit::DataPointRecord{t, 10 + i % 3, off});
         builder.Add(kelsit::DataPointRecord{t + 500, 20 + i % 3, kOnMv + (i % 7)});
         if (o.gps && i % 100 == 0)
@@ -126,7 +144,7 @@ inline QString Write(const QString& path, const Options& o = {}) {
     return QFileInfo(path).absoluteFilePath();
 }
 
-} // namespace survey
+} // namespace fixture
 
 inline QByteArray FileBytes(const QString& path) {
     QFile file(path);

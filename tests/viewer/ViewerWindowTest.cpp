@@ -37,11 +37,11 @@ constexpr std::uint64_t kSurveySize = 512 + 2000 * 34 + 20 * 22 + 50 * 17;
 static_assert(kSurveySize == 69802);
 
 double CycleX(int i) {
-    return (static_cast<double>(survey::kStart) + 1000.0 * i) / 1000.0 + kUnix2000;
+    return (static_cast<double>(fixture::kStart) + 1000.0 * i) / 1000.0 + kUnix2000;
 }
 
 float OffVolts(int i) {
-    return static_cast<float>((i == 1234 ? survey::kSpikeMv : survey::kOffMv - i % 5) / 1000.0);
+    return static_cast<float>((i == 1234 ? fixture::kSpikeMv : fixture::kOffMv - i % 5) / 1000.0);
 }
 
 const RecordingEntry* EntryNamed(const RecordingTableModel& model, const QString& name) {
@@ -86,13 +86,13 @@ class ViewerWindowTest : public QObject {
     void listsAFolderAndPlotsTheEnvelopeOfTheData() {
         TempSettings settings;
         QTemporaryDir folder;
-        survey::Write(folder.filePath("spike.RKM"));
-        survey::Options plain;
+        fixture::Write(folder.filePath("spike.RKM"));
+        fixture::Options plain;
         plain.spikeCycle = -1;
         plain.gps = false;
         plain.burst = false;
         plain.stationSeries = 8;
-        survey::Write(folder.filePath("plain.RKM"), plain);
+        fixture::Write(folder.filePath("plain.RKM"), plain);
         ViewerSettings store;
         ScriptedViewerPrompts prompts;
         ViewerWindow window(store, prompts, NoDrives());
@@ -195,7 +195,7 @@ class ViewerWindowTest : public QObject {
     void listsTheFindingsAndZoomsToTheChosenOne() {
         TempSettings settings;
         QTemporaryDir folder;
-        const QString path = survey::Write(folder.filePath("spike.RKM"));
+        const QString path = fixture::Write(folder.filePath("spike.RKM"));
         ViewerSettings store;
         ScriptedViewerPrompts prompts;
         ViewerWindow window(store, prompts, NoDrives());
@@ -222,7 +222,7 @@ class ViewerWindowTest : public QObject {
         RecordingSeriesBuilder builder;
         builder.SetHeader(header);
         for (std::uint64_t t :
-             {survey::kStart, survey::kStart + 1000, survey::kStart + 9000, survey::kStart + 21000})
+             {fixture::kStart, fixture::kStart + 1000, fixture::kStart + 9000, fixture::kStart + 21000})
             builder.AddCycle(t, -1.2, -0.9, 0, 0);
         const RecordingSeries series = builder.Finish();
         // 8 s apart is no gap (the limit is 10 s); 12 s apart is.
@@ -235,9 +235,9 @@ class ViewerWindowTest : public QObject {
     void damagedFileListsAsDamagedAndPlotsWhatWasRead() {
         TempSettings settings;
         QTemporaryDir folder;
-        survey::Options cut;
+        fixture::Options cut;
         cut.truncateBytes = 5; // the last data point
-        const QString path = survey::Write(folder.filePath("cut.RKM"), cut);
+        const QString path = fixture::Write(folder.filePath("cut.RKM"), cut);
         ViewerSettings store;
         ScriptedViewerPrompts prompts;
         ViewerWindow window(store, prompts, NoDrives());
@@ -258,13 +258,13 @@ class ViewerWindowTest : public QObject {
         for (bool deleting : {false, true}) {
             TempSettings settings;
             QTemporaryDir logger, destination;
-            survey::Options a, b, damaged;
+            fixture::Options a, b, damaged;
             b.stationSeries = 9;
             damaged.stationSeries = 10;
             damaged.truncateBytes = 3;
-            const QString fileA = survey::Write(logger.filePath("S0000001/DRVX0001.rkm"), a);
-            const QString fileB = survey::Write(logger.filePath("S0000001/DRVX0002.rkm"), b);
-            const QString fileC = survey::Write(logger.filePath("S0000001/DRVX0003.rkm"), damaged);
+            const QString fileA = fixture::Write(logger.filePath("S0000001/DRVX0001.rkm"), a);
+            const QString fileB = fixture::Write(logger.filePath("S0000001/DRVX0002.rkm"), b);
+            const QString fileC = fixture::Write(logger.filePath("S0000001/DRVX0003.rkm"), damaged);
             const QByteArray bytesA = FileBytes(fileA), bytesB = FileBytes(fileB);
             ViewerSettings store;
             ScriptedViewerPrompts prompts;
@@ -319,7 +319,7 @@ class ViewerWindowTest : public QObject {
     void refusesAnExtractionOntoTheLogger() {
         TempSettings settings;
         QTemporaryDir logger, outside;
-        const QString file = survey::Write(logger.filePath("S0000165/DRVX0001.rkm"));
+        const QString file = fixture::Write(logger.filePath("S0000165/DRVX0001.rkm"));
         QVERIFY(QFile::link(logger.path(), outside.filePath("link")));
         for (const QString& destination : {logger.filePath("S0000165"), outside.filePath("link/new")}) {
             ViewerSettings store;
@@ -366,7 +366,7 @@ class ViewerWindowTest : public QObject {
     void savesPicturesAndCopiesTheVisibleValues() {
         TempSettings settings;
         QTemporaryDir folder;
-        const QString path = survey::Write(folder.filePath("survey.RKM"));
+        const QString path = fixture::Write(folder.filePath("survey.RKM"));
         ViewerSettings store;
         ScriptedViewerPrompts prompts;
         ViewerWindow window(store, prompts, NoDrives());
@@ -402,7 +402,7 @@ class ViewerWindowTest : public QObject {
     void exportsEachFormatAndReadsItBack() {
         TempSettings settings;
         QTemporaryDir folder, out;
-        survey::Write(folder.filePath("0000007_001500_20140419_145607.RKM"));
+        fixture::Write(folder.filePath("0000007_001500_20140419_145607.RKM"));
         ViewerSettings store;
         ScriptedViewerPrompts prompts;
         ViewerWindow window(store, prompts, NoDrives());
@@ -449,7 +449,7 @@ class ViewerWindowTest : public QObject {
     void exportsTidyCsvInTheChosenStyle() {
         TempSettings settings;
         QTemporaryDir folder;
-        survey::Write(folder.filePath("0000007_001500_20140419_145607.RKM"));
+        fixture::Write(folder.filePath("0000007_001500_20140419_145607.RKM"));
         const QString stem = "0000007_001500_20140419_145607";
         struct Step {
             const char* action;
@@ -502,7 +502,7 @@ class ViewerWindowTest : public QObject {
     void exportsAreTheSameInADecimalCommaLocale() {
         TempSettings settings;
         QTemporaryDir folder;
-        survey::Write(folder.filePath("0000007_001500_20140419_145607.RKM"));
+        fixture::Write(folder.filePath("0000007_001500_20140419_145607.RKM"));
         std::map<QString, QByteArray> written[2];
         const char* const locales[2] = {"C", kDecimalCommaLocale};
         for (int run = 0; run < 2; ++run) {
@@ -552,10 +552,10 @@ class ViewerWindowTest : public QObject {
     void exportsRecordingsSharingANameUnderVariants() {
         TempSettings settings;
         QTemporaryDir folder, out;
-        survey::Write(folder.filePath("first.RKM"));
-        survey::Options other;
+        fixture::Write(folder.filePath("first.RKM"));
+        fixture::Options other;
         other.cycles = 1000; // half the track
-        survey::Write(folder.filePath("second.RKM"), other);
+        fixture::Write(folder.filePath("second.RKM"), other);
         ViewerSettings store;
         ScriptedViewerPrompts prompts;
         ViewerWindow window(store, prompts, NoDrives());
@@ -582,7 +582,7 @@ class ViewerWindowTest : public QObject {
     void opensDroppedFiles() {
         TempSettings settings;
         QTemporaryDir folder;
-        const QString path = survey::Write(folder.filePath("dropped.rkm"));
+        const QString path = fixture::Write(folder.filePath("dropped.rkm"));
         ViewerSettings store;
         ScriptedViewerPrompts prompts;
         ViewerWindow window(store, prompts, NoDrives());
