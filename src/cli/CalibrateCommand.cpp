@@ -7,7 +7,6 @@
 #include "base/UserTexts.h"
 #include "io/SmallFileWrite.h"
 #include "logger/CalibrationFile.h"
-#include "logger/LoggerDrive.h"
 
 #include <charconv>
 #include <cstdint>
@@ -104,13 +103,10 @@ int RunCalibrate(const Arguments& arguments) {
     if (!LoggerRootIsUsable(parser, options.loggerRoot))
         return kExitUsage;
 
-    LoggerDrive drive(MakeLoggerDriveTable(options.loggerRoot));
-    drive.Locate();
-    if (!drive.m_found) {
-        PrintDiagnostic(kLoggerNotFoundMessage);
+    const std::optional<std::string> root = LocateLoggerOrReport(options.loggerRoot);
+    if (!root)
         return kExitFailed;
-    }
-    const std::string path = CalibrationFilePath(drive.m_rootPath);
+    const std::string path = CalibrationFilePath(*root);
     const SmallFileWriteResult written =
         WriteCalibrationFile(path, CalibrationModeCode(*type, options.withAc ? 1 : 0), *millivolts);
     if (written.outcome != SmallFileWrite::Written) {

@@ -64,13 +64,10 @@ std::optional<RecordingList> Recordings(const std::vector<std::string>& paths,
                                         const std::optional<std::string>& loggerRoot) {
     if (!paths.empty())
         return FindRecordings(paths);
-    LoggerDrive drive(MakeLoggerDriveTable(loggerRoot));
-    drive.Locate();
-    if (!drive.m_found) {
-        PrintDiagnostic(kLoggerNotFoundMessage);
+    const std::optional<std::string> root = LocateLoggerOrReport(loggerRoot);
+    if (!root)
         return std::nullopt;
-    }
-    return ListLoggerDataFiles(drive.m_rootPath);
+    return ListLoggerDataFiles(*root);
 }
 
 // The baseline survey under path, one per station series; none (after saying

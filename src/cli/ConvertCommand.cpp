@@ -6,18 +6,15 @@
 #include "LoggerRootOption.h"
 #include "OptionParser.h"
 #include "StandardOutput.h"
+#include "base/OrderedPool.h"
 #include "convert/ConvertDataFile.h"
 #include "io/DestinationLock.h"
 #include "logger/SourceDeletion.h"
 
-#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
-#include <mutex>
 #include <optional>
 #include <sched.h>
-#include <system_error>
-#include <thread>
 
 namespace kelsit::cli {
 namespace {
@@ -93,7 +90,6 @@ unsigned AvailableCores() {
 }
 
 struct FileOutcome {
-    bool done = false;
     ConversionResult result = kConversionOk;
     std::string storedCopy;
     std::optional<SourceSnapshot> copied; // the source as it was before its copy
@@ -113,57 +109,22 @@ struct ConvertJob {
 // destination's lock for all of them.
 int ConvertAll(const ConvertJob& job) {
     const std::vector<std::string>& files = job.files;
-    std::vector<FileOutcome> outcomes(files.size());
-    std::mutex mutex;
-    std::condition_variable finished;
-    std::size_t next = 0;
     // Names are chosen in the order of the files, as -j 1 chooses them.
     StemOrder order(files.size());
-    auto work = [&](unsigned worker) {
+    auto convertOne = [&](std::size_t index, unsigned worker) {
         const std::string temporaryName =
             worker == 0 ? std::string(kTemporaryCopyName) : "temp-" + std::to_string(worker + 1) + ".bin";
-        for (;;) {
-            std::size_t index;
-            {
-                std::lock_guard lock(mutex);
-                if (next == files.size())
-                    return;
-                index = next++;
-            }
-            FileOutcome outcome;
-            outcome.copied = TakeSourceSnapshot(files[index]);
-            outcome.result =
-                ConvertDataFileInLockedDestination(files[index], job.destination, job.convert, job.nameStamps,
-                                                   outcome.storedCopy, temporaryName, order, index);
-            outcome.done = true;
-            {
-                std::lock_guard lock(mutex);
-                outcomes[index] = std::move(outcome);
-            }
-            finished.notify_one();
-        }
+        FileOutcome outcome;
+        outcome.copied = TakeSourceSnapshot(files[index]);
+        outcome.result =
+            ConvertDataFileInLockedDestination(files[index], job.destination, job.convert, job.nameStamps,
+                                               outcome.storedCopy, temporaryName, order, index);
+        return outcome;
     };
     // This thread prints (and deletes sources) while the workers convert, so
     // each line shows as soon as its file and every file before it are done.
-    std::vector<std::thread> workers;
-    for (unsigned worker = 0; worker < job.jobs && worker < files.size(); ++worker) {
-        try {
-            workers.emplace_back(work, worker);
-        } catch (const std::system_error&) {
-            break; // the workers running take the rest
-        }
-    }
-    if (workers.empty())
-        work(0);
-
     int status = kExitOk;
-    for (std::size_t index = 0; index < files.size(); ++index) {
-        FileOutcome outcome;
-        {
-            std::unique_lock lock(mutex);
-            finished.wait(lock, [&] { return outcomes[index].done; });
-            outcome = std::move(outcomes[index]);
-        }
+    RunInOrder(files.size(), job.jobs, convertOne, [&](std::size_t index, const FileOutcome& outcome) {
         if (outcome.result == kConversionOk) {
             std::printf("%s\n", outcome.storedCopy.c_str());
             if (job.deleteSource && !DeleteSource(files[index], outcome.copied, outcome.storedCopy))
@@ -176,9 +137,7 @@ int ConvertAll(const ConvertJob& job) {
             status = kExitFailed;
         }
         FlushStandardOutput();
-    }
-    for (std::thread& worker : workers)
-        worker.join();
+    });
     return status;
 }
 

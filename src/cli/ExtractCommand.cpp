@@ -10,7 +10,6 @@
 #include "io/FileManager.h"
 #include "io/FileSync.h"
 #include "jobs/ExtractionWorker.h"
-#include "logger/LoggerDrive.h"
 
 #include <atomic>
 #include <cerrno>
@@ -156,14 +155,11 @@ int RunExtract(const Arguments& arguments) {
     if (!LoggerRootIsUsable(parser, options.loggerRoot))
         return kExitUsage;
 
-    LoggerDrive drive(MakeLoggerDriveTable(options.loggerRoot));
-    drive.Locate();
-    if (!drive.m_found) {
-        PrintDiagnostic(kLoggerNotFoundMessage);
+    const std::optional<std::string> root = LocateLoggerOrReport(options.loggerRoot);
+    if (!root)
         return kExitFailed;
-    }
     std::string destination = CanonicalPathText(options.destination);
-    if (LiesOnLoggerDrive(destination, drive.m_rootPath)) {
+    if (LiesOnLoggerDrive(destination, *root)) {
         PrintDiagnostic(kDestinationOnLoggerMessage);
         return kExitFailed;
     }
@@ -172,8 +168,7 @@ int RunExtract(const Arguments& arguments) {
         return kExitFailed;
     }
 
-    auto progress =
-        std::make_shared<ExtractProgress>(MeasureExtractionScope(drive.m_rootPath), options.convert);
+    auto progress = std::make_shared<ExtractProgress>(MeasureExtractionScope(*root), options.convert);
     auto convert = [progress](const std::string& source, const std::string& folder, int toCsv,
                               NameStampZone nameStamps, std::atomic<std::uint64_t>* bytesCopied) {
         std::string storedCopy;
@@ -186,7 +181,7 @@ int RunExtract(const Arguments& arguments) {
     };
     auto worker = ExtractionWorker::Create(convert, OpenDestination);
     ExtractionRequest request;
-    request.loggerRoot = drive.m_rootPath;
+    request.loggerRoot = *root;
     request.destination = destination == "/" ? destination : destination + "/";
     request.convert = options.convert;
     request.deleteSource = options.deleteSource;

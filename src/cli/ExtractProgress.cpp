@@ -1,7 +1,7 @@
 #include "ExtractProgress.h"
 
 #include "TerminalText.h"
-#include "io/DirectorySearch.h"
+#include "logger/LoggerDataFiles.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -34,22 +34,11 @@ std::string BaseName(const std::string& path) {
 } // namespace
 
 ExtractionScope MeasureExtractionScope(const std::string& loggerRoot) {
-    // The same patterns the worker walks, so the count matches what it will take.
+    // The worker's own walk, so the count matches what it will take.
     ExtractionScope scope;
-    DirectorySearch folders(loggerRoot + "S???????.");
-    DirectoryEntry folder;
-    while (folders.Next(folder)) {
-        if (!folder.isDirectory)
-            continue;
-        const std::string folderPath = loggerRoot + folder.name;
-        DirectorySearch files(folderPath + "/DRVX????.rkm");
-        DirectoryEntry file;
-        while (files.Next(file)) {
-            if (file.isDirectory)
-                continue;
-            ++scope.files;
-            scope.bytes += FileSize(folderPath + "/" + file.name);
-        }
+    for (const std::string& file : ListLoggerDataFiles(loggerRoot).files) {
+        ++scope.files;
+        scope.bytes += FileSize(file);
     }
     return scope;
 }

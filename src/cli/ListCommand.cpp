@@ -13,7 +13,6 @@
 #include "base/UserTexts.h"
 #include "convert/CopyName.h"
 #include "logger/LoggerDataFiles.h"
-#include "logger/LoggerDrive.h"
 #include "recording/OutputNames.h"
 #include "recording/RecordingSummary.h"
 #include "recording/SummarizeEach.h"
@@ -136,10 +135,8 @@ int RunList(const Arguments& arguments) {
 
     RecordingList list;
     if (paths.empty()) {
-        LoggerDrive drive(MakeLoggerDriveTable(loggerRoot));
-        drive.Locate();
-        if (!drive.m_found) {
-            PrintDiagnostic(kLoggerNotFoundMessage);
+        const std::optional<std::string> root = LocateLoggerOrReport(loggerRoot);
+        if (!root) {
             // A script reading the JSON learns why the list is empty.
             if (json)
                 std::printf(
@@ -147,7 +144,7 @@ int RunList(const Arguments& arguments) {
                     JsonText({{"recordings", Json::array()}, {"error", kLoggerNotFoundMessage}}).c_str());
             return kExitFailed;
         }
-        list = ListLoggerDataFiles(drive.m_rootPath);
+        list = ListLoggerDataFiles(*root);
     } else {
         list = FindRecordings(paths);
     }

@@ -3,8 +3,6 @@
 #include "Commands.h"
 #include "Diagnostics.h"
 #include "LoggerRootOption.h"
-#include "base/UserTexts.h"
-#include "logger/LoggerDrive.h"
 
 #include <cstdio>
 
@@ -24,13 +22,10 @@ int RunLocate(const Arguments& arguments) {
     if (!LoggerRootIsUsable(parser, loggerRoot))
         return kExitUsage;
 
-    LoggerDrive drive(MakeLoggerDriveTable(loggerRoot));
-    drive.Locate();
-    if (!drive.m_found) {
-        PrintDiagnostic(kLoggerNotFoundMessage);
+    const std::optional<std::string> root = LocateLoggerOrReport(loggerRoot);
+    if (!root)
         return kExitFailed;
-    }
-    std::printf("%s\n", drive.m_rootPath.c_str());
+    std::printf("%s\n", root->c_str());
     return kExitOk;
 }
 

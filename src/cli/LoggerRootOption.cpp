@@ -20,13 +20,27 @@ bool LoggerRootIsUsable(const OptionParser& parser, const std::optional<std::str
     return true;
 }
 
-bool DestinationIsOnLogger(const std::optional<std::string>& loggerRoot, const std::string& destination) {
-    LoggerDrive drive(MakeLoggerDriveTable(loggerRoot));
+std::optional<std::string> FindLoggerRoot(const std::optional<std::string>& folder) {
+    LoggerDrive drive(MakeLoggerDriveTable(folder));
     drive.Locate();
-    if (!drive.m_found || !LiesOnLoggerDrive(destination, drive.m_rootPath))
+    if (!drive.m_found)
+        return std::nullopt;
+    return drive.m_rootPath;
+}
+
+std::optional<std::string> LocateLoggerOrReport(const std::optional<std::string>& folder) {
+    std::optional<std::string> root = FindLoggerRoot(folder);
+    if (!root)
+        PrintDiagnostic(kLoggerNotFoundMessage);
+    return root;
+}
+
+bool DestinationIsOnLogger(const std::optional<std::string>& loggerRoot, const std::string& destination) {
+    const std::optional<std::string> root = FindLoggerRoot(loggerRoot);
+    if (!root || !LiesOnLoggerDrive(destination, *root))
         return false;
     PrintDiagnostic(kDestinationOnLoggerMessage);
-    PrintDiagnostic("'" + destination + "' lies on the logger's drive '" + drive.m_rootPath + "'");
+    PrintDiagnostic("'" + destination + "' lies on the logger's drive '" + *root + "'");
     return true;
 }
 

@@ -52,27 +52,14 @@ bool ParseWholeNumber(const std::string& value, std::uint64_t& number, std::stri
 
 } // namespace
 
-OptionParser& OptionParser::Number(std::string_view name, std::string_view valueName, std::uint64_t& target,
-                                   std::string_view help) {
+OptionParser& OptionParser::AddNumber(std::string_view name, std::string_view valueName,
+                                      std::function<void(std::uint64_t)> set, std::string_view help) {
     m_options.push_back({std::string(name), std::string(valueName), std::string(help),
-                         [&target](const std::string& value, std::string& reason) {
+                         [set = std::move(set)](const std::string& value, std::string& reason) {
                              std::uint64_t number = 0;
                              if (!ParseWholeNumber(value, number, reason))
                                  return false;
-                             target = number;
-                             return true;
-                         }});
-    return *this;
-}
-
-OptionParser& OptionParser::Number(std::string_view name, std::string_view valueName,
-                                   std::optional<std::uint64_t>& target, std::string_view help) {
-    m_options.push_back({std::string(name), std::string(valueName), std::string(help),
-                         [&target](const std::string& value, std::string& reason) {
-                             std::uint64_t number = 0;
-                             if (!ParseWholeNumber(value, number, reason))
-                                 return false;
-                             target = number;
+                             set(number);
                              return true;
                          }});
     return *this;

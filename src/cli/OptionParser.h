@@ -6,6 +6,7 @@
 
 #include "Commands.h"
 
+#include <concepts>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -29,12 +30,15 @@ class OptionParser {
                         std::string_view help);
     OptionParser& Value(std::string_view name, std::string_view valueName, std::optional<std::string>& target,
                         std::string_view help);
-    // --NAME N, N a whole number from 0 up.
-    OptionParser& Number(std::string_view name, std::string_view valueName, std::uint64_t& target,
-                         std::string_view help);
-    // The same, left empty when the option is not given.
-    OptionParser& Number(std::string_view name, std::string_view valueName,
-                         std::optional<std::uint64_t>& target, std::string_view help);
+    // --NAME N, N a whole number from 0 up. An optional target is left empty
+    // when the option is not given.
+    template <typename Target>
+    requires std::same_as<Target, std::uint64_t> || std::same_as<Target, std::optional<std::uint64_t>>
+        OptionParser& Number(std::string_view name, std::string_view valueName, Target& target,
+                             std::string_view help) {
+        return AddNumber(
+            name, valueName, [&target](std::uint64_t number) { target = number; }, help);
+    }
     // A one-letter name ("-j") for the option declared last.
     OptionParser& Short(std::string_view name);
     // Text shown after the options in --help: exit statuses, examples.
@@ -54,6 +58,9 @@ class OptionParser {
     const std::string& Command() const { return m_command; }
 
   private:
+    OptionParser& AddNumber(std::string_view name, std::string_view valueName,
+                            std::function<void(std::uint64_t)> set, std::string_view help);
+
     struct Option {
         std::string name;      // with its dashes: "--to"
         std::string valueName; // empty for a flag

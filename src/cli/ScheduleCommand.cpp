@@ -7,7 +7,6 @@
 #include "OptionParser.h"
 #include "base/UserTexts.h"
 #include "io/SmallFileWrite.h"
-#include "logger/LoggerDrive.h"
 #include "logger/ScheduleFile.h"
 
 #include <algorithm>
@@ -97,7 +96,7 @@ std::optional<ScheduleSettings> ReadScheduleOrReport(const std::string& path) {
         PrintDiagnostic("'" + path + "' is shorter than a schedule file (105 bytes)");
         break;
     case ScheduleReadOutcome::NotScheduleFile:
-        PrintDiagnostic("Invalid file!");
+        PrintDiagnostic(kInvalidScheduleFileMessage);
         PrintDiagnostic("'" + path + "' does not begin with DRKS: not a schedule file");
         break;
     }
@@ -153,13 +152,10 @@ int RunScheduleWrite(const Arguments& arguments) {
     const std::optional<ScheduleSettings> settings = ReadScheduleOrReport(operands[1]);
     if (!settings)
         return kExitFailed;
-    LoggerDrive drive(MakeLoggerDriveTable(loggerRoot));
-    drive.Locate();
-    if (!drive.m_found) {
-        PrintDiagnostic(kLoggerNotFoundMessage);
+    const std::optional<std::string> root = LocateLoggerOrReport(loggerRoot);
+    if (!root)
         return kExitFailed;
-    }
-    const std::string target = ScheduleFilePath(drive.m_rootPath, ScheduleFileName(*slot));
+    const std::string target = ScheduleFilePath(*root, ScheduleFileName(*slot));
     const SmallFileWriteResult written = WriteScheduleFile(target, *settings);
     if (written.outcome != SmallFileWrite::Written) {
         PrintDiagnostic(written.outcome == SmallFileWrite::WriteFailed ? kSaveDataErrorMessage

@@ -1,12 +1,11 @@
 #include "AppIcon.h"
 
+#include "IconSet.h"
+
 namespace kelsit::gui {
 
 QIcon AppIcon() {
-    QIcon icon;
-    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/kelsit/icons/kelsit-%1.png").arg(size), QSize(size, size));
-    return icon;
+    return IconSet(QStringLiteral("kelsit"));
 }
 
 } // namespace kelsit::gui

@@ -3,6 +3,8 @@
 // It names the settings store's application key and captions the framework-style
 // message boxes.
 
+#include "base/UserTexts.h"
+
 #include <QString>
 
 namespace kelsit::gui {
@@ -10,6 +12,6 @@ namespace kelsit::gui {
 QString ApplicationName();
 
 // The company key under which the settings store keeps the application's sections.
-inline constexpr const char* kCompanyKey = "Drovane Data Ltd.";
+using kelsit::kCompanyKey;
 
 } // namespace kelsit::gui

@@ -1,6 +1,7 @@
 #include "CcalibrateDlg.h"
 
 #include "AppIcon.h"
+#include "DataExchange.h"
 #include "Prompts.h"
 #include "base/UserTexts.h"
 #include "io/Console.h"
@@ -12,10 +13,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-
-#include <cctype>
-#include <limits>
-#include <optional>
 
 namespace kelsit::gui {
 namespace {
@@ -41,33 +38,6 @@ constexpr TypeButton kTypeButtons[] = {
     {CcalibrateDlg::kRange150VDc, "150V Range DC Calibration", 7, 103, 102, 10},
     {CcalibrateDlg::kAllRanges, "All Ranges (Internal DC Cal Source)", 7, 121, 129, 10},
 };
-
-// A decimal integer at the start of text: leading blanks and a sign accepted,
-// anything after the digits ignored. Values beyond 32 bits saturate, so they
-// fail the range check rather than wrap into it.
-std::optional<std::int32_t> LeadingInteger(const QString& text) {
-    QByteArray bytes = text.toLocal8Bit();
-    const char* p = bytes.constData();
-    while (*p != '\0' && std::isspace(static_cast<unsigned char>(*p)))
-        ++p;
-    bool negative = false;
-    if (*p == '+' || *p == '-')
-        negative = *p++ == '-';
-    if (!std::isdigit(static_cast<unsigned char>(*p)))
-        return std::nullopt;
-    long long value = 0;
-    for (; std::isdigit(static_cast<unsigned char>(*p)); ++p) {
-        if (value <= std::numeric_limits<std::int32_t>::max())
-            value = value * 10 + (*p - '0');
-    }
-    if (negative)
-        value = -value;
-    if (value > std::numeric_limits<std::int32_t>::max())
-        return std::numeric_limits<std::int32_t>::max();
-    if (value < std::numeric_limits<std::int32_t>::min())
-        return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(value);
-}
 
 } // namespace
 
@@ -105,36 +75,11 @@ void CcalibrateDlg::OnInitDialog() {
 }
 
 bool CcalibrateDlg::DoDataExchange(bool save) {
-    if (save) {
-        std::optional<std::int32_t> voltage = LeadingInteger(m_voltageEdit->text());
-        if (!voltage) {
-            FailVoltage(QStringLiteral("Enter an integer."));
-            return false;
-        }
-        m_voltage = *voltage;
-        if (m_voltage < kMinVoltage || m_voltage > kMaxVoltage) {
-            FailVoltage(
-                QStringLiteral("Enter an integer between %1 and %2.").arg(kMinVoltage).arg(kMaxVoltage));
-            return false;
-        }
-        m_acCalibration = m_acCheck->isChecked();
-        m_calibrationType = m_types->checkedId(); // -1 when none is checked
-    } else {
-        m_voltageEdit->setText(QString::number(m_voltage));
-        m_acCheck->setChecked(m_acCalibration);
-        // An exclusive group cannot clear its checked button.
-        m_types->setExclusive(false);
-        for (QAbstractButton* button : m_types->buttons())
-            button->setChecked(m_types->id(button) == m_calibrationType);
-        m_types->setExclusive(true);
-    }
+    if (!ExchangeNumber(prompts(), this, save, m_voltageEdit, m_voltage, kMinVoltage, kMaxVoltage))
+        return false;
+    ExchangeCheck(m_acCheck, save, m_acCalibration);
+    ExchangeRadio(m_types, save, m_calibrationType);
     return true;
-}
-
-void CcalibrateDlg::FailVoltage(const QString& message) {
-    prompts().ShowFrameworkMessage(this, message);
-    m_voltageEdit->setFocus();
-    m_voltageEdit->selectAll();
 }
 
 void CcalibrateDlg::OnSaveCalibrationFile() {

@@ -58,9 +58,6 @@ class CcalibrateDlg : public DialogBase {
     bool DoDataExchange(bool save) override;
 
   private:
-    // Shows a validation message, then puts the focus on the voltage with its text selected.
-    void FailVoltage(const QString& message);
-
     QButtonGroup* m_types;
 };
 

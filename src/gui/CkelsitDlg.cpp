@@ -1,6 +1,7 @@
 #include "CkelsitDlg.h"
 
 #include "AppIcon.h"
+#include "DataExchange.h"
 #include "Prompts.h"
 #include "base/UserTexts.h"
 #include "io/Console.h"
@@ -60,22 +61,6 @@ std::int64_t CountOfTimeOfDay(QTime time) {
     return time.msecsSinceStartOfDay() / 1000;
 }
 
-// Blanks around one or more decimal digits; larger values than any range
-// saturate, so they are reported as out of range rather than as not a number.
-std::optional<std::uint64_t> ParseUnsigned(const QString& text) {
-    const QString digits = text.trimmed();
-    if (digits.isEmpty())
-        return std::nullopt;
-    constexpr std::uint64_t kCap = std::numeric_limits<std::uint32_t>::max() + std::uint64_t{1};
-    std::uint64_t value = 0;
-    for (QChar c : digits) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return std::nullopt;
-        value = std::min(kCap, value * 10 + static_cast<std::uint64_t>(c.unicode() - '0'));
-    }
-    return value;
-}
-
 void ExchangeDate(QCalendarWidget* calendar, bool save, std::int64_t& value) {
     if (save) {
         // The calendar carries only a date; the member keeps its time of day.
@@ -90,38 +75,6 @@ void ExchangeTimeOfDay(QTimeEdit* picker, bool save, std::int64_t& value) {
         value = JoinDateAndTime(value, CountOfTimeOfDay(picker->time()));
     else
         picker->setTime(TimeOfDayOfCount(value));
-}
-
-void ExchangeCheck(QCheckBox* box, bool save, bool& value) {
-    if (save)
-        value = box->isChecked();
-    else
-        box->setChecked(value);
-}
-
-void ExchangeText(QLineEdit* field, bool save, std::string& value) {
-    const QString shown = QString::fromLocal8Bit(QByteArray::fromStdString(value));
-    if (save) {
-        // A note from a file may hold bytes the locale cannot show; while the
-        // text stays as shown they are kept as they are, not re-encoded.
-        if (field->text() != shown)
-            value = field->text().toLocal8Bit().toStdString();
-    } else {
-        field->setText(shown);
-        field->setCursorPosition(0);
-    }
-}
-
-void ExchangeRadio(QButtonGroup* group, bool save, int& value) {
-    if (save) {
-        value = group->checkedId(); // -1 when none is on
-        return;
-    }
-    // An exclusive group refuses to turn its last button off.
-    group->setExclusive(false);
-    for (QAbstractButton* button : group->buttons())
-        button->setChecked(group->id(button) == value);
-    group->setExclusive(true);
 }
 
 QString PathText(const std::string& path) {
@@ -258,46 +211,24 @@ bool CkelsitDlg::DoDataExchange(bool save) {
     ExchangeDate(m_startCalendar, save, m_startDate);
     ExchangeDate(m_endCalendar, save, m_endDate);
     ExchangeTimeOfDay(m_endTimePicker, save, m_endTime);
-    if (!ExchangeNumber(save, m_cycleTime, s.cycleTimeMs, 0, 60000) ||
-        !ExchangeNumber(save, m_offTime, s.offTimeMs, 0, 60000))
+    if (!ExchangeNumber(prompts(), this, save, m_cycleTime, s.cycleTimeMs, 0, 60000) ||
+        !ExchangeNumber(prompts(), this, save, m_offTime, s.offTimeMs, 0, 60000))
         return false;
     ExchangeCheck(m_daily, save, s.daily);
     ExchangeCheck(m_scheduleEnabled, save, s.scheduleEnabled);
     ExchangeCheck(m_dataloggerEnabled, save, s.dataloggerEnabled);
-    if (!ExchangeNumber(save, m_stationSeries, s.stationSeriesNumber, 0, 9999999) ||
-        !ExchangeNumber(save, m_chainage, s.chainageMeters, 0, 999999) ||
-        !ExchangeNumber(save, m_onOffset, s.onOffsetMs, 0, 60000) ||
-        !ExchangeNumber(save, m_offOffset, s.offOffsetMs, 0, 60000))
+    if (!ExchangeNumber(prompts(), this, save, m_stationSeries, s.stationSeriesNumber, 0, 9999999) ||
+        !ExchangeNumber(prompts(), this, save, m_chainage, s.chainageMeters, 0, 999999) ||
+        !ExchangeNumber(prompts(), this, save, m_onOffset, s.onOffsetMs, 0, 60000) ||
+        !ExchangeNumber(prompts(), this, save, m_offOffset, s.offOffsetMs, 0, 60000))
         return false;
     ExchangeText(m_notes, save, s.notes);
-    if (!ExchangeNumber(save, m_fastAcquisition, s.fastAcquisitionMinutes, 0, 65535))
+    if (!ExchangeNumber(prompts(), this, save, m_fastAcquisition, s.fastAcquisitionMinutes, 0, 65535))
         return false;
     ExchangeRadio(m_meterRangeGroup, save, s.meterRange);
     ExchangeCheck(m_digitalFilter, save, s.digitalFilterEnabled);
     ExchangeCheck(m_bluetooth, save, s.bluetoothEnabled);
     ExchangeCheck(m_cycleStartsWithOn, save, s.cycleStartsWithOnTime);
-    return true;
-}
-
-bool CkelsitDlg::ExchangeNumber(bool save, QLineEdit* field, std::uint32_t& value, std::uint32_t low,
-                                std::uint32_t high) {
-    if (!save) {
-        field->setText(QString::number(value));
-        return true;
-    }
-    QString problem;
-    const std::optional<std::uint64_t> number = ParseUnsigned(field->text());
-    if (!number)
-        problem = QStringLiteral("Enter a positive integer.");
-    else if (*number < low || *number > high)
-        problem = QStringLiteral("Enter an integer between %1 and %2.").arg(low).arg(high);
-    if (!problem.isEmpty()) {
-        prompts().ShowFrameworkMessage(this, problem);
-        field->setFocus();
-        field->selectAll();
-        return false;
-    }
-    value = static_cast<std::uint32_t>(*number);
     return true;
 }
 
@@ -339,7 +270,7 @@ void CkelsitDlg::OnOpenFile() {
         ShowError(QString::fromUtf8(kScheduleReadErrorMessage));
         break;
     case ScheduleReadOutcome::NotScheduleFile:
-        ShowError(QStringLiteral("Invalid file!"));
+        ShowError(QString::fromUtf8(kInvalidScheduleFileMessage));
         break;
     }
 }

@@ -88,8 +88,6 @@ class CkelsitDlg : public DialogBase {
 
   private:
     void BuildControls();
-    bool ExchangeNumber(bool save, QLineEdit* field, std::uint32_t& value, std::uint32_t low,
-                        std::uint32_t high);
     void ShowError(const QString& text);
 
     QTimeEdit* m_startTimePicker = nullptr;

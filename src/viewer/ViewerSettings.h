@@ -4,6 +4,7 @@
 // shown and the tidy CSV tables' style. Under the utility's company key, in a file of its own
 // (~/.config/Drovane Data Ltd./kelsit-viewer.conf), apart from the utility's.
 
+#include "base/UserTexts.h"
 #include "survey/Finding.h"
 
 #include <QByteArray>
@@ -23,7 +24,7 @@ struct CsvStyle {
 CsvStyle UsableCsvStyle(CsvStyle style);
 
 // The settings file's folder and name, and the program's organisation and name.
-inline const QString kViewerOrganization = QStringLiteral("Drovane Data Ltd.");
+inline const QString kViewerOrganization = QString::fromUtf8(kCompanyKey);
 inline const QString kViewerName = QStringLiteral("kelsit-viewer");
 
 class ViewerSettings {

@@ -491,31 +491,22 @@ void ViewerWindow::ExtractSelected() {
     // The copies go where the list looks for stored copies from now on.
     m_destination = QDir(*folder).absolutePath();
     m_settings.SetLastFolder(QStringLiteral("StoredCopies"), m_destination);
-    bool fromLogger = false;
+    SelectionSources sources;
     for (const QString& path : paths) {
         request.sources.push_back(QFile::encodeName(path).toStdString());
         const std::optional<int> row = m_model->RowOf(path);
-        fromLogger = fromLogger || (row && m_model->Entry(*row).source == RecordingSource::Logger);
+        const bool fromLogger = row && m_model->Entry(*row).source == RecordingSource::Logger;
+        ++(fromLogger ? sources.fromLogger : sources.elsewhere);
     }
-    // Only the logger's own files are ever deleted; copies and opened files stay.
-    if (fromLogger)
-        request.deleteSources = m_prompts.Confirm(
+    if (OffersSourceDeletion(sources)) {
+        const bool confirmed = m_prompts.Confirm(
             this, tr("Extract Selected"),
             tr("Delete each recording from the logger once its copy is stored in %1?").arg(*folder));
-    if (request.deleteSources) {
-        std::vector<std::string> kept;
-        for (const QString& path : paths) {
-            const std::optional<int> row = m_model->RowOf(path);
-            if (!row || m_model->Entry(*row).source != RecordingSource::Logger)
-                kept.push_back(QFile::encodeName(path).toStdString());
-        }
-        if (!kept.empty()) {
-            // Two runs would be needed; keep it simple and safe: delete nothing.
-            request.deleteSources = false;
+        request.deleteSources = DeletesSources(sources, confirmed);
+        if (confirmed && !request.deleteSources)
             m_prompts.Inform(
                 this, tr("Extract Selected"),
                 tr("The selection holds files that are not on the logger, so no file is deleted."));
-        }
     }
     m_extraction = m_makeExtraction();
     if (m_extraction->Start(request) != SelectionStart::Started) {

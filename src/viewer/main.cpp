@@ -2,6 +2,7 @@
 // recording's potentials over time into a picture (--plot) or writes the PDF
 // survey report of recordings (--report).
 
+#include "IconSet.h"
 #include "PlotExport.h"
 #include "PlotWidget.h"
 #include "RecordingLoader.h"
@@ -17,7 +18,6 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QIcon>
 
 #include <cstdio>
 #include <cstdlib>
@@ -40,14 +40,6 @@ bool AnswerHelpOrVersion(const ViewerCommandLine& options) {
     else if (options.version)
         std::printf("kelsit-viewer %s\n", KELSIT_VERSION);
     return options.help || options.version;
-}
-
-QIcon ViewerIcon() {
-    QIcon icon;
-    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/kelsit-viewer/icons/kelsit-viewer-%1.png").arg(size),
-                     QSize(size, size));
-    return icon;
 }
 
 int PlotToPicture(const ViewerCommandLine& options) {
@@ -107,7 +99,7 @@ int main(int argc, char** argv) {
     KeepNumbersInCLocale();               // Qt has just set LC_NUMERIC from the environment
     QApplication::setOrganizationName(kViewerOrganization);
     QApplication::setApplicationName(kViewerName);
-    QApplication::setWindowIcon(ViewerIcon());
+    QApplication::setWindowIcon(IconSet(QStringLiteral("kelsit-viewer")));
     const ViewerCommandLine& options = early;
     if (!options.plotFile.empty())
         return PlotToPicture(options);

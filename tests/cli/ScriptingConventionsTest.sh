@@ -103,6 +103,15 @@ check "no file_escaped for UTF-8" "False" \
 out="$("$cli" list --json 2>/dev/null)"
 check "no logger: JSON with the reason" "1 [] Could not find RKM1 attached to system!" \
     "$? $($py -c 'import json,sys; d=json.loads(sys.argv[1]); print(d["recordings"], d["error"])' "$out")"
+# Every command that needs the logger says the same when none is attached.
+{ printf 'DRKS'; head -c 101 /dev/zero; } >"$work/blank-schedule.bin"
+for command in "locate" "list" "check" "extract --to $work/out" "calibrate --all-ranges" \
+    "schedule write 1 $work/blank-schedule.bin"; do
+    # shellcheck disable=SC2086 # the words of the command line
+    err="$("$cli" $command 2>&1 >"$work/stdout")"
+    check "$command without a logger" "1 kelsit-cli: Could not find RKM1 attached to system!" "$? $err"
+    check "$command without a logger prints nothing" "" "$(cat "$work/stdout")"
+done
 out="$("$cli" info --json "$work/cut.rkm" 2>/dev/null)"
 check "info --json" "1 damaged -9 42 1500" \
     "$? $($py -c 'import json,sys; d=json.loads(sys.argv[1]); print(d["state"], d["damage"]["code"], d["header"]["Station Series"], d["header"]["Chainage(m)"])' "$out")"

@@ -52,6 +52,10 @@ class MainSelectTest : public QObject {
         QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
         QCOMPARE(dialog.windowTitle(), dialog.m_title);
         QVERIFY(!dialog.windowIcon().isNull());
+        // Every rendered size is in the resources under the name the icon asks for.
+        QCOMPARE(dialog.windowIcon().availableSizes(),
+                 QList<QSize>({QSize(16, 16), QSize(22, 22), QSize(24, 24), QSize(32, 32), QSize(48, 48),
+                               QSize(64, 64), QSize(128, 128), QSize(256, 256)}));
 
         QVERIFY(LaidOut(&dialog, {
                                      {1, "Exit Application", units.Rect(7, 60, 209, 14)},

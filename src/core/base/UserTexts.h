@@ -6,10 +6,16 @@ namespace kelsit {
 inline constexpr const char* kLoggerNotFoundMessage = "Could not find RKM1 attached to system!";
 inline constexpr const char* kDestinationOnLoggerMessage = "Can't extract files back to RKM1!";
 inline constexpr const char* kScheduleReadErrorMessage = "Error reading file!";
+// A file read as a schedule that does not begin with one.
+inline constexpr const char* kInvalidScheduleFileMessage = "Invalid file!";
 // A schedule or calibration file that cannot be opened, and one not written whole.
 inline constexpr const char* kSaveFileErrorMessage = "Error saving file!";
 inline constexpr const char* kSaveDataErrorMessage = "Error saving data to file!";
 inline constexpr const char* kCalibrationSavedMessage =
     "Calibration file saved successfully.  Unplug RKM1 USB connection to initiate calibration.";
+
+// The company key both desktop programs keep their settings under
+// (~/.config/Drovane Data Ltd./).
+inline constexpr const char* kCompanyKey = "Drovane Data Ltd.";
 
 } // namespace kelsit

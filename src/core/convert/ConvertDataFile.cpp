@@ -14,6 +14,7 @@
 #include "io/OutputFile.h"
 #include "recording/DataFileReader.h"
 #include "recording/OutputNames.h"
+#include "recording/RecordDispatch.h"
 
 #include <cstdio>
 #include <cstring>
@@ -208,62 +209,52 @@ ConversionResult Conversion::CreateOutputs() {
 ConversionResult Conversion::ReadRecords() {
     if (m_pairer.IsOpen())
         m_compositeThread.emplace(m_pairer);
-    for (;;) {
-        std::uint8_t type = 0;
-        const TypeByteResult next = m_reader.ReadTypeByte(type);
-        if (next == TypeByteResult::EndOfFile)
-            return kConversionOk;
-        if (next == TypeByteResult::ReadError) {
-            ConsolePrint("Error reading copy.\r\n");
-            return Fail(kReadCopyFailed);
+    // Each record becomes its CSV line; a failed write ends the records.
+    struct Lines {
+        Conversion& c;
+        bool BeforeRecord() { return true; }
+        bool OnWavePoint(const WavePointRecord& point) {
+            AppendWavePointLine(c.m_wav, c.m_wavTimes, point);
+            return !c.m_wav.Failed();
         }
-        switch (static_cast<RecordType>(type)) {
-        case RecordType::Header:
-            ConsolePrint("Second header record encountered.\r\n");
-            return Fail(kSecondHeader);
-        case RecordType::WavePoint: {
-            WavePointRecord point;
-            if (!m_reader.ReadWavePoint(point)) {
-                ConsolePrint("Error reading datapoint.\r\n");
-                return Fail(kShortWavePoint);
+        bool OnDataPoint(const DataPointRecord& point) {
+            AppendDataPointLine(c.m_rkm, c.m_rkmTimes, point);
+            if (c.m_rkm.Failed())
+                return false;
+            if (c.m_compositeThread) {
+                c.m_compositeThread->Feed(point);
+                return !c.m_compositeThread->Failed();
             }
-            AppendWavePointLine(m_wav, m_wavTimes, point);
-            if (m_wav.Failed())
-                return FailedWrite();
-            break;
+            return true;
         }
-        case RecordType::DataPoint: {
-            DataPointRecord point;
-            if (!m_reader.ReadDataPoint(point)) {
-                ConsolePrint("Error reading datapoint.\r\n");
-                return Fail(kShortDataPoint);
-            }
-            AppendDataPointLine(m_rkm, m_rkmTimes, point);
-            if (m_rkm.Failed())
-                return FailedWrite();
-            if (m_compositeThread) {
-                m_compositeThread->Feed(point);
-                if (m_compositeThread->Failed())
-                    return FailedWrite();
-            }
-            break;
+        bool OnGpsPoint(const GpsPointRecord& point) {
+            AppendGpsPointLine(c.m_gps, c.m_gpsTimes, point);
+            return !c.m_gps.Failed();
         }
-        case RecordType::GpsPoint: {
-            GpsPointRecord point;
-            if (!m_reader.ReadGpsPoint(point)) {
-                ConsolePrint("Error reading datapoint.\r\n");
-                return Fail(kShortGpsPoint);
-            }
-            AppendGpsPointLine(m_gps, m_gpsTimes, point);
-            if (m_gps.Failed())
-                return FailedWrite();
-            break;
-        }
-        default:
-            ConsolePrintf("Unknown record type encountered: %u\r\n", unsigned{type});
-            return Fail(kUnknownRecordType);
-        }
+    } lines{*this};
+    std::uint8_t type = 0;
+    const RecordsEnd end = DispatchRecords(m_reader, lines, type);
+    switch (end) {
+    case RecordsEnd::EndOfFile:
+        return kConversionOk;
+    case RecordsEnd::ByHandler:
+        return FailedWrite();
+    case RecordsEnd::ReadError:
+        ConsolePrint("Error reading copy.\r\n");
+        break;
+    case RecordsEnd::SecondHeader:
+        ConsolePrint("Second header record encountered.\r\n");
+        break;
+    case RecordsEnd::ShortWavePoint:
+    case RecordsEnd::ShortDataPoint:
+    case RecordsEnd::ShortGpsPoint:
+        ConsolePrint("Error reading datapoint.\r\n");
+        break;
+    case RecordsEnd::UnknownType:
+        ConsolePrintf("Unknown record type encountered: %u\r\n", unsigned{type});
+        break;
     }
+    return Fail(RecordsEndResult(end));
 }
 
 bool Conversion::CloseAll() {

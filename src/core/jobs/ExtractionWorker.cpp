@@ -3,7 +3,7 @@
 #include "base/FormatText.h"
 #include "io/Console.h"
 #include "io/DestinationLock.h"
-#include "io/DirectorySearch.h"
+#include "jobs/StoreWithRetries.h"
 #include "logger/LoggerDataFiles.h"
 
 #include <cerrno>
@@ -13,14 +13,12 @@
 #include <pthread.h>
 #include <strings.h>
 #include <sys/resource.h>
-#include <thread>
 #include <unistd.h>
 
 namespace kelsit {
 namespace {
 
 constexpr size_t kWorkerStackSize = 131072;
-constexpr int kAttempts = 3;
 
 // Two nice steps up, like a "highest" thread priority; without the privilege
 // to raise it the thread simply runs at the normal priority.
@@ -211,56 +209,33 @@ void ExtractionWorker::RunExtraction() {
 }
 
 int ExtractionWorker::ExtractFolders(int convert, const std::string& destination) {
-    DirectorySearch search(m_sourceRoot + kDataFolderPattern);
-    DirectoryEntry entry;
-    if (!search.Next(entry)) {
-        if (search.Failed())
-            return FailUnreadableFolder(m_sourceRoot);
+    LoggerWalkVisitor visitor;
+    visitor.file = [&](const std::string& filePath) {
+        return ExtractFile(convert, filePath, destination) == 0 ? WalkStep::End : WalkStep::Continue;
+    };
+    visitor.folderDone = [this](const std::string& folderPath, const std::string& name) {
+        // Only an emptied folder goes; a folder with anything left in it stays.
+        if (!IsLoggerOwnFolder(name) && ::rmdir(folderPath.c_str()) == 0)
+            m_sourceChanged = true;
+    };
+    visitor.unreadable = [this](const std::string& folderPath) {
+        FailUnreadableFolder(folderPath);
+        return WalkStep::End;
+    };
+    visitor.stopRequested = [this] {
+        if (!m_stopEvent.IsSet())
+            return false;
+        m_stopSeen = true;
+        return true;
+    };
+    switch (WalkLoggerData(m_sourceRoot, visitor)) {
+    case LoggerWalkEnd::Ended:
+        return 0;
+    case LoggerWalkEnd::NoFolders:
         ConsolePrintf("No directories found!\r\n");
         return 1;
-    }
-    for (;;) {
-        if (entry.isDirectory) {
-            std::string folderPath = m_sourceRoot + entry.name;
-            if (ExtractFolder(convert, folderPath, destination) == 0)
-                return 0;
-            // Only an emptied folder goes; a folder with anything left in it stays.
-            if (!IsLoggerOwnFolder(entry.name) && ::rmdir(folderPath.c_str()) == 0)
-                m_sourceChanged = true;
-        }
-        if (!search.Next(entry)) {
-            if (search.Failed())
-                return FailUnreadableFolder(m_sourceRoot);
-            break;
-        }
-        if (m_stopEvent.IsSet()) {
-            m_stopSeen = true;
-            break;
-        }
-    }
-    return 1;
-}
-
-int ExtractionWorker::ExtractFolder(int convert, const std::string& folderPath,
-                                    const std::string& destination) {
-    DirectorySearch search(folderPath + "/" + kDataFilePattern);
-    DirectoryEntry entry;
-    if (!search.Next(entry))
-        return search.Failed() ? FailUnreadableFolder(folderPath) : 1;
-    for (;;) {
-        if (!entry.isDirectory) {
-            if (ExtractFile(convert, folderPath + "/" + entry.name, destination) == 0)
-                return 0;
-        }
-        if (!search.Next(entry)) {
-            if (search.Failed())
-                return FailUnreadableFolder(folderPath);
-            break;
-        }
-        if (m_stopEvent.IsSet()) {
-            m_stopSeen = true;
-            break;
-        }
+    case LoggerWalkEnd::Walked:
+        break;
     }
     return 1;
 }
@@ -268,28 +243,28 @@ int ExtractionWorker::ExtractFolder(int convert, const std::string& folderPath,
 int ExtractionWorker::ExtractFile(int convert, const std::string& filePath, const std::string& destination) {
     ConsolePrintf("File: %s\r\n", filePath.c_str());
     SetCurrentFile(filePath);
-    std::optional<SourceSnapshot> copied = TakeSourceSnapshot(filePath);
+    const std::optional<SourceSnapshot> copied = TakeSourceSnapshot(filePath);
     // What a logger leaves when it loses power while recording: nothing to
     // keep, but no reason to fail every run on it either.
     if (copied && copied->regular && copied->size == 0) {
         ConsolePrintf("Empty data file skipped, left on the logger: %s\r\n", filePath.c_str());
         return 1;
     }
-    ConversionResult rc = 0;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        if (attempt > 0)
-            copied = TakeSourceSnapshot(filePath);
-        m_fileBytesCopied.store(0, std::memory_order_relaxed);
-        rc = m_converter(filePath, destination, convert,
-                         m_nameStamps ? m_nameStamps->Zone() : NameStampZone::Local, &m_fileBytesCopied);
-        if (rc == 0) {
-            // Zero means the copy is complete and durable, so the logger's copy may go.
-            if (m_deleteSource.load())
-                DeleteSource(filePath, copied);
-            return 1;
-        }
-        std::this_thread::sleep_for(m_retryPause);
+    const StoreAttempts stored = StoreWithRetries(
+        filePath,
+        [&] {
+            m_fileBytesCopied.store(0, std::memory_order_relaxed);
+            return m_converter(filePath, destination, convert,
+                               m_nameStamps ? m_nameStamps->Zone() : NameStampZone::Local,
+                               &m_fileBytesCopied);
+        },
+        PauseUnlessStopped(m_stopEvent, m_retryPause));
+    if (stored.stored) {
+        if (m_deleteSource.load())
+            DeleteSource(filePath, stored.copied);
+        return 1;
     }
+    const ConversionResult rc = stored.lastResult;
     Fail(rc, FormatText("Failed to copy file %s(%li)!", filePath.c_str(), static_cast<long>(rc)));
     return 0;
 }

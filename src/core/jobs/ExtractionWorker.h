@@ -102,7 +102,6 @@ class ExtractionWorker : public std::enable_shared_from_this<ExtractionWorker> {
 
     void RunExtraction();
     int ExtractFolders(int convert, const std::string& destination);
-    int ExtractFolder(int convert, const std::string& folderPath, const std::string& destination);
     int ExtractFile(int convert, const std::string& filePath, const std::string& destination);
     // A folder listing failed (the drive went away): ends the run as failed.
     int FailUnreadableFolder(const std::string& folderPath);

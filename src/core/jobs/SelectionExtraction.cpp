@@ -1,4 +1,5 @@
 #include "jobs/SelectionExtraction.h"
+#include "jobs/StoreWithRetries.h"
 #include "logger/LoggerPaths.h"
 #include "logger/SourceDeletion.h"
 
@@ -9,14 +10,20 @@
 namespace kelsit {
 namespace {
 
-constexpr int kAttempts = 3;
-
 std::uint64_t SizeOf(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
 }
 
 } // namespace
+
+bool OffersSourceDeletion(const SelectionSources& sources) {
+    return sources.fromLogger > 0;
+}
+
+bool DeletesSources(const SelectionSources& sources, bool confirmed) {
+    return confirmed && OffersSourceDeletion(sources) && sources.elsewhere == 0;
+}
 
 bool DestinationOnLogger(const SelectionRequest& request) {
     return !request.loggerRoot.empty() && LiesOnLoggerDrive(request.destination, request.loggerRoot);
@@ -50,7 +57,7 @@ SelectionStart SelectionExtraction::Start(SelectionRequest request) {
     if (m_thread.joinable())
         m_thread.join();
     m_request = std::move(request);
-    m_stop = false;
+    m_stopEvent.Reset();
     m_progress = {};
     m_progress.fileCount = m_request.sources.size();
     m_results.clear();
@@ -65,9 +72,7 @@ SelectionStart SelectionExtraction::Start(SelectionRequest request) {
 }
 
 void SelectionExtraction::RequestStop() {
-    std::lock_guard lock(m_mutex);
-    m_stop = true;
-    m_wake.notify_all();
+    m_stopEvent.Set();
 }
 
 SelectionProgress SelectionExtraction::Poll() const {
@@ -89,8 +94,7 @@ void SelectionExtraction::Wait() {
 }
 
 bool SelectionExtraction::StopRequested() const {
-    std::lock_guard lock(m_mutex);
-    return m_stop;
+    return m_stopEvent.IsSet();
 }
 
 void SelectionExtraction::Run() {
@@ -117,34 +121,33 @@ void SelectionExtraction::Run() {
 SelectionFileResult SelectionExtraction::ExtractOne(const std::string& source) {
     SelectionFileResult result;
     result.source = source;
-    result.outcome = FileOutcome::Failed;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        if (attempt > 0) {
-            std::unique_lock lock(m_mutex);
-            if (m_wake.wait_for(lock, m_retryPause, [this] { return m_stop; }))
-                return result;
-        }
-        std::string stored;
-        const std::optional<SourceSnapshot> copied = TakeSourceSnapshot(source);
-        m_fileBytesCopied.store(0, std::memory_order_relaxed);
-        result.lastResult = m_converter(source, m_request.destination, m_request.convert ? 1 : 0,
-                                        m_request.nameStamps, stored, &m_fileBytesCopied);
-        if (result.lastResult != kConversionOk)
-            continue;
-        result.storedCopy = stored;
-        result.outcome = FileOutcome::Stored;
-        // The converter's zero means the copy is complete and on stable storage:
-        // only now may the logger's file go.
-        if (m_request.deleteSources) {
-            const SourceDeletion deletion = DeleteCopiedSource(source, copied, stored);
-            if (deletion.result == SourceDeletionResult::Deleted)
-                result.outcome = FileOutcome::StoredDeleted;
-            else if (deletion.result != SourceDeletionResult::IsStoredCopy) {
-                result.outcome = FileOutcome::StoredKept;
-                result.deleteError = deletion.error;
-            }
-        }
+    std::string stored;
+    const StoreAttempts attempts = StoreWithRetries(
+        source,
+        [&] {
+            stored.clear();
+            m_fileBytesCopied.store(0, std::memory_order_relaxed);
+            return m_converter(source, m_request.destination, m_request.convert ? 1 : 0, m_request.nameStamps,
+                               stored, &m_fileBytesCopied);
+        },
+        PauseUnlessStopped(m_stopEvent, m_retryPause));
+    result.lastResult = attempts.lastResult;
+    if (!attempts.stored) {
+        result.outcome = FileOutcome::Failed;
         return result;
+    }
+    result.storedCopy = stored;
+    result.outcome = FileOutcome::Stored;
+    // The converter's zero means the copy is complete and on stable storage:
+    // only now may the logger's file go.
+    if (m_request.deleteSources) {
+        const SourceDeletion deletion = DeleteCopiedSource(source, attempts.copied, stored);
+        if (deletion.result == SourceDeletionResult::Deleted)
+            result.outcome = FileOutcome::StoredDeleted;
+        else if (deletion.result != SourceDeletionResult::IsStoredCopy) {
+            result.outcome = FileOutcome::StoredKept;
+            result.deleteError = deletion.error;
+        }
     }
     return result;
 }

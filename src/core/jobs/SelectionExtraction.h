@@ -1,15 +1,15 @@
 #pragma once
 // Extracting a chosen set of data files (not the logger's whole walk) on a
 // thread of its own: each file stored durably in the destination by the
-// converter, tried up to three times, and its source deleted only after its
-// copy succeeded. The owner starts it with a request, may ask it to stop
+// converter, tried up to three times (jobs/StoreWithRetries), and its source
+// deleted only after its copy succeeded. The owner starts it with a request, may ask it to stop
 // (between files), polls its progress and reads the outcome of each file.
 
+#include "base/ManualResetEvent.h"
 #include "convert/ConvertDataFile.h"
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -29,6 +29,20 @@ struct SelectionRequest {
     // drive is refused, as the extraction refuses it.
     std::string loggerRoot = {};
 };
+
+// The rule for deleting after extracting a selection: only the logger's own
+// files are ever deleted, so deleting is offered only when the selection holds
+// one, and a selection that mixes them with other files (stored copies, files
+// opened from elsewhere) deletes none, as that would take two runs.
+struct SelectionSources {
+    std::size_t fromLogger = 0; // the logger's own data files
+    std::size_t elsewhere = 0;  // every other chosen file
+};
+// The user is asked whether to delete only when this is true.
+bool OffersSourceDeletion(const SelectionSources& sources);
+// The request's deleteSources, given the user's answer; false when the user
+// said yes to a mixed selection (who is then told that nothing is deleted).
+bool DeletesSources(const SelectionSources& sources, bool confirmed);
 
 // True when the request's destination lies on the drive of its logger.
 bool DestinationOnLogger(const SelectionRequest& request);
@@ -118,8 +132,8 @@ class SelectionExtraction {
     SelectionRequest m_request;
     std::thread m_thread;
     mutable std::mutex m_mutex;
-    std::condition_variable m_wake;
-    bool m_stop = false;
+    // Set by RequestStop; ends a pause between attempts at once.
+    ManualResetEvent m_stopEvent{false};
     SelectionProgress m_progress;
     std::vector<SelectionFileResult> m_results;
     // Written by the converter on the job's thread, read by Poll.

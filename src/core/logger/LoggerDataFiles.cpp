@@ -38,25 +38,64 @@ void SearchFolder(const std::string& folder, RecordingList& list) {
 
 } // namespace
 
-RecordingList ListLoggerDataFiles(const std::string& root) {
-    RecordingList list;
+LoggerWalkEnd WalkLoggerData(const std::string& root, const LoggerWalkVisitor& visitor) {
+    const auto fileStep = [&](const std::string& path) {
+        return visitor.file ? visitor.file(path) : WalkStep::Continue;
+    };
+    const auto unreadableStep = [&](const std::string& path) {
+        return visitor.unreadable ? visitor.unreadable(path) : WalkStep::Continue;
+    };
+    const auto stop = [&] { return visitor.stopRequested && visitor.stopRequested(); };
+    // One listing: each entry to step, a failed read to unreadable, a stop
+    // asked for between entries; false when a step ended the walk.
+    const auto walkListing = [&](DirectorySearch& search, const std::string& folderPath, auto&& step) {
+        DirectoryEntry entry;
+        if (!search.Next(entry))
+            return !search.Failed() || unreadableStep(folderPath) == WalkStep::Continue;
+        for (;;) {
+            if (step(entry) == WalkStep::End)
+                return false;
+            if (!search.Next(entry))
+                return !search.Failed() || unreadableStep(folderPath) == WalkStep::Continue;
+            if (stop())
+                return true;
+        }
+    };
+
     DirectorySearch folders(root + kDataFolderPattern);
-    DirectoryEntry folder;
-    while (folders.Next(folder)) {
+    bool anyEntry = false;
+    const bool walked = walkListing(folders, root, [&](const DirectoryEntry& folder) {
+        anyEntry = true;
         if (!folder.isDirectory)
-            continue;
+            return WalkStep::Continue;
         const std::string folderPath = root + folder.name;
         DirectorySearch files(folderPath + "/" + kDataFilePattern);
-        DirectoryEntry file;
-        while (files.Next(file)) {
-            if (!file.isDirectory)
-                list.files.push_back(folderPath + "/" + file.name);
-        }
-        if (files.Failed())
-            list.unreadable.push_back(folderPath);
-    }
-    if (folders.Failed())
-        list.unreadable.push_back(root);
+        const bool filesWalked = walkListing(files, folderPath, [&](const DirectoryEntry& file) {
+            return file.isDirectory ? WalkStep::Continue : fileStep(folderPath + "/" + file.name);
+        });
+        if (!filesWalked)
+            return WalkStep::End;
+        if (visitor.folderDone)
+            visitor.folderDone(folderPath, folder.name);
+        return WalkStep::Continue;
+    });
+    if (!walked)
+        return LoggerWalkEnd::Ended;
+    return anyEntry || folders.Failed() ? LoggerWalkEnd::Walked : LoggerWalkEnd::NoFolders;
+}
+
+RecordingList ListLoggerDataFiles(const std::string& root) {
+    RecordingList list;
+    LoggerWalkVisitor visitor;
+    visitor.file = [&](const std::string& path) {
+        list.files.push_back(path);
+        return WalkStep::Continue;
+    };
+    visitor.unreadable = [&](const std::string& path) {
+        list.unreadable.push_back(path);
+        return WalkStep::Continue;
+    };
+    WalkLoggerData(root, visitor);
     return list;
 }
 

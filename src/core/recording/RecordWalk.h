@@ -5,6 +5,7 @@
 
 #include "recording/CyclePairing.h"
 #include "recording/DataFileReader.h"
+#include "recording/RecordDispatch.h"
 #include "recording/RecordingReader.h"
 
 #include <cerrno>
@@ -93,27 +94,80 @@ template <typename Visitor> class RecordWalk {
     }
 
     void ReadRecords() {
-        std::uint64_t nextPoll = kPollInterval;
-        for (std::uint64_t count = 1;; ++count) {
-            count += ReadDataPointRun();
-            if (count >= nextPoll) {
-                nextPoll = (count / kPollInterval + 1) * kPollInterval;
-                if (Poll())
-                    return;
+        // The record count lives here, not in the walk, so it stays in a register.
+        struct Steps {
+            RecordWalk& walk;
+            std::uint64_t count = 0;
+            std::uint64_t nextPoll = kPollInterval;
+            // Takes the run of data points ahead, and polls every kPollInterval records.
+            bool BeforeRecord() {
+                ++count;
+                count += walk.ReadDataPointRun();
+                if (count >= nextPoll) {
+                    nextPoll = (count / kPollInterval + 1) * kPollInterval;
+                    if (walk.Poll())
+                        return false;
+                }
+                return true;
             }
-            std::uint8_t type = 0;
-            const TypeByteResult next = m_reader.ReadTypeByte(type);
-            if (next == TypeByteResult::EndOfFile) {
-                m_read.outcome = ReadOutcome::Complete;
-                return;
-            }
-            if (next == TypeByteResult::ReadError) {
-                Stop(kReadCopyFailed, "read error");
-                return;
-            }
-            if (!ReadRecord(type))
-                return;
+            bool OnWavePoint(const WavePointRecord& record) { return walk.OnWavePoint(record); }
+            bool OnDataPoint(const DataPointRecord& record) { return walk.OnDataPoint(record); }
+            bool OnGpsPoint(const GpsPointRecord& record) { return walk.OnGpsPoint(record); }
+        } steps{*this};
+        std::uint8_t type = 0;
+        switch (DispatchRecords(m_reader, steps, type)) {
+        case RecordsEnd::EndOfFile:
+            m_read.outcome = ReadOutcome::Complete;
+            return;
+        case RecordsEnd::ByHandler: // stopped
+            return;
+        case RecordsEnd::ReadError:
+            return Stop(kReadCopyFailed, "read error");
+        case RecordsEnd::SecondHeader:
+            return Stop(kSecondHeader, "second header record");
+        case RecordsEnd::ShortWavePoint:
+            return Stop(kShortWavePoint, "waveform point cut short");
+        case RecordsEnd::ShortDataPoint:
+            return Stop(kShortDataPoint, "data point cut short");
+        case RecordsEnd::ShortGpsPoint:
+            return Stop(kShortGpsPoint, "GPS fix cut short");
+        case RecordsEnd::UnknownType:
+            return Stop(kUnknownRecordType, "unknown record type " + std::to_string(type));
         }
+    }
+
+    bool OnWavePoint(const WavePointRecord& record) {
+        if (!m_inBurst) {
+            ++m_burst;
+            m_burstIndex = 0;
+            m_inBurst = true;
+        }
+        WaveSample sample;
+        sample.burst = m_burst;
+        sample.index = m_burstIndex++;
+        sample.time = record.time;
+        sample.ac = record.ac / kMillivoltsPerVolt;
+        sample.dc = record.dc / kMillivoltsPerVolt;
+        sample.record = record;
+        m_read.bytesRead += kPointRecordSize;
+        m_visitor.OnWavePoint(sample);
+        return true;
+    }
+
+    bool OnDataPoint(const DataPointRecord& record) {
+        m_inBurst = false;
+        m_read.bytesRead += kPointRecordSize;
+        m_visitor.OnDataPoint(record);
+        if (const std::optional<CyclePairing::Pair> pair = m_pairing.Feed(record))
+            m_visitor.OnCycle(MakeCycle(*pair, m_pairing.OnFirst()));
+        return true;
+    }
+
+    bool OnGpsPoint(const GpsPointRecord& record) {
+        m_inBurst = false;
+        m_read.bytesRead += kGpsRecordSize;
+        m_visitor.OnGpsFix(MakeFix(record));
+        return true;
     }
 
     // Data points come in long runs, most of every recording: they are taken
@@ -154,71 +208,6 @@ template <typename Visitor> class RecordWalk {
             return true;
         }
         return false;
-    }
-
-    bool ReadRecord(std::uint8_t type) {
-        switch (static_cast<RecordType>(type)) {
-        case RecordType::Header:
-            Stop(kSecondHeader, "second header record");
-            return false;
-        case RecordType::WavePoint:
-            return ReadWavePoint();
-        case RecordType::DataPoint:
-            return ReadDataPoint();
-        case RecordType::GpsPoint:
-            return ReadGpsPoint();
-        }
-        Stop(kUnknownRecordType, "unknown record type " + std::to_string(type));
-        return false;
-    }
-
-    bool ReadWavePoint() {
-        WavePointRecord record;
-        if (!m_reader.ReadWavePoint(record)) {
-            Stop(kShortWavePoint, "waveform point cut short");
-            return false;
-        }
-        if (!m_inBurst) {
-            ++m_burst;
-            m_burstIndex = 0;
-            m_inBurst = true;
-        }
-        WaveSample sample;
-        sample.burst = m_burst;
-        sample.index = m_burstIndex++;
-        sample.time = record.time;
-        sample.ac = record.ac / kMillivoltsPerVolt;
-        sample.dc = record.dc / kMillivoltsPerVolt;
-        sample.record = record;
-        m_read.bytesRead += kPointRecordSize;
-        m_visitor.OnWavePoint(sample);
-        return true;
-    }
-
-    bool ReadDataPoint() {
-        DataPointRecord record;
-        if (!m_reader.ReadDataPoint(record)) {
-            Stop(kShortDataPoint, "data point cut short");
-            return false;
-        }
-        m_inBurst = false;
-        m_read.bytesRead += kPointRecordSize;
-        m_visitor.OnDataPoint(record);
-        if (const std::optional<CyclePairing::Pair> pair = m_pairing.Feed(record))
-            m_visitor.OnCycle(MakeCycle(*pair, m_pairing.OnFirst()));
-        return true;
-    }
-
-    bool ReadGpsPoint() {
-        GpsPointRecord record;
-        if (!m_reader.ReadGpsPoint(record)) {
-            Stop(kShortGpsPoint, "GPS fix cut short");
-            return false;
-        }
-        m_inBurst = false;
-        m_read.bytesRead += kGpsRecordSize;
-        m_visitor.OnGpsFix(MakeFix(record));
-        return true;
     }
 
     DataFileReader& m_reader;

@@ -400,6 +400,29 @@ TEST_F(ExtractionWorkerTest, StopDuringAFileLetsItFinishWithItsRetries) {
     EXPECT_FALSE(worker->IsRunning());
 }
 
+// A stop cuts the pause before the next attempt short: with an hour's pause
+// the run still ends at once, the file in hand getting its next attempt.
+TEST_F(ExtractionWorkerTest, StopEndsThePauseBetweenAttemptsAtOnce) {
+    auto files = DataFolder("S0000001", {"DRVX0001.rkm"});
+    converter.failuresLeft[files[0]] = 1;
+    auto worker = ExtractionWorker::Create(
+        [this](const std::string& source, const std::string& destination, int convert,
+               NameStampZone nameStamps) {
+            return converter.Convert(source, destination, convert, nameStamps);
+        },
+        [this](const std::string& folder) { return opener.Open(folder); }, std::chrono::hours(1));
+    converter.hook = [&](const std::string&) { worker->RequestStop(); };
+    request.loggerRoot = root.string() + "/";
+    request.destination = destination.Prefix();
+    ASSERT_EQ(worker->Start(request), ExtractionStart::Started);
+
+    // Far below the hour, far above any scheduling delay.
+    ASSERT_TRUE(worker->WaitUntilFinished(std::chrono::seconds(60)));
+    EXPECT_EQ(converter.Sources(), (std::vector<std::string>{files[0], files[0]}));
+    EXPECT_NE(worker->Outcome().end, ExtractionEnd::Failed);
+    EXPECT_TRUE(InDestination("DRVX0001.rkm"));
+}
+
 TEST_F(ExtractionWorkerTest, DriveWithoutDataFoldersIsASuccessfulRun) {
     File("DRVX0001.rkm");
     File("S0000001.txt");

@@ -126,6 +126,33 @@ TEST(SelectionExtraction, StopLeavesLaterFilesUntried) {
     EXPECT_EQ(job.Results().size(), 1u);
 }
 
+// A stop during the pause between attempts ends the pause at once (an hour
+// here); the file in hand still gets its next attempt, later files none.
+TEST(SelectionExtraction, StopEndsThePauseBetweenAttemptsAtOnce) {
+    TempDir logger, destination;
+    const std::vector<std::string> sources = {WriteRecordingFile(logger, "a.rkm", 1),
+                                              WriteRecordingFile(logger, "b.rkm", 2)};
+    SelectionExtraction* self = nullptr;
+    std::vector<std::string> calls;
+    auto converter = [&](const std::string& source, const std::string&, int, NameStampZone,
+                         std::string& stored) {
+        calls.push_back(source);
+        if (calls.size() == 1) {
+            self->RequestStop();
+            return kCopyToLocalFailed;
+        }
+        stored = source + ".stored";
+        return kConversionOk;
+    };
+    SelectionExtraction job(converter, std::chrono::hours(1));
+    self = &job;
+    ASSERT_EQ(job.Start({sources, destination.Prefix(), true, false}), SelectionStart::Started);
+    EXPECT_TRUE(RunToEnd(job).finished);
+    EXPECT_EQ(calls, (std::vector<std::string>{sources[0], sources[0]}));
+    EXPECT_EQ(job.Results()[0].outcome, FileOutcome::Stored);
+    EXPECT_EQ(job.Results()[1].outcome, FileOutcome::NotTried);
+}
+
 // A destination on the logger's drive, however it is spelled, is refused before
 // anything is touched: no file converted, no source deleted.
 TEST(SelectionExtraction, RefusesADestinationOnTheLogger) {
@@ -209,4 +236,21 @@ TEST(SelectionExtraction, PollShowsTheBytesCopiedOfTheFileInWork) {
     const SelectionProgress end = RunToEnd(job);
     EXPECT_EQ(end.currentFileBytes, 0u);
     EXPECT_EQ(end.bytesDone, end.bytesTotal);
+}
+
+// Deleting is offered when the selection holds a logger file, and done only
+// when the user says yes and every chosen file is the logger's own.
+TEST(SelectionExtraction, SourcesAreDeletedOnlyFromAnAllLoggerSelection) {
+    struct Case {
+        std::size_t fromLogger, elsewhere;
+        bool confirmed, offered, deletes;
+    };
+    for (const Case& c :
+         {Case{0, 2, true, false, false}, Case{2, 0, true, true, true}, Case{2, 0, false, true, false},
+          Case{1, 1, true, true, false}, Case{1, 1, false, true, false}, Case{0, 0, true, false, false}}) {
+        SCOPED_TRACE(testing::Message() << c.fromLogger << " " << c.elsewhere << " " << c.confirmed);
+        const SelectionSources sources{c.fromLogger, c.elsewhere};
+        EXPECT_EQ(OffersSourceDeletion(sources), c.offered);
+        EXPECT_EQ(DeletesSources(sources, c.confirmed), c.deletes);
+    }
 }

@@ -75,3 +75,66 @@ TEST(LoggerDataFilesTest, CopyNameFollowsTheConvertersChoice) {
     EXPECT_EQ(place.stem, stem + "_2");
     EXPECT_TRUE(place.alreadyStored);
 }
+
+// The walk tells its visitor each step; a step that ends it, a stop between
+// entries and a drive without data folders each end it in their own way.
+TEST(LoggerDataFilesTest, WalkReportsEachStepAndEndsWhereItsVisitorSays) {
+    TempDir root;
+    Touch(root.Path() / "S0000001" / "DRVX0001.rkm");
+    Touch(root.Path() / "S0000001" / "DRVX0002.rkm");
+    Touch(root.Path() / "S0000002" / "DRVX0003.rkm");
+    std::vector<std::string> steps;
+    LoggerWalkVisitor visitor;
+    visitor.file = [&](const std::string& path) {
+        steps.push_back("file " + fs::path(path).filename().string());
+        return WalkStep::Continue;
+    };
+    visitor.folderDone = [&](const std::string& path, const std::string& name) {
+        EXPECT_EQ(path, root.Prefix() + name);
+        steps.push_back("done " + name);
+    };
+    EXPECT_EQ(WalkLoggerData(root.Prefix(), visitor), LoggerWalkEnd::Walked);
+    EXPECT_EQ(Sorted(steps), (std::vector<std::string>{"done S0000001", "done S0000002", "file DRVX0001.rkm",
+                                                       "file DRVX0002.rkm", "file DRVX0003.rkm"}));
+
+    // A file step that ends the walk: nothing after it, not even its folder's end.
+    steps.clear();
+    visitor.file = [&](const std::string& path) {
+        steps.push_back("file " + fs::path(path).filename().string());
+        return WalkStep::End;
+    };
+    EXPECT_EQ(WalkLoggerData(root.Prefix(), visitor), LoggerWalkEnd::Ended);
+    ASSERT_EQ(steps.size(), 1u);
+
+    // A stop is asked after each entry that has a successor; the folder in
+    // hand still ends, and the root's listing stops at its next entry.
+    steps.clear();
+    int asked = 0;
+    visitor.file = [&](const std::string& path) {
+        steps.push_back("file " + fs::path(path).filename().string());
+        return WalkStep::Continue;
+    };
+    visitor.stopRequested = [&] {
+        ++asked;
+        return true;
+    };
+    EXPECT_EQ(WalkLoggerData(root.Prefix(), visitor), LoggerWalkEnd::Walked);
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[0].substr(0, 5), "file ");
+    EXPECT_EQ(steps[1].substr(0, 5), "done ");
+    EXPECT_GE(asked, 1);
+
+    // A listing that cannot be read goes to unreadable, which may end the walk.
+    std::vector<std::string> unreadable;
+    LoggerWalkVisitor failing;
+    failing.unreadable = [&](const std::string& path) {
+        unreadable.push_back(path);
+        return WalkStep::End;
+    };
+    EXPECT_EQ(WalkLoggerData(root.Prefix() + "missing/", failing), LoggerWalkEnd::Ended);
+    EXPECT_EQ(unreadable, std::vector<std::string>{root.Prefix() + "missing/"});
+
+    TempDir empty;
+    Touch(empty.Path() / "S0000001.txt" / "DRVX0001.rkm");
+    EXPECT_EQ(WalkLoggerData(empty.Prefix(), {}), LoggerWalkEnd::NoFolders);
+}
