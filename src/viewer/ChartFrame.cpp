@@ -96,6 +96,9 @@ void ChartFrame::DrawLegend(QPainter& painter, const QRect& rect, const QRect& a
     const double line = Line();
     double legendX = area.left();
     const double legendY = rect.top() + line * 0.3;
+    // A long legend on a narrow chart stops at its edge, not in the next chart of a page.
+    painter.save();
+    painter.setClipRect(rect, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     for (const LegendEntry& entry : entries) {
         double textX = legendX + 27;
         if (entry.dot) {
@@ -113,7 +116,7 @@ void ChartFrame::DrawLegend(QPainter& painter, const QRect& rect, const QRect& a
                          entry.name);
         legendX = textX + width + 18;
     }
-    painter.setBrush(Qt::NoBrush);
+    painter.restore();
 }
 
 void ChartFrame::DrawBorder(QPainter& painter, const QRect& area) {

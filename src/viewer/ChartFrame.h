@@ -58,7 +58,7 @@ class ChartFrame {
     // The grid, tick marks, labels and titles of the axes around area.
     void DrawAxes(QPainter& painter, const QRect& rect, const QRect& area, const FrameAxis& x,
                   const FrameAxis& left, const FrameAxis* right = nullptr) const;
-    // One line of entries above area.
+    // One line of entries above area, cut off at the edge of rect.
     void DrawLegend(QPainter& painter, const QRect& rect, const QRect& area,
                     const std::vector<LegendEntry>& entries) const;
     // The border of area, drawn last, over the data.

@@ -1,9 +1,11 @@
 // The plot widget under the mouse: wheel zoom about the pointer, the rubber
 // band, panning, reset, the hover readout, the AC axis toggle, the criterion
-// line where its value says, and tick labels with units.
+// line where its value says, tick labels with units, and drawing inside a
+// given rectangle of a page.
 
 #include "PlotWidget.h"
 #include "AxisTicks.h"
+#include "MapWidget.h"
 
 #include <QImage>
 #include <QPainter>
@@ -150,6 +152,49 @@ class PlotWidgetTest : public QObject {
         QCOMPARE(times.caption, QString("19 Apr 2014"));
         QCOMPARE(TimeTicks(0.0, 3.0, 4).labels.front(), QString("00:00:00"));
         QCOMPARE(FormatUtcTime(1397919367.89), QString("2014-04-19 14:56:07.890"));
+    }
+
+    // A page holds several charts: each draws inside its own rectangle and
+    // leaves the rest of the page as it was.
+    void drawsOnlyInsideTheRectangleItIsGiven() {
+        PlotWidget plot;
+        plot.resize(600, 400);
+        plot.SetData(Ramp());
+        plot.SetCriterion(-0.85);
+        plot.SetShading({{1397919360.0 + 100, 1397919360.0 + 200}});
+        MapWidget map;
+        map.SetPoints({{-0.1, 51.5, true}, {-0.1, 51.501, false}});
+        QImage page(1000, 500, QImage::Format_RGB32);
+        page.fill(Qt::green);
+        const QRect plotRect(20, 30, 500, 300);
+        const QRect mapRect(560, 100, 400, 300);
+        {
+            QPainter painter(&page);
+            plot.Render(painter, plotRect);
+            map.Render(painter, mapRect);
+        }
+        const QRgb green = QColor(Qt::green).rgb();
+        int outside = 0, inside = 0;
+        for (int y = 0; y < page.height(); ++y) {
+            for (int x = 0; x < page.width(); ++x) {
+                const bool drawn = page.pixel(x, y) != green;
+                if (plotRect.contains(x, y) || mapRect.contains(x, y))
+                    inside += drawn ? 1 : 0;
+                else
+                    outside += drawn ? 1 : 0;
+            }
+        }
+        QCOMPARE(outside, 0);
+        QCOMPARE(inside, plotRect.width() * plotRect.height() + mapRect.width() * mapRect.height());
+        // The frame's dark border is inside each rectangle: dark pixels across its middle.
+        auto frameIn = [&](const QRect& rect) {
+            int dark = 0;
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                dark += qGray(page.pixel(x, rect.center().y())) < 200 ? 1 : 0;
+            return dark;
+        };
+        QVERIFY(frameIn(plotRect) >= 2);
+        QVERIFY(frameIn(mapRect) >= 2);
     }
 };
 

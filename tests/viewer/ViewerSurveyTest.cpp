@@ -216,6 +216,18 @@ class ViewerSurveyTest : public QObject {
         ScriptedViewerPrompts prompts;
         ViewerWindow again(store, prompts, NoDrives());
         QCOMPARE(again.Thresholds().spikeVolts, 5.0);
+
+        // A value that is no number, or out of its range, gives way to the default.
+        {
+            QSettings file(store.FileName(), QSettings::NativeFormat);
+            file.setValue("Check/spikeVolts", "lots");
+            file.setValue("Check/belowRunCycles", "-3");
+            file.setValue("Check/gpsGapSeconds", "1e9");
+        }
+        const kelsit::survey::CheckThresholds defaults;
+        QCOMPARE(ViewerSettings().Thresholds().spikeVolts, defaults.spikeVolts);
+        QCOMPARE(ViewerSettings().Thresholds().belowRunCycles, defaults.belowRunCycles);
+        QCOMPARE(ViewerSettings().Thresholds().gpsGapSeconds, defaults.gpsGapSeconds);
     }
 
     void choosingAFindingZoomsTheMapToIt() {
