@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QObject>
 #include <QPageSize>
@@ -13,6 +14,7 @@
 #include <QSvgGenerator>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -66,6 +68,29 @@ QByteArray RenderPdf(const PictureRenderer& render, QSize size, const QString& t
 }
 
 } // namespace
+
+PictureRenderer WithTitle(PictureRenderer render, const QString& title) {
+    return [render = std::move(render), title](QPainter& painter, const QRect& rect) {
+        // Unshaped Latin text has no ligatures: a PDF's "Off" and "first" are
+        // found by a search and extracted as they read.
+        QFont font = painter.font();
+        font.setStyleStrategy(QFont::PreferNoShaping);
+        painter.setFont(font);
+        painter.save();
+        QFont bold = font;
+        bold.setBold(true);
+        painter.setFont(bold);
+        const QFontMetricsF metrics(bold, painter.device());
+        const int band = static_cast<int>(std::ceil(metrics.height() * 1.8));
+        const QRectF line(rect.left() + 8, rect.top(), rect.width() - 16, band);
+        painter.fillRect(QRect(rect.left(), rect.top(), rect.width(), band), Qt::white);
+        painter.setPen(QColor(0x20, 0x24, 0x28));
+        painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
+                         metrics.elidedText(title, Qt::ElideMiddle, line.width()));
+        painter.restore();
+        render(painter, rect.adjusted(0, band, 0, 0));
+    };
+}
 
 std::optional<PictureFormat> PictureFormatOf(const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();

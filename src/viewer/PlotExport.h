@@ -15,6 +15,9 @@ namespace kelsit::viewer {
 // Draws a whole picture into the rectangle: PlotWidget::Render, MapWidget::Render.
 using PictureRenderer = std::function<void(QPainter&, const QRect&)>;
 
+// The picture with a title line above it: which recording it shows.
+PictureRenderer WithTitle(PictureRenderer render, const QString& title);
+
 enum class PictureFormat { Png, Svg, Pdf };
 
 // The format named by path's extension (case ignored); nothing for others.

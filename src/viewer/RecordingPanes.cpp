@@ -4,6 +4,7 @@
 #include "MapWidget.h"
 #include "PlotWidget.h"
 #include "RecordingLoader.h"
+#include "report/ReportContent.h"
 #include "survey/Finding.h"
 
 #include "AxisTicks.h"
@@ -56,6 +57,24 @@ void ShowBursts(const RecordingPanes& panes, const RecordingSeries& series) {
 void ShowFixes(const RecordingPanes& panes, const RecordingSeries& series, double criterion,
                double gpsGapSeconds) {
     panes.map->SetPoints(MakeMapPoints(series, criterion, gpsGapSeconds));
+}
+
+QString PictureTitle(const LoadedRecording& loaded) {
+    QString title = QFileInfo(loaded.path).fileName();
+    if (!loaded.hasHeader)
+        return title;
+    const HeaderRecord& header = loaded.series.header;
+    std::optional<double> from, to;
+    for (const TrackFix& fix : loaded.series.fixes) {
+        if (fix.Accepted()) {
+            from = from.value_or(fix.distance);
+            to = fix.distance;
+        }
+    }
+    const std::string chainage = from ? ChainageRange(from, to) : survey::DecimalText(header.chainage, 1);
+    return title + QStringLiteral(", station series ") +
+           QString::fromStdString(SeriesText(header.stationSeries)) + QStringLiteral(", chainage ") +
+           QString::fromStdString(chainage) + QStringLiteral(" m");
 }
 
 QString SummaryText(const LoadedRecording& loaded, double criterion, const QString& lengthStatus) {

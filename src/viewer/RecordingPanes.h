@@ -40,6 +40,10 @@ void ShowBursts(const RecordingPanes& panes, const RecordingSeries& series);
 void ShowFixes(const RecordingPanes& panes, const RecordingSeries& series, double criterion,
                double gpsGapSeconds);
 
+// The title line of a saved picture: "survey.RKM, station series 0000007,
+// chainage 1500.0-1711.3 m" (the accepted fixes' chainage, else the header's).
+QString PictureTitle(const LoadedRecording& loaded);
+
 // The status line's summary of the loaded recording.
 QString SummaryText(const LoadedRecording& loaded, double criterion, const QString& lengthStatus = {});
 

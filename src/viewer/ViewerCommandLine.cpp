@@ -2,24 +2,36 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 
 namespace kelsit::viewer {
 
 const char* const kViewerUsageText =
     "Usage: kelsit-viewer [--logger-root DIR] [FILE|FOLDER]...\n"
     "       kelsit-viewer --plot FILE --to OUT.png|OUT.svg|OUT.pdf [--width W] [--height H]\n"
+    "       kelsit-viewer --report [--criterion V] [--baseline FILE|FOLDER]\n"
+    "                     --to OUT.pdf FILE|FOLDER...\n"
     "\n"
     "Shows RKM1 recordings: the attached logger's, and the data files and stored\n"
     "copies given or dropped on the window. With --plot, draws the potentials over\n"
-    "time of one recording into a picture without a display and exits.\n"
+    "time of one recording into a picture without a display and exits. With\n"
+    "--report, judges the recordings as kelsit-cli check does and writes the survey\n"
+    "report as an A4 PDF: the summary, then per survey its profile along chainage,\n"
+    "its map and its findings.\n"
     "\n"
     "  --logger-root DIR  treat DIR as the logger's drive (a copy of its card)\n"
     "  --plot FILE        the recording to draw\n"
     "  --to OUT           the picture; its extension chooses PNG, SVG or PDF\n"
+    "  --report           write the survey report of FILE|FOLDER... into --to\n"
+    "  --criterion V      for the report: Off at or below V meets it (default -0.85)\n"
+    "  --baseline PATH    for the report: also judge against this baseline survey\n"
     "  --width W          picture width, 100 to 20000 (default 1200)\n"
     "  --height H         picture height, 80 to 20000 (default 600)\n"
     "  --help             show this text\n"
-    "  --version          show the version\n";
+    "  --version          show the version\n"
+    "\n"
+    "Exit status of --plot and --report: 0 written, 1 a file unreadable or the\n"
+    "output not writable, 2 usage error.\n";
 
 namespace {
 
@@ -42,6 +54,39 @@ bool IsPictureName(const std::string& path) {
     for (char& c : suffix)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return suffix == "png" || suffix == "svg" || suffix == "pdf";
+}
+
+bool IsNumber(const std::string& text) {
+    double value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && std::isfinite(value);
+}
+
+bool EndsInPdf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.size() <= 4)
+        return false;
+    std::string suffix = name.substr(name.size() - 4);
+    for (char& c : suffix)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return suffix == ".pdf";
+}
+
+std::string ReportOptionsError(const ViewerCommandLine& r) {
+    if (!r.report)
+        return "--criterion and --baseline go with --report";
+    if (!r.plotFile.empty())
+        return "--report and --plot go apart";
+    if (r.plotOutput.empty())
+        return "--report needs --to OUT.pdf";
+    if (!EndsInPdf(r.plotOutput))
+        return "--to: the report's name must end in .pdf";
+    if (r.paths.empty())
+        return "--report needs the recordings: FILE or FOLDER";
+    if (!r.criterion.empty() && !IsNumber(r.criterion))
+        return "--criterion needs a number of volts, e.g. --criterion=-0.85";
+    return {};
 }
 
 } // namespace
@@ -77,9 +122,19 @@ ViewerCommandLine ParseViewerCommandLine(const std::vector<std::string>& args) {
                 return result;
             result.plotFile = value;
         } else if (arg == "--to") {
-            if (!takeValue("a picture file"))
+            if (!takeValue("an output file"))
                 return result;
             result.plotOutput = value;
+        } else if (arg == "--report") {
+            result.report = true;
+        } else if (arg == "--criterion") {
+            if (!takeValue("a number of volts"))
+                return result;
+            result.criterion = value;
+        } else if (arg == "--baseline") {
+            if (!takeValue("a file or folder"))
+                return result;
+            result.baselines.push_back(value);
         } else if (arg == "--width" || arg == "--height") {
             if (!takeValue("a number"))
                 return result;
@@ -97,7 +152,9 @@ ViewerCommandLine ParseViewerCommandLine(const std::vector<std::string>& args) {
     }
     if (!result.error.empty())
         return result;
-    if (result.plotFile.empty() != result.plotOutput.empty())
+    if (result.report || !result.criterion.empty() || !result.baselines.empty())
+        result.error = ReportOptionsError(result);
+    else if (result.plotFile.empty() != result.plotOutput.empty())
         result.error = "--plot and --to go together";
     else if (!result.plotFile.empty() && !result.paths.empty())
         result.error = "--plot draws one recording: '" + result.paths.front() + "' is one too many";

@@ -12,7 +12,10 @@ struct ViewerCommandLine {
     std::string loggerRoot;         // empty: locate the logger among the removable drives
     std::vector<std::string> paths; // files and folders to open
     std::string plotFile;           // --plot: render this recording's plot and exit
-    std::string plotOutput;         // --to
+    std::string plotOutput;         // --to: the picture or the report
+    bool report = false;            // --report: write the PDF survey report of paths and exit
+    std::string criterion;          // --criterion V, for the report (empty: the default)
+    std::vector<std::string> baselines; // --baseline FILE|FOLDER, for the report
     int width = 1200;               // --width, pixels (points for SVG and PDF)
     int height = 600;               // --height
     std::string error;              // not empty when the arguments cannot be used

@@ -17,6 +17,7 @@
 #include "ViewerSettings.h"
 #include "base/UserTexts.h"
 #include "logger/LoggerDrive.h"
+#include "report/SurveyReport.h"
 #include "survey/Finding.h"
 
 #include <QApplication>
@@ -38,6 +39,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 #include <utility>
@@ -67,6 +69,8 @@ ViewerWindow::ViewerWindow(ViewerSettings& settings, ViewerPrompts& prompts,
     connect(m_tasks, &RecordingTasks::Listed, this, &ViewerWindow::OnListed);
     connect(m_tasks, &RecordingTasks::Loaded, this, &ViewerWindow::OnLoaded);
     connect(m_tasks, &RecordingTasks::Exported, this, &ViewerWindow::OnExported);
+    m_reporting = new QFutureWatcher<std::shared_ptr<PreparedReport>>(this);
+    connect(m_reporting, &QFutureWatcherBase::finished, this, &ViewerWindow::OnReportPrepared);
     m_extractionTimer = new QTimer(this);
     m_extractionTimer->setInterval(250);
     connect(m_extractionTimer, &QTimer::timeout, this, &ViewerWindow::PollExtraction);
@@ -85,6 +89,7 @@ ViewerWindow::ViewerWindow(ViewerSettings& settings, ViewerPrompts& prompts,
 
 ViewerWindow::~ViewerWindow() {
     m_tasks->StopAndWait();
+    m_reporting->waitForFinished();
 }
 
 void ViewerWindow::BuildLayout() {
@@ -400,7 +405,7 @@ QString ViewerWindow::StatusText() const {
 }
 
 bool ViewerWindow::Busy() const {
-    return m_tasks->Busy() || m_findings->Busy() || m_surveyProfile->Busy() ||
+    return m_tasks->Busy() || m_findings->Busy() || m_surveyProfile->Busy() || m_reportingActive ||
            (m_extraction && m_extractionTimer->isActive());
 }
 
@@ -436,11 +441,58 @@ void ViewerWindow::SavePicture() {
         render = [plot](QPainter& painter, const QRect& rect) { plot->Render(painter, rect); };
         size = plot->size();
     }
+    if (m_current)
+        render = WithTitle(std::move(render), PictureTitle(*m_current));
     const QString error = kelsit::viewer::SavePicture(render, *path, size.expandedTo(QSize(640, 400)));
     if (!error.isEmpty())
         m_prompts.Warn(this, tr("Save Picture"), error);
     else
         m_status->setText(tr("Saved %1").arg(*path));
+}
+
+void ViewerWindow::ReportSelected() {
+    if (m_reportingActive)
+        return;
+    const QStringList paths = SelectedPaths();
+    if (paths.isEmpty()) {
+        m_prompts.Inform(this, tr("Report"), tr("Select the recordings to report on first."));
+        return;
+    }
+    const QString start =
+        QDir(m_settings.LastFolder(QStringLiteral("Report"))).filePath(QStringLiteral("survey-report.pdf"));
+    std::optional<QString> path =
+        m_prompts.ChooseSaveFile(this, tr("Survey Report"), start, tr("PDF document (*.pdf)"));
+    if (!path)
+        return;
+    if (QFileInfo(*path).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) != 0)
+        *path += QStringLiteral(".pdf");
+    m_settings.SetLastFolder(QStringLiteral("Report"), QFileInfo(*path).absolutePath());
+    ReportRequest request;
+    for (const QString& recording : paths)
+        request.paths.push_back(QFile::encodeName(recording).toStdString());
+    request.thresholds = Thresholds(); // as the findings beside the plots are judged
+    request.output = QFile::encodeName(*path).toStdString();
+    m_reportingActive = true;
+    m_status->setText(tr("Writing the report %1...").arg(*path));
+    m_reporting->setFuture(QtConcurrent::run(
+        [request] { return std::shared_ptr<PreparedReport>(PrepareSurveyReport(request)); }));
+}
+
+void ViewerWindow::OnReportPrepared() {
+    const std::shared_ptr<PreparedReport> prepared = m_reporting->result();
+    // The pages are painted by the plot and map widgets, which live on this thread.
+    const ReportOutcome outcome = FinishSurveyReport(*prepared);
+    m_reportingActive = false;
+    const QString path = QFile::decodeName(QByteArray::fromStdString(prepared->file.FinalPath()));
+    if (outcome.written) {
+        m_status->setText(tr("Report written to %1").arg(path));
+        return;
+    }
+    QStringList problems;
+    for (const std::string& problem : outcome.problems)
+        problems << QFile::decodeName(QByteArray::fromStdString(problem));
+    m_status->setText(tr("No report written."));
+    m_prompts.Warn(this, tr("Report"), problems.join('\n'));
 }
 
 void ViewerWindow::CopyVisibleValues() {

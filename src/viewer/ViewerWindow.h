@@ -12,6 +12,7 @@
 #include "jobs/SelectionExtraction.h"
 #include "logger/DriveTable.h"
 
+#include <QFutureWatcher>
 #include <QMainWindow>
 
 #include <functional>
@@ -37,6 +38,7 @@ namespace kelsit::viewer {
 
 class MapWidget;
 class PlotWidget;
+struct PreparedReport;
 class RecordingTableModel;
 class SurveyProfilePane;
 class ViewerPrompts;
@@ -70,6 +72,9 @@ class ViewerWindow : public QMainWindow {
     // Writes the selected recordings in format into a chosen folder.
     void ExportSelected(ExportFormat format);
     void SavePicture();
+    // Writes the PDF survey report of the selected recordings to a chosen file:
+    // judged and drawn in the background, painted into the PDF here.
+    void ReportSelected();
     void CopyVisibleValues();
     void SetCriterion(double volts);
     // Compares the survey profile with the baseline survey in files (empty: no comparison).
@@ -173,6 +178,11 @@ class ViewerWindow : public QMainWindow {
     QTimer* m_extractionTimer = nullptr;
     // Quit came during an extraction: the window is gone, the run ends its file.
     bool m_closing = false;
+
+    // The survey report being prepared off this thread; painted here once ready.
+    QFutureWatcher<std::shared_ptr<PreparedReport>>* m_reporting = nullptr;
+    bool m_reportingActive = false;
+    void OnReportPrepared();
 };
 
 } // namespace kelsit::viewer

@@ -144,6 +144,8 @@ void ViewerWindow::BuildActions() {
     file->addSeparator();
     tools->addSeparator();
     add(file, tr("&Save Picture..."), &ViewerWindow::SavePicture, QKeySequence::Save);
+    add(file, tr("&Report..."), &ViewerWindow::ReportSelected, {}, false)
+        ->setToolTip(tr("Write the survey report of the selected recordings as a PDF"));
     add(file, tr("Copy &Visible Values"), &ViewerWindow::CopyVisibleValues, QKeySequence::Copy, false);
     file->addSeparator();
     add(file, tr("&Quit"), &QWidget::close, QKeySequence::Quit, false);

@@ -1,10 +1,12 @@
-// kelsit-viewer: looks at RKM1 recordings; or, with --plot, draws one recording's
-// potentials over time into a picture without a display.
+// kelsit-viewer: looks at RKM1 recordings; or, without a display, draws one
+// recording's potentials over time into a picture (--plot) or writes the PDF
+// survey report of recordings (--report).
 
 #include "IconSet.h"
 #include "PlotExport.h"
 #include "PlotWidget.h"
 #include "RecordingLoader.h"
+#include "RecordingPanes.h"
 #include "ViewerCommandLine.h"
 #include "ViewerPrompts.h"
 #include "ViewerSettings.h"
@@ -12,6 +14,7 @@
 #include "ViewerWindow.h"
 #include "base/NumericLocale.h"
 #include "logger/LoggerPaths.h"
+#include "report/SurveyReport.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -57,13 +60,24 @@ int PlotToPicture(const ViewerCommandLine& options) {
     plot.SetRightAxisShown(settings.ShowAc());
     plot.SetData(loaded.series.cycles > 0 ? loaded.series.overTime : nullptr);
     const QString error =
-        SavePicture([&plot](QPainter& painter, const QRect& rect) { plot.Render(painter, rect); },
+        SavePicture(WithTitle([&plot](QPainter& painter, const QRect& rect) { plot.Render(painter, rect); },
+                              PictureTitle(loaded)),
                     QString::fromLocal8Bit(options.plotOutput), QSize(options.width, options.height));
     if (!error.isEmpty()) {
         std::fprintf(stderr, "kelsit-viewer: %s\n", qPrintable(error));
         return 1;
     }
     return 0;
+}
+
+int ReportToPdf(const ViewerCommandLine& options) {
+    ReportRequest request{options.paths, options.baselines, {}, options.plotOutput};
+    if (!options.criterion.empty())
+        request.thresholds.criterion = std::strtod(options.criterion.c_str(), nullptr); // LC_NUMERIC is "C"
+    const ReportOutcome outcome = WriteSurveyReport(request);
+    for (const std::string& problem : outcome.problems)
+        std::fprintf(stderr, "kelsit-viewer: %s\n", problem.c_str());
+    return outcome.written ? 0 : 1;
 }
 
 } // namespace
@@ -78,7 +92,7 @@ int main(int argc, char** argv) {
     if (AnswerHelpOrVersion(early))
         return 0;
     // A picture needs no display.
-    if (!early.plotFile.empty() && std::getenv("QT_QPA_PLATFORM") == nullptr)
+    if ((!early.plotFile.empty() || early.report) && std::getenv("QT_QPA_PLATFORM") == nullptr)
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
     QApplication application(argc, argv); // takes Qt's own options out of argv
@@ -89,6 +103,8 @@ int main(int argc, char** argv) {
     const ViewerCommandLine& options = early;
     if (!options.plotFile.empty())
         return PlotToPicture(options);
+    if (options.report)
+        return ReportToPdf(options);
 
     std::optional<std::string> loggerRoot;
     if (!options.loggerRoot.empty()) {

@@ -5,31 +5,7 @@
 #include "ViewerTestSupport.h"
 
 #include <QImage>
-#include <QProcess>
 #include <QSvgRenderer>
-
-namespace {
-
-struct Run {
-    int exitCode = -1;
-    QString errors;
-};
-
-Run Viewer(const QStringList& arguments) {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove("QT_QPA_PLATFORM"); // the program chooses offscreen itself
-    environment.remove("DISPLAY");
-    environment.remove("WAYLAND_DISPLAY");
-    process.setProcessEnvironment(environment);
-    process.start(KELSIT_VIEWER_PROGRAM, arguments);
-    if (!process.waitForFinished(60000))
-        return {};
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromLocal8Bit(process.readAllStandardError())};
-}
-
-} // namespace
 
 class HeadlessPlotTest : public QObject {
     Q_OBJECT
@@ -38,16 +14,16 @@ class HeadlessPlotTest : public QObject {
     void drawsEachFormat() {
         QTemporaryDir folder;
         const QString path = fixture::Write(folder.filePath("survey.RKM"));
-        Run png =
-            Viewer({"--plot", path, "--to", folder.filePath("a.png"), "--width", "640", "--height", "360"});
+        ViewerRun png = RunViewer(
+            {"--plot", path, "--to", folder.filePath("a.png"), "--width", "640", "--height", "360"});
         QCOMPARE(png.exitCode, 0);
         const QImage image(folder.filePath("a.png"));
         QCOMPARE(image.size(), QSize(640, 360));
-        QCOMPARE(Viewer({"--plot", path, "--to", folder.filePath("a.svg")}).exitCode, 0);
+        QCOMPARE(RunViewer({"--plot", path, "--to", folder.filePath("a.svg")}).exitCode, 0);
         QSvgRenderer svg(folder.filePath("a.svg"));
         QVERIFY(svg.isValid());
         QCOMPARE(svg.viewBox(), QRect(0, 0, 1200, 600));
-        QCOMPARE(Viewer({"--plot=" + path, "--to=" + folder.filePath("A.PDF")}).exitCode, 0);
+        QCOMPARE(RunViewer({"--plot=" + path, "--to=" + folder.filePath("A.PDF")}).exitCode, 0);
         QVERIFY(FileBytes(folder.filePath("A.PDF")).startsWith("%PDF-"));
     }
 
@@ -56,7 +32,7 @@ class HeadlessPlotTest : public QObject {
         fixture::Options cut;
         cut.truncateBytes = 5;
         const QString path = fixture::Write(folder.filePath("cut.RKM"), cut);
-        const Run run = Viewer({"--plot", path, "--to", folder.filePath("cut.png")});
+        const ViewerRun run = RunViewer({"--plot", path, "--to", folder.filePath("cut.png")});
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(run.errors.contains("damaged at byte 69785"), qPrintable(run.errors));
         QVERIFY(!QImage(folder.filePath("cut.png")).isNull());
@@ -73,7 +49,7 @@ class HeadlessPlotTest : public QObject {
         target.close();
         for (const char* name : {"link.png", "link.svg", "link.pdf"}) {
             QVERIFY(QFile::link(target.fileName(), folder.filePath(name)));
-            QCOMPARE(Viewer({"--plot", path, "--to", folder.filePath(name)}).exitCode, 0);
+            QCOMPARE(RunViewer({"--plot", path, "--to", folder.filePath(name)}).exitCode, 0);
             QCOMPARE(FileBytes(target.fileName()), QByteArray("keep"));
             QVERIFY2(!QFileInfo(folder.filePath(name)).isSymLink(), name);
         }
@@ -107,7 +83,7 @@ class HeadlessPlotTest : public QObject {
             {{"--bogus"}, 2, "unknown option '--bogus'"},
         };
         for (const Case& c : cases) {
-            const Run run = Viewer(c.arguments);
+            const ViewerRun run = RunViewer(c.arguments);
             QVERIFY2(run.exitCode == c.exitCode, qPrintable(c.arguments.join(' ') + " gave " + run.errors));
             QVERIFY2(run.errors.contains(c.message), qPrintable(run.errors));
         }

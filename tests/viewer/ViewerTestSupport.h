@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSettings>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -163,6 +164,26 @@ inline void SelectRows(kelsit::viewer::ViewerWindow& window, const QStringList& 
             table->selectionModel()->select(table->model()->index(row, 0),
                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
+}
+
+// kelsit-viewer run as the user runs it from a terminal without a display.
+struct ViewerRun {
+    int exitCode = -1;
+    QString errors;
+};
+
+inline ViewerRun RunViewer(const QStringList& arguments,
+                           QProcessEnvironment environment = QProcessEnvironment::systemEnvironment()) {
+    QProcess process;
+    environment.remove("QT_QPA_PLATFORM"); // the program chooses offscreen itself
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
+    process.setProcessEnvironment(environment);
+    process.start(KELSIT_VIEWER_PROGRAM, arguments);
+    if (!process.waitForFinished(120000))
+        return {};
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromLocal8Bit(process.readAllStandardError())};
 }
 
 #define WAIT_IDLE(window) QTRY_VERIFY_WITH_TIMEOUT(!(window).Busy(), 30000)

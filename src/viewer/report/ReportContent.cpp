@@ -1,0 +1,248 @@
+#include "report/ReportContent.h"
+
+#include "base/IsoTime.h"
+#include "export/ExportText.h"
+#include "survey/FixAcceptance.h"
+#include "survey/Polarisation.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <set>
+
+namespace kelsit::viewer {
+namespace {
+
+using survey::DecimalText;
+using survey::Finding;
+using survey::RecordingCheck;
+using survey::SurveyCheck;
+
+// At most three decimals and no trailing zeros: "3", "2.5", "0.02".
+std::string Plain(double value) {
+    std::string text = DecimalText(value, 3);
+    while (text.back() == '0')
+        text.pop_back();
+    if (text.back() == '.')
+        text.pop_back();
+    return text == "-0" ? "0" : text;
+}
+
+std::string Optional(const std::optional<double>& value, int decimals) {
+    return value ? DecimalText(*value, decimals) : "-";
+}
+
+std::string Share(double part, double whole) {
+    return whole > 0 ? DecimalText(100.0 * part / whole, 1) : "-";
+}
+
+std::string FileName(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The Off potentials and IR drop of several recordings, weighted by their cycles.
+struct Potentials {
+    std::optional<double> minOff, maxOff, meanOff, meanIrDrop;
+    double offSum = 0, irSum = 0, cycles = 0;
+
+    void Add(const RecordingCheck& r) {
+        if (!r.minOff)
+            return;
+        minOff = std::min(minOff.value_or(*r.minOff), *r.minOff);
+        maxOff = std::max(maxOff.value_or(*r.maxOff), *r.maxOff);
+        const double n = static_cast<double>(r.cycles);
+        offSum += *r.meanOff * n;
+        irSum += *r.meanIrDrop * n;
+        cycles += n;
+        meanOff = offSum / cycles;
+        meanIrDrop = irSum / cycles;
+    }
+};
+
+std::vector<std::string> SummaryRow(std::string name, const std::optional<double>& from,
+                                    const std::optional<double>& to, double covered, double meets,
+                                    const Potentials& p) {
+    return {std::move(name),        ChainageRange(from, to), DecimalText(covered, 1),
+            DecimalText(meets, 1),  Share(meets, covered),   Optional(p.minOff, 3),
+            Optional(p.meanOff, 3), Optional(p.maxOff, 3),   Optional(p.meanIrDrop, 3)};
+}
+
+std::string TimeRange(std::uint64_t from, std::uint64_t to) {
+    const std::string a = ReportTime(from), b = ReportTime(to);
+    if (a == b)
+        return a;
+    // The same day is not repeated: "2014-04-19 14:56:07 - 14:58:10".
+    return a + " - " + (a.compare(0, 10, b, 0, 10) == 0 ? b.substr(11) : b);
+}
+
+ReportTable FindingsTable(const survey::CheckResult& result, const SurveyCheck& s) {
+    // Each finding with the rule it is judged by, as kelsit-cli check judges it.
+    std::vector<std::pair<const Finding*, survey::ProtectionRule>> findings;
+    for (std::size_t index : s.recordings)
+        for (const Finding& f : result.recordings[index].findings)
+            findings.emplace_back(&f, result.recordings[index].Rule());
+    for (const Finding& f : s.findings)
+        findings.emplace_back(&f, survey::ProtectionRule::Criterion);
+    // Along the line; what has no place along it comes last.
+    const auto place = [](const auto& f) {
+        return f.first->fromChainage.value_or(std::numeric_limits<double>::infinity());
+    };
+    std::stable_sort(findings.begin(), findings.end(),
+                     [&](const auto& a, const auto& b) { return place(a) < place(b); });
+    ReportTable table;
+    table.header = {"Kind", "Chainage (m)", "Time (UTC)", "Detail"};
+    for (const auto& [f, rule] : findings) {
+        table.rows.push_back({std::string(survey::KindName(f->kind)),
+                              ChainageRange(f->fromChainage, f->toChainage), TimeRange(f->from, f->to),
+                              f->detail});
+        table.strong.push_back(survey::Fails(f->kind, rule));
+    }
+    return table;
+}
+
+std::string Verdict(const survey::CheckResult& result) {
+    std::size_t failing = 0, warnings = 0;
+    auto count = [&](const std::vector<Finding>& findings, survey::ProtectionRule rule) {
+        for (const Finding& f : findings)
+            ++(survey::Fails(f.kind, rule) ? failing : warnings);
+    };
+    for (const RecordingCheck& r : result.recordings)
+        count(r.findings, r.Rule());
+    for (const SurveyCheck& s : result.surveys)
+        count(s.findings, survey::ProtectionRule::Criterion);
+    return std::string(result.pass ? "pass" : "fail") + " (" + std::to_string(failing) + " failing, " +
+           std::to_string(warnings) + " warning" + (warnings == 1 ? "" : "s") + ")";
+}
+
+std::vector<ReportFact> Facts(const survey::CheckResult& result, const std::vector<std::string>& baselines) {
+    std::vector<ReportFact> facts;
+    std::string series, chainage;
+    for (const SurveyCheck& s : result.surveys) {
+        series += (series.empty() ? "" : ", ") + SeriesText(s.stationSeries);
+        chainage += (chainage.empty() ? "" : ", ") + ChainageRange(s.chainageFrom, s.chainageTo) + " m";
+    }
+    std::optional<std::uint64_t> first, last;
+    std::set<std::string> notes;
+    for (const RecordingCheck& r : result.recordings) {
+        const std::uint64_t start = r.firstTime.value_or(r.header->fileStartDate);
+        first = std::min(first.value_or(start), start);
+        last = std::max(last.value_or(start), r.lastTime.value_or(start));
+        if (std::string note = ExportText(r.header->Notes()); !note.empty())
+            notes.insert(std::move(note));
+    }
+    facts.push_back({"Station series", series});
+    facts.push_back({"Chainage", chainage});
+    if (first)
+        facts.push_back({"Dates", ReportTime(*first) + " to " + ReportTime(*last) + " UTC"});
+    facts.push_back({"Recordings", std::to_string(result.recordings.size())});
+    // The first page has room for a few notes; recordings of one survey mostly share theirs.
+    constexpr std::size_t kMostNotes = 5;
+    std::size_t shown = 0;
+    for (const std::string& note : notes) {
+        if (++shown == kMostNotes && notes.size() > kMostNotes) {
+            facts.push_back({"Notes", "and " + std::to_string(notes.size() - shown + 1) + " other notes"});
+            break;
+        }
+        facts.push_back({"Notes", note});
+    }
+    if (!baselines.empty()) {
+        std::string names;
+        for (const std::string& path : baselines)
+            names += (names.empty() ? "" : ", ") + FileName(path);
+        facts.push_back({"Baseline", names});
+    }
+    return facts;
+}
+
+} // namespace
+
+std::string SeriesText(std::uint32_t series) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%07lu", static_cast<unsigned long>(series));
+    return text;
+}
+
+std::string ReportTime(std::uint64_t loggerTime) {
+    std::string text = IsoUtc(loggerTime).substr(0, 19);
+    if (text.size() > 10)
+        text[10] = ' ';
+    return text;
+}
+
+std::string ChainageRange(const std::optional<double>& from, const std::optional<double>& to) {
+    return (from ? DecimalText(*from, 1) : "?") + "-" + (to ? DecimalText(*to, 1) : "?");
+}
+
+std::vector<std::string> ThresholdLines(const survey::CheckThresholds& t) {
+    return {
+        "Criterion: an Off potential at or below " + DecimalText(t.criterion, 3) + " V meets it",
+        "Below criterion: at least " + std::to_string(t.belowRunCycles) +
+            " consecutive cycles miss it; runs fewer than " + std::to_string(t.belowMergeCycles) +
+            " meeting cycles apart are one",
+        "Recording gap: no cycle for more than " + Plain(t.gapCycles) + " cycle durations and more than " +
+            Plain(t.gapMinSeconds) + " s",
+        "GPS gap: no accepted fix for more than " + Plain(t.gpsGapSeconds) + " s",
+        "Standing still: accepted fixes within " + Plain(t.stillMetres) + " m for at least " +
+            Plain(t.stillSeconds) + " s",
+        "No interruption: at least " + std::to_string(t.deadCycles) + " cycles with On and Off within " +
+            Plain(t.deadVolts * 1000.0) + " mV",
+        "Spike: an Off more than " + Plain(t.spikeVolts) + " V off both neighbours, which agree within " +
+            Plain(t.spikeAgreeVolts) + " V",
+        "Coverage gap: more than " + Plain(t.coverageGapMetres) + " m that no recording covers",
+        "Overlap: more than " + Plain(t.overlapMetres) + " m that two recordings cover",
+        "GPS fixes used for position: a valid solution, at least " +
+            std::to_string(survey::kMinSatellitesInSolution) + " satellites, not at 0/0, at most " +
+            Plain(survey::kMaxSpeedMetresPerSecond) + " m/s from the fix before",
+    };
+}
+
+ReportContent MakeReportContent(const survey::CheckResult& result, const survey::CheckThresholds& thresholds,
+                                const std::vector<std::string>& baselines) {
+    ReportContent content;
+    content.title = "Survey report";
+    content.facts = Facts(result, baselines);
+    content.thresholds = ThresholdLines(thresholds);
+    if (!baselines.empty()) {
+        content.thresholds.push_back("Polarisation: Off minus the baseline's Off at or below " +
+                                     DecimalText(thresholds.polarisationShift, 3) +
+                                     " V, where the baseline has a reading within " +
+                                     Plain(survey::kBaselineReachMetres) + " m");
+        content.thresholds.push_back("Protected: where the criterion or the polarisation is met");
+    }
+    content.verdict = Verdict(result);
+    // Against a baseline, the length where either rule is met.
+    const bool baseline = !baselines.empty();
+    const std::string meets = baseline ? "Protected" : "Meets";
+    content.summary.header = {"Recording",   "Chainage (m)", "Covered (m)", meets + " (m)", meets + " (%)",
+                              "Off min (V)", "Off mean (V)", "Off max (V)", "IR drop (V)"};
+    for (const SurveyCheck& s : result.surveys) {
+        Potentials all;
+        for (std::size_t index : s.recordings)
+            all.Add(result.recordings[index]);
+        const std::string title = "Series " + SeriesText(s.stationSeries);
+        content.summary.rows.push_back(SummaryRow(title, s.chainageFrom, s.chainageTo, s.coveredMetres,
+                                                  baseline ? s.protectedMetres : s.meetsMetres, all));
+        content.summary.strong.push_back(true);
+        for (std::size_t index : s.recordings) {
+            const RecordingCheck& r = result.recordings[index];
+            Potentials one;
+            one.Add(r);
+            content.summary.rows.push_back(SummaryRow("  " + FileName(r.path), r.chainageFrom, r.chainageTo,
+                                                      r.coveredMetres,
+                                                      baseline ? r.protectedMetres : r.meetsMetres, one));
+            content.summary.strong.push_back(false);
+        }
+        ReportSurvey section;
+        section.stationSeries = s.stationSeries;
+        section.title = title;
+        section.chainageFrom = s.chainageFrom.value_or(0);
+        section.chainageTo = s.chainageTo.value_or(section.chainageFrom);
+        section.recordings = s.recordings;
+        section.findings = FindingsTable(result, s);
+        content.surveys.push_back(std::move(section));
+    }
+    return content;
+}
+
+} // namespace kelsit::viewer

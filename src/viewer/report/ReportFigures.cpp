@@ -1,0 +1,68 @@
+#include "report/ReportFigures.h"
+
+#include "MapPoints.h"
+#include "RecordingLoader.h"
+#include "RecordingSeries.h"
+
+#include <QFile>
+#include <QObject>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace kelsit::viewer {
+namespace {
+
+// Map points per page width that still look like a track.
+constexpr double kMapCells = 1500.0;
+
+bool LooksTheSame(const MapPoint& a, const MapPoint& b) {
+    return a.rejected == b.rejected && a.meetsCriterion == b.meetsCriterion;
+}
+
+} // namespace
+
+std::vector<MapPoint> ThinMapPoints(const std::vector<MapPoint>& points, double cell) {
+    std::vector<MapPoint> kept;
+    std::optional<MapPoint> last; // the last kept point of the track
+    for (const MapPoint& p : points) {
+        const bool near = last && std::abs(p.longitude - last->longitude) < cell &&
+                          std::abs(p.latitude - last->latitude) < cell;
+        if (p.rejected || p.breakBefore || !near || !LooksTheSame(p, *last)) {
+            kept.push_back(p);
+            if (!p.rejected)
+                last = p;
+        }
+    }
+    return kept;
+}
+
+std::vector<MapPoint> SurveyMapPoints(const std::vector<std::string>& paths, double criterionVolts,
+                                      double gpsGapSeconds) {
+    std::vector<MapPoint> all;
+    for (const std::string& path : paths) {
+        std::vector<MapPoint> points;
+        {
+            const LoadedRecording loaded = LoadRecording(QFile::decodeName(QByteArray::fromStdString(path)));
+            points = MakeMapPoints(loaded.series, criterionVolts, gpsGapSeconds);
+        }
+        auto first =
+            std::find_if(points.begin(), points.end(), [](const MapPoint& p) { return !p.rejected; });
+        if (first != points.end() && !all.empty())
+            first->breakBefore = true;
+        all.insert(all.end(), points.begin(), points.end());
+    }
+    if (all.empty())
+        return all;
+    auto [west, east] = std::minmax_element(all.begin(), all.end(), [](const MapPoint& a, const MapPoint& b) {
+        return a.longitude < b.longitude;
+    });
+    auto [south, north] = std::minmax_element(
+        all.begin(), all.end(), [](const MapPoint& a, const MapPoint& b) { return a.latitude < b.latitude; });
+    const double span = std::max(east->longitude - west->longitude, north->latitude - south->latitude);
+    return ThinMapPoints(all, span / kMapCells);
+}
+
+} // namespace kelsit::viewer

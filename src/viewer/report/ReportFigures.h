@@ -1,0 +1,29 @@
+#pragma once
+// The drawings of one survey in a report: its profile along chainage (the
+// viewer's survey profile plot) and its fixes for the map, as the viewer's
+// map shows them, thinned to what a page can show.
+
+#include "MapWidget.h"
+#include "PlotData.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kelsit::viewer {
+
+struct SurveyFigures {
+    std::shared_ptr<const PlotData> profile; // null without any point placed along the line
+    std::vector<MapPoint> map;
+};
+
+// Consecutive points closer than cell (degrees, in both directions) that
+// look the same are drawn as one; breaks and rejected fixes are kept.
+std::vector<MapPoint> ThinMapPoints(const std::vector<MapPoint>& points, double cell);
+
+// The fixes of the recordings at paths (in chainage order), read one after
+// the other; each recording's track starts apart from the one before.
+std::vector<MapPoint> SurveyMapPoints(const std::vector<std::string>& paths, double criterionVolts,
+                                      double gpsGapSeconds);
+
+} // namespace kelsit::viewer

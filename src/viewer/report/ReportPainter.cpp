@@ -1,0 +1,232 @@
+#include "report/ReportPainter.h"
+
+#include "MapWidget.h"
+#include "PlotWidget.h"
+
+#include <QFontMetricsF>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+namespace kelsit::viewer {
+namespace {
+
+using G = ReportGeometry;
+
+const QColor kText(0x20, 0x24, 0x28);
+const QColor kRule(0x9a, 0xa4, 0xae);
+const QColor kShade(0xf1, 0xf3, 0xf5);
+const QColor kFails(0xb0, 0x1c, 0x1c);
+const QColor kPasses(0x2e, 0x7d, 0x32);
+
+// Fractions of the body's width per column.
+const std::vector<double> kSummaryColumns = {0.18, 0.14, 0.09, 0.09, 0.09, 0.1, 0.11, 0.1, 0.1};
+const std::vector<double> kFindingsColumns = {0.15, 0.15, 0.28, 0.42};
+
+// Tables use the condensed cut: nine columns of numbers across a portrait page.
+QFont Font(double points, bool bold = false, bool condensed = false) {
+    QFont font(condensed ? QStringLiteral("DejaVu Sans Condensed") : QStringLiteral("DejaVu Sans"));
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    // Unshaped Latin text has no ligatures: "Off" stays three letters that a
+    // search and pdftotext find, not "O" and the ligature of "ff".
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    return font;
+}
+
+QString Text(const std::string& utf8) {
+    return QString::fromStdString(utf8);
+}
+
+class Pages {
+  public:
+    Pages(QPdfWriter& pdf, QPainter& painter, const ReportContent& content, const ReportLook& look,
+          const std::vector<SurveyFigures>& figures)
+        : m_pdf(pdf), m_painter(painter), m_content(content), m_look(look), m_figures(figures) {}
+
+    void Paint(const std::vector<ReportPage>& pages) {
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            if (i > 0)
+                m_pdf.newPage();
+            PaintPage(pages[i]);
+            Footer(i + 1, pages.size());
+        }
+    }
+
+  private:
+    void PaintPage(const ReportPage& page) {
+        double y = G::kMargin;
+        Heading(PageHeading(m_content, page), page.cover ? 16 : 11, y);
+        switch (page.kind) {
+        case PageKind::Summary:
+            if (page.cover)
+                Cover(y);
+            Table(m_content.summary, kSummaryColumns, page.rowFrom, page.rowTo, y, false);
+            break;
+        case PageKind::Profile:
+            Profile(page, y);
+            break;
+        case PageKind::Map:
+            Map(page, y);
+            break;
+        case PageKind::Findings:
+            Table(m_content.surveys[page.survey].findings, kFindingsColumns, page.rowFrom, page.rowTo, y,
+                  true);
+            break;
+        }
+    }
+
+    void Heading(const std::string& text, double points, double& y) {
+        m_painter.setFont(Font(points, true));
+        m_painter.setPen(kText);
+        const double height = points > 12 ? 2 * G::kLine : G::kHeading;
+        m_painter.drawText(QRectF(G::kMargin, y, G::BodyWidth(), height), Qt::AlignLeft | Qt::AlignTop,
+                           Text(text));
+        y += height;
+    }
+
+    void Line(const QString& text, double& y, const QFont& font, const QColor& colour = kText,
+              double indent = 0) {
+        m_painter.setFont(font);
+        m_painter.setPen(colour);
+        const QFontMetricsF metrics(font, &m_pdf);
+        const double width = G::BodyWidth() - indent;
+        m_painter.drawText(QRectF(G::kMargin + indent, y, width, G::kLine), Qt::AlignLeft | Qt::AlignVCenter,
+                           metrics.elidedText(text, Qt::ElideRight, width));
+        y += G::kLine;
+    }
+
+    void Cover(double& y) {
+        const QFont plain = Font(9), bold = Font(9, true);
+        for (const ReportFact& fact : m_content.facts) {
+            // A note may have several lines: the first is shown, the rest joined to it.
+            QString value = Text(fact.value).simplified();
+            m_painter.setFont(bold);
+            m_painter.setPen(kText);
+            m_painter.drawText(QRectF(G::kMargin, y, 95, G::kLine), Qt::AlignLeft | Qt::AlignVCenter,
+                               Text(fact.name) + QStringLiteral(":"));
+            const double before = y;
+            Line(value, y, plain, kText, 100);
+            y = before + G::kLine;
+        }
+        y += G::kLine;
+        Line(QStringLiteral("Criterion and thresholds"), y, bold);
+        for (const std::string& threshold : m_content.thresholds)
+            Line(Text(threshold), y, Font(8.5), kText, 10);
+        y += G::kLine;
+        const bool pass = m_content.verdict.rfind("pass", 0) == 0;
+        Line(QStringLiteral("Verdict: ") + Text(m_content.verdict), y, bold, pass ? kPasses : kFails);
+        y += G::kLine;
+    }
+
+    void Table(const ReportTable& table, const std::vector<double>& columns, std::size_t from, std::size_t to,
+               double& y, bool strongFails) {
+        const QFont plain = Font(7.5, false, true), bold = Font(7.5, true, true);
+        // The header's names may take two lines ("Covered" over "(m)"); a row's cells one.
+        auto row = [&](const std::vector<std::string>& cells, const QFont& font, const QColor& colour,
+                       bool header) {
+            m_painter.setFont(font);
+            m_painter.setPen(colour);
+            const QFontMetricsF metrics(font, &m_pdf);
+            const double height = header ? G::kHeaderRow : G::kRow;
+            double x = G::kMargin;
+            for (std::size_t c = 0; c < columns.size() && c < cells.size(); ++c) {
+                const double width = columns[c] * G::BodyWidth();
+                // A stored copy's name differs from its neighbours' at the end.
+                const QString text =
+                    header ? Text(cells[c])
+                           : metrics.elidedText(Text(cells[c]), c == 0 ? Qt::ElideMiddle : Qt::ElideRight,
+                                                width - 4);
+                // Numbers right-aligned, names and texts left.
+                const bool left =
+                    c == 0 || (strongFails && c == columns.size() - 1) || (strongFails && c == 2);
+                m_painter.drawText(QRectF(x + 2, y, width - 4, height),
+                                   (left ? Qt::AlignLeft : Qt::AlignRight) |
+                                       (header ? Qt::AlignBottom | Qt::TextWordWrap : Qt::AlignVCenter),
+                                   text);
+                x += width;
+            }
+            y += height;
+        };
+        if (from >= to) {
+            if (strongFails && table.rows.empty())
+                Line(QStringLiteral("No findings."), y, Font(9));
+            return;
+        }
+        row(table.header, bold, kText, true);
+        m_painter.setPen(QPen(kRule, 0.6));
+        m_painter.drawLine(QPointF(G::kMargin, y), QPointF(G::kMargin + G::BodyWidth(), y));
+        for (std::size_t r = from; r < to; ++r) {
+            if ((r - from) % 2 == 1)
+                m_painter.fillRect(QRectF(G::kMargin, y, G::BodyWidth(), G::kRow), kShade);
+            const bool strong = r < table.strong.size() && table.strong[r];
+            row(table.rows[r], strong ? bold : plain, strong && strongFails ? kFails : kText, false);
+        }
+    }
+
+    void Profile(const ReportPage& page, double y) {
+        const SurveyFigures& figures = m_figures[page.survey];
+        PlotWidget plot;
+        plot.SetPlaceholder(QStringLiteral("No GPS track: no profile along chainage"));
+        plot.SetRightAxisShown(true);
+        plot.SetCriterion(m_look.criterion);
+        plot.SetData(figures.profile);
+        const double height = (G::BodyHeight() - G::kHeading) / static_cast<double>(G::kStripsPerPage);
+        m_painter.setFont(Font(8));
+        for (const auto& [from, to] : page.strips) {
+            plot.SetXRange(from, to);
+            plot.Render(m_painter, QRect(static_cast<int>(G::kMargin), static_cast<int>(y),
+                                         static_cast<int>(G::BodyWidth()), static_cast<int>(height - 10)));
+            y += height;
+        }
+    }
+
+    void Map(const ReportPage& page, double y) {
+        const SurveyFigures& figures = m_figures[page.survey];
+        MapWidget map;
+        map.SetPlaceholder(QStringLiteral("No GPS fixes"));
+        map.SetPoints(figures.map);
+        m_painter.setFont(Font(8));
+        map.Render(m_painter, QRect(static_cast<int>(G::kMargin), static_cast<int>(y),
+                                    static_cast<int>(G::BodyWidth()), static_cast<int>(G::kMapHeight - 10)));
+        y += G::kMapHeight;
+        Heading("Findings", 11, y);
+        Table(m_content.surveys[page.survey].findings, kFindingsColumns, page.rowFrom, page.rowTo, y, true);
+    }
+
+    void Footer(std::size_t number, std::size_t count) {
+        const double top = G::kPageHeight - G::kMargin - G::kFooter + 6;
+        m_painter.setPen(QPen(kRule, 0.6));
+        m_painter.drawLine(QPointF(G::kMargin, top), QPointF(G::kMargin + G::BodyWidth(), top));
+        m_painter.setFont(Font(7.5));
+        m_painter.setPen(kText);
+        const QRectF box(G::kMargin, top + 2, G::BodyWidth(), G::kFooter - 6);
+        m_painter.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, m_look.footer);
+        m_painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter,
+                           QStringLiteral("Page %1 of %2").arg(number).arg(count));
+    }
+
+    QPdfWriter& m_pdf;
+    QPainter& m_painter;
+    const ReportContent& m_content;
+    const ReportLook& m_look;
+    const std::vector<SurveyFigures>& m_figures;
+};
+
+} // namespace
+
+bool PaintReport(QPdfWriter& pdf, const ReportContent& content, const std::vector<ReportPage>& pages,
+                 const ReportLook& look, const std::vector<SurveyFigures>& figures) {
+    pdf.setResolution(72);
+    pdf.setPageSize(QPageSize(QPageSize::A4));
+    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+    pdf.setTitle(QString::fromStdString(content.title));
+    pdf.setCreator(look.footer);
+    QPainter painter;
+    if (!painter.begin(&pdf))
+        return false;
+    Pages(pdf, painter, content, look, figures).Paint(pages);
+    return painter.end();
+}
+
+} // namespace kelsit::viewer

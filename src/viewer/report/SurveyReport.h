@@ -1,0 +1,51 @@
+#pragma once
+// Writes the PDF survey report of recordings: judges them as kelsit-cli check
+// does, plans the pages, makes each survey's drawings, then paints the pages
+// into a temporary file beside the report, which is flushed and renamed over
+// it only when complete. The preparation runs on any thread; the painting
+// uses the viewer's plot and map widgets and so runs on the thread of the
+// application object.
+
+#include "export/ExportFile.h"
+#include "report/ReportContent.h"
+#include "report/ReportFigures.h"
+#include "report/ReportPages.h"
+#include "survey/Finding.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kelsit::viewer {
+
+struct ReportRequest {
+    std::vector<std::string> paths;     // recordings, and folders searched for them
+    std::vector<std::string> baselines; // the baseline survey's recordings and folders, if any
+    survey::CheckThresholds thresholds;
+    std::string output; // the report's path
+};
+
+struct ReportOutcome {
+    bool written = false;
+    std::vector<std::string> problems; // one line each, naming the file
+};
+
+// All but the painting. Nothing to paint when outcome has problems.
+struct PreparedReport {
+    ReportOutcome outcome;
+    double criterion = 0;
+    ExportFile file; // created: the destination takes a file
+    ReportContent content;
+    std::vector<ReportPage> pages;
+    std::vector<SurveyFigures> figures; // one per survey of content
+};
+
+std::unique_ptr<PreparedReport> PrepareSurveyReport(const ReportRequest& request);
+
+// Paints the prepared report and puts it in place.
+ReportOutcome FinishSurveyReport(PreparedReport& prepared);
+
+// Both, one after the other.
+ReportOutcome WriteSurveyReport(const ReportRequest& request);
+
+} // namespace kelsit::viewer
