@@ -152,7 +152,8 @@ TEST(ChainageTest, IgnoresAFarOffRejectedFix) {
                 ASSERT_TRUE(rejection);
                 EXPECT_EQ(RejectionName(*rejection), c.name);
             }
-            EXPECT_FALSE(track.Feed(ToFix(SurveyFixture::FixAt(SurveyFixture::kStart + second * 1000, second))));
+            EXPECT_FALSE(
+                track.Feed(ToFix(SurveyFixture::FixAt(SurveyFixture::kStart + second * 1000, second))));
         }
         EXPECT_NEAR(track.Walked(), 20, 0.05);
         EXPECT_NEAR(Interpolate(*track.Previous(), *track.Last(), SurveyFixture::kStart + 17500), 1017.5,
@@ -168,8 +169,10 @@ TEST(ChainageTest, StartsAgainWhenTheFirstFixWasFarOff) {
     EXPECT_FALSE(track.Feed(ToFix(SurveyFixture::FixAt(SurveyFixture::kStart, 5000))));
     std::vector<bool> accepted;
     for (int second = 5; second <= 60; second += 5)
-        accepted.push_back(!track.Feed(ToFix(SurveyFixture::FixAt(SurveyFixture::kStart + second * 1000, second))));
-    const std::vector<bool> expected{false, false, true, true, true, true, true, true, true, true, true, true};
+        accepted.push_back(
+            !track.Feed(ToFix(SurveyFixture::FixAt(SurveyFixture::kStart + second * 1000, second))));
+    const std::vector<bool> expected{false, false, true, true, true, true,
+                                     true,  true,  true, true, true, true};
     EXPECT_EQ(accepted, expected);
     // Walked from the fix at 15 s to the one at 60 s; the jump back is not walked.
     EXPECT_NEAR(track.Walked(), 45, 0.05);
