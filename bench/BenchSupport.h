@@ -1,14 +1,17 @@
 #pragma once
 // What the benchmark programs share: their temporary folders, command-line
-// numbers, medians, the machine's load, and a job's peak memory.
+// numbers, medians, the machine's load, a job's peak memory, and timing a
+// program run as a child.
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <spawn.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -69,6 +72,33 @@ inline long PeakResidentKb(const std::function<bool()>& job) {
         WEXITSTATUS(status) != 0)
         return -1;
     return usage.ru_maxrss;
+}
+
+struct ChildRun {
+    double seconds = 0;
+    double cpuSeconds = 0; // user and system: the time on an otherwise idle machine
+    long peakKb = 0;
+    int status = -1;
+};
+
+// Runs args[0] with args as its arguments and waits for it.
+inline ChildRun RunChild(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ChildRun run;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, args[0].c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+        return run;
+    rusage usage{};
+    ::wait4(pid, &run.status, 0, &usage);
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.peakKb = usage.ru_maxrss;
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    run.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    return run;
 }
 
 } // namespace bench

@@ -4,6 +4,7 @@
 //
 // Run: build/bin/OpenRecordingBenchmark [--size-mb=N] [benchmark options]
 
+#include "BenchSupport.h"
 #include "RecordingLoader.h"
 #include "recording/DataFileBuilder.h"
 
@@ -13,16 +14,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <spawn.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 using namespace kelsit;
+using bench::ChildRun;
+using bench::RunChild;
 
 namespace {
 
@@ -30,32 +28,8 @@ std::uint64_t g_sizeMb = 100;
 std::string g_folder;
 std::string g_recording;
 
-struct ChildRun {
-    double seconds = 0;
-    double cpuSeconds = 0; // user and system: the time on an otherwise idle machine
-    long peakKb = 0;
-    int status = -1;
-};
-
 ChildRun RunViewer(const std::string& output) {
-    const std::string program = KELSIT_VIEWER_PROGRAM;
-    std::vector<std::string> args = {program, "--plot", g_recording, "--to", output};
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ChildRun run;
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-        return run;
-    struct rusage usage {};
-    ::wait4(pid, &run.status, 0, &usage);
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.peakKb = usage.ru_maxrss;
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    run.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-    return run;
+    return RunChild({KELSIT_VIEWER_PROGRAM, "--plot", g_recording, "--to", output});
 }
 
 void OpenAndDrawFirstPlot(benchmark::State& state) {

@@ -13,16 +13,13 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <spawn.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <vector>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 using namespace kelsit;
+using bench::ChildRun;
+using bench::RunChild;
 
 namespace {
 
@@ -30,32 +27,8 @@ std::string g_folder;
 std::string g_large;      // one large recording
 std::string g_manyFolder; // the small recordings of one survey
 
-struct ChildRun {
-    double seconds = 0;
-    double cpuSeconds = 0;
-    long peakKb = 0;
-    int status = -1;
-};
-
 ChildRun ReportOf(const std::string& input, const std::string& output) {
-    const std::string program = KELSIT_VIEWER_PROGRAM;
-    std::vector<std::string> args = {program, "--report", "--to", output, input};
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ChildRun run;
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-        return run;
-    struct rusage usage {};
-    ::wait4(pid, &run.status, 0, &usage);
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.peakKb = usage.ru_maxrss;
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
-    run.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
-    return run;
+    return RunChild({KELSIT_VIEWER_PROGRAM, "--report", "--to", output, input});
 }
 
 void Report(benchmark::State& state, const std::string& input) {
