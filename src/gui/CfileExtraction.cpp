@@ -2,6 +2,7 @@
 
 #include "AppIcon.h"
 #include "CfileProgressDlg.h"
+#include "PathText.h"
 #include "Prompts.h"
 #include "SettingsStore.h"
 #include "base/UserTexts.h"
@@ -112,7 +113,7 @@ void CfileExtraction::StartExtraction(int convert) {
     if (!destination.endsWith(QLatin1Char('/')))
         destination += QLatin1Char('/');
 
-    if (LiesOnLoggerDrive(destination.toLocal8Bit().toStdString(), m_loggerDrive.m_rootPath)) {
+    if (LiesOnLoggerDrive(PathBytes(destination), m_loggerDrive.m_rootPath)) {
         prompts().ShowMessage(this, QString::fromUtf8(kDestinationOnLoggerMessage), QStringLiteral("Error"),
                               MessageIcon::Warning);
         return;
@@ -129,7 +130,7 @@ void CfileExtraction::StartExtraction(int convert) {
 
     ExtractionRequest request;
     request.loggerRoot = m_loggerDrive.m_rootPath;
-    request.destination = destination.toLocal8Bit().toStdString();
+    request.destination = PathBytes(destination);
     request.convert = convert != 0;
     request.deleteSource = m_deleteSource != 0;
     request.openDestination = m_openDestination != 0;
@@ -142,7 +143,7 @@ void CfileExtraction::OnTimer() {
     if (m_progressDlg != nullptr) {
         // Activity, not the share of work done: 0, 10, ..., 90 and round again.
         m_progressDlg->m_progress->setValue((m_progressDlg->m_progress->value() + 10) % 100);
-        m_progressDlg->SetFileText(QString::fromLocal8Bit(m_worker->CurrentFile()));
+        m_progressDlg->SetFileText(PathText(m_worker->CurrentFile()));
         if (m_progressDlg->m_stopRequested != 0)
             m_worker->RequestStop();
     }

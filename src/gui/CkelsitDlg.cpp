@@ -2,6 +2,7 @@
 
 #include "AppIcon.h"
 #include "DataExchange.h"
+#include "PathText.h"
 #include "Prompts.h"
 #include "base/UserTexts.h"
 #include "io/Console.h"
@@ -75,14 +76,6 @@ void ExchangeTimeOfDay(QTimeEdit* picker, bool save, std::int64_t& value) {
         value = JoinDateAndTime(value, CountOfTimeOfDay(picker->time()));
     else
         picker->setTime(TimeOfDayOfCount(value));
-}
-
-QString PathText(const std::string& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path));
-}
-
-std::string PathBytes(const QString& path) {
-    return QFile::encodeName(path).toStdString();
 }
 
 // The folder part of path with its trailing separator; empty for a bare name.

@@ -1,5 +1,6 @@
 #include "LoggerWatcher.h"
 
+#include "PathText.h"
 #include "logger/LoggerDrive.h"
 
 #include <QDir>
@@ -59,7 +60,7 @@ QString LoggerWatcher::LocateRoot(QString* candidate) const {
     LoggerDrive logger(m_drives);
     if (!logger.Locate())
         return {};
-    *candidate = QFile::decodeName(QByteArray::fromStdString(logger.m_rootPath));
+    *candidate = PathText(logger.m_rootPath);
     return QFileInfo(*candidate).isDir() ? *candidate : QString();
 }
 

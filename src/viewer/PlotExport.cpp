@@ -1,5 +1,6 @@
 #include "PlotExport.h"
 
+#include "PathText.h"
 #include "export/ExportFile.h"
 
 #include <QBuffer>
@@ -127,8 +128,8 @@ QString SavePicture(const PictureRenderer& render, const QString& path, QSize si
     // Written beside the target, flushed and renamed over it, as every export:
     // never a half-written picture, and a link under the name is replaced,
     // never written through into the file it points at.
-    const std::string target = QFile::encodeName(path).toStdString();
-    RemoveAbandonedPartFiles(QFile::encodeName(QFileInfo(path).absolutePath()).toStdString() + "/");
+    const std::string target = PathBytes(path);
+    RemoveAbandonedPartFiles(PathBytes(QFileInfo(path).absolutePath()) + "/");
     ExportFile file;
     errno = 0;
     if (file.Create(target)) {

@@ -1,5 +1,6 @@
 #include "RecordingLoader.h"
 
+#include "PathText.h"
 #include "base/TimeConversions.h"
 #include "convert/CopyName.h"
 #include "logger/LoggerDataFiles.h"
@@ -11,14 +12,6 @@
 
 namespace kelsit::viewer {
 namespace {
-
-std::string Native(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
-
-QString FromNative(const std::string& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path));
-}
 
 // Hands each record to the series builder.
 class SeriesVisitor final : public RecordingVisitor {
@@ -42,32 +35,32 @@ class SeriesVisitor final : public RecordingVisitor {
 } // namespace
 
 QStringList LoggerDataFiles(const QString& loggerRoot) {
-    std::string root = Native(loggerRoot);
+    std::string root = PathBytes(loggerRoot);
     if (root.empty() || root.back() != '/')
         root += '/';
     QStringList files;
     for (const std::string& file : ListLoggerDataFiles(root).files)
-        files << FromNative(file);
+        files << PathText(file);
     return files;
 }
 
 QStringList RecordingFilesIn(const QString& folder) {
     QStringList files;
-    for (const std::string& file : FindRecordings({Native(QDir(folder).absolutePath())}).files)
-        files << FromNative(file);
+    for (const std::string& file : FindRecordings({PathBytes(QDir(folder).absolutePath())}).files)
+        files << PathText(file);
     return files;
 }
 
 bool StoredIn(const QString& source, const HeaderRecord& header, const QString& destination) {
     if (destination.isEmpty())
         return false;
-    const std::string prefix = Native(QDir(destination).absolutePath()) + "/";
+    const std::string prefix = PathBytes(QDir(destination).absolutePath()) + "/";
     const NameStamp stamp = MakeNameStamp(header.fileStartDate, kViewerNameStamps);
-    return ChooseCopyStem(MakeNameStem(prefix, header, stamp), Native(source)).alreadyStored;
+    return ChooseCopyStem(MakeNameStem(prefix, header, stamp), PathBytes(source)).alreadyStored;
 }
 
 RecordingEntry SummariseForList(const QString& path, RecordingSource source, const QString& destination) {
-    const RecordingSummary summary = SummarizeRecording(Native(path));
+    const RecordingSummary summary = SummarizeRecording(PathBytes(path));
     RecordingEntry entry;
     entry.path = path;
     entry.source = source;
@@ -98,7 +91,7 @@ LoadedRecording LoadRecording(const QString& path, const std::atomic<bool>* stop
     visitor.builder.Reserve(static_cast<std::size_t>(QFileInfo(path).size()) / (2 * (1 + kPointBodySize)));
     LoadedRecording loaded;
     loaded.path = path;
-    loaded.read = ReadRecording(Native(path), visitor, ReadOptions{stop, progress});
+    loaded.read = ReadRecording(PathBytes(path), visitor, ReadOptions{stop, progress});
     loaded.hasHeader = visitor.hasHeader;
     loaded.series = visitor.builder.Finish();
     loaded.problem = QString::fromStdString(DescribeRead(loaded.read));

@@ -1,5 +1,6 @@
 #include "RecordingTasks.h"
 
+#include "PathText.h"
 #include "export/ExportRun.h"
 
 #include <QDir>
@@ -88,12 +89,12 @@ bool RecordingTasks::Export(const QStringList& paths, const QString& folder, con
     if (m_exportingActive)
         return false;
     m_exportingActive = true;
-    const std::string prefix = QFile::encodeName(QDir(folder).absolutePath()).toStdString() + "/";
+    const std::string prefix = PathBytes(QDir(folder).absolutePath()) + "/";
     m_exporting->setFuture(QtConcurrent::run([paths, prefix, options, folder] {
         ExportedRecordings exported{folder, {}};
         ExportRun run(prefix, options);
         for (const QString& path : paths)
-            exported.results.emplace_back(path, run.Export(QFile::encodeName(path).toStdString()));
+            exported.results.emplace_back(path, run.Export(PathBytes(path)));
         return exported;
     }));
     return true;

@@ -1,5 +1,6 @@
 #include "RunReports.h"
 
+#include "PathText.h"
 #include "RecordingPanes.h"
 #include "RecordingTableModel.h"
 #include "export/ExportRun.h"
@@ -22,7 +23,7 @@ QString Tr(const char* text) {
 }
 
 QString DecodeName(const std::string& name) {
-    return QFile::decodeName(QByteArray::fromStdString(name));
+    return PathText(name);
 }
 
 // The export's trouble with one recording, empty when it was written whole.

@@ -1,5 +1,6 @@
 #include "SurveyProfilePane.h"
 
+#include "PathText.h"
 #include "PlotWidget.h"
 
 #include <QFile>
@@ -14,7 +15,7 @@ namespace {
 std::vector<std::string> FileNames(const QStringList& paths) {
     std::vector<std::string> names;
     for (const QString& path : paths)
-        names.push_back(QFile::encodeName(path).toStdString());
+        names.push_back(PathBytes(path));
     return names;
 }
 
@@ -28,7 +29,7 @@ SurveyProfileBuild Build(const QStringList& paths, const QStringList& baseline,
     if (!baseline.isEmpty()) {
         const survey::ProfileResult base = survey::BuildSurveyProfiles(FileNames(baseline), options);
         for (const survey::ProfileRecording& r : base.unreadable)
-            build.baselineProblems << QFile::decodeName(QByteArray::fromStdString(r.path));
+            build.baselineProblems << PathText(r.path);
         for (const survey::SurveyProfile& profile : base.surveys)
             baselines.push_back(survey::BaselineFromProfile(profile));
         build.baselineEmpty = base.surveys.empty();

@@ -8,6 +8,7 @@
 #include "MapPoints.h"
 #include "MapWidget.h"
 #include "MissedSections.h"
+#include "PathText.h"
 #include "PlotExport.h"
 #include "PlotWidget.h"
 #include "RecordingTableModel.h"
@@ -176,8 +177,7 @@ void ViewerWindow::RefreshLogger() {
         m_status->setText(tr("No RKM1 logger is attached."));
         return;
     }
-    m_tasks->List(RecordingSource::Logger,
-                  LoggerDataFiles(QFile::decodeName(QByteArray::fromStdString(*root))));
+    m_tasks->List(RecordingSource::Logger, LoggerDataFiles(PathText(*root)));
 }
 
 void ViewerWindow::OpenStoredCopies(const QString& folder) {
@@ -469,9 +469,9 @@ void ViewerWindow::ReportSelected() {
     m_settings.SetLastFolder(QStringLiteral("Report"), QFileInfo(*path).absolutePath());
     ReportRequest request;
     for (const QString& recording : paths)
-        request.paths.push_back(QFile::encodeName(recording).toStdString());
+        request.paths.push_back(PathBytes(recording));
     request.thresholds = Thresholds(); // as the findings beside the plots are judged
-    request.output = QFile::encodeName(*path).toStdString();
+    request.output = PathBytes(*path);
     m_reportingActive = true;
     m_status->setText(tr("Writing the report %1...").arg(*path));
     m_reporting->setFuture(QtConcurrent::run(
@@ -483,14 +483,14 @@ void ViewerWindow::OnReportPrepared() {
     // The pages are painted by the plot and map widgets, which live on this thread.
     const ReportOutcome outcome = FinishSurveyReport(*prepared);
     m_reportingActive = false;
-    const QString path = QFile::decodeName(QByteArray::fromStdString(prepared->file.FinalPath()));
+    const QString path = PathText(prepared->file.FinalPath());
     if (outcome.written) {
         m_status->setText(tr("Report written to %1").arg(path));
         return;
     }
     QStringList problems;
     for (const std::string& problem : outcome.problems)
-        problems << QFile::decodeName(QByteArray::fromStdString(problem));
+        problems << PathText(problem);
     m_status->setText(tr("No report written."));
     m_prompts.Warn(this, tr("Report"), problems.join('\n'));
 }
@@ -531,7 +531,7 @@ void ViewerWindow::ExtractSelected() {
     if (!folder)
         return;
     SelectionRequest request;
-    request.destination = QFile::encodeName(QDir(*folder).absolutePath()).toStdString() + "/";
+    request.destination = PathBytes(QDir(*folder).absolutePath()) + "/";
     request.convert = true;
     request.nameStamps = kViewerNameStamps;
     request.loggerRoot = LoggerRoot().value_or(std::string());
@@ -546,7 +546,7 @@ void ViewerWindow::ExtractSelected() {
     m_settings.SetLastFolder(QStringLiteral("StoredCopies"), m_destination);
     SelectionSources sources;
     for (const QString& path : paths) {
-        request.sources.push_back(QFile::encodeName(path).toStdString());
+        request.sources.push_back(PathBytes(path));
         const std::optional<int> row = m_model->RowOf(path);
         const bool fromLogger = row && m_model->Entry(*row).source == RecordingSource::Logger;
         ++(fromLogger ? sources.fromLogger : sources.elsewhere);

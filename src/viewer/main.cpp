@@ -3,6 +3,7 @@
 // survey report of recordings (--report).
 
 #include "IconSet.h"
+#include "PathText.h"
 #include "PlotExport.h"
 #include "PlotWidget.h"
 #include "RecordingLoader.h"
@@ -43,7 +44,7 @@ bool AnswerHelpOrVersion(const ViewerCommandLine& options) {
 }
 
 int PlotToPicture(const ViewerCommandLine& options) {
-    const QString path = QString::fromLocal8Bit(options.plotFile);
+    const QString path = PathText(options.plotFile);
     const LoadedRecording loaded = LoadRecording(path);
     if (!loaded.hasHeader) {
         std::fprintf(stderr, "kelsit-viewer: %s: %s\n", options.plotFile.c_str(), qPrintable(loaded.problem));
@@ -62,7 +63,7 @@ int PlotToPicture(const ViewerCommandLine& options) {
     const QString error =
         SavePicture(WithTitle([&plot](QPainter& painter, const QRect& rect) { plot.Render(painter, rect); },
                               PictureTitle(loaded)),
-                    QString::fromLocal8Bit(options.plotOutput), QSize(options.width, options.height));
+                    PathText(options.plotOutput), QSize(options.width, options.height));
     if (!error.isEmpty()) {
         std::fprintf(stderr, "kelsit-viewer: %s\n", qPrintable(error));
         return 1;
@@ -126,7 +127,7 @@ int main(int argc, char** argv) {
     window.show();
     QStringList paths;
     for (const std::string& path : options.paths)
-        paths << QString::fromLocal8Bit(path);
+        paths << PathText(path);
     OpenAtStart(window, paths);
     return application.exec();
 }

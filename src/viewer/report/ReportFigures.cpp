@@ -1,6 +1,7 @@
 #include "report/ReportFigures.h"
 
 #include "MapPoints.h"
+#include "PathText.h"
 #include "RecordingLoader.h"
 #include "RecordingSeries.h"
 
@@ -45,7 +46,7 @@ std::vector<MapPoint> SurveyMapPoints(const std::vector<std::string>& paths, dou
     for (const std::string& path : paths) {
         std::vector<MapPoint> points;
         {
-            const LoadedRecording loaded = LoadRecording(QFile::decodeName(QByteArray::fromStdString(path)));
+            const LoadedRecording loaded = LoadRecording(PathText(path));
             points = MakeMapPoints(loaded.series, criterionVolts, gpsGapSeconds);
         }
         auto first =
