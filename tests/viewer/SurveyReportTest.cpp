@@ -4,6 +4,7 @@
 // and a failure that leaves no file behind. Also the page plan, which
 // needs no PDF.
 
+#include "report/SurveyReport.h"
 #include "ViewerTestSupport.h"
 #include "report/ReportContent.h"
 #include "report/ReportPages.h"
@@ -79,6 +80,28 @@ class SurveyReportTest : public QObject {
         for (const QString& font : fonts)
             QVERIFY2(font.contains(QRegularExpression(" yes (yes|no ) (yes|no ) ")), qPrintable(font));
         QCOMPARE(Entries(folder.path()), QStringList({"report.pdf", "survey.RKM"}));
+    }
+
+    // The profile pages shade where the criterion is missed, as the screen's profile does.
+    void profilePagesShadeTheMisses() {
+        QTemporaryDir folder;
+        kelsit::viewer::ReportRequest request;
+        request.paths = {fixture::Write(folder.filePath("survey.RKM")).toStdString()};
+        request.output = folder.filePath("report.pdf").toStdString();
+        for (const double criterion : {-0.85, -0.95}) {
+            request.thresholds.criterion = criterion;
+            const auto prepared = kelsit::viewer::PrepareSurveyReport(request);
+            QVERIFY(prepared->outcome.problems.empty());
+            QCOMPARE(prepared->figures.size(), std::size_t{1});
+            // Off lies near -0.90 V: it meets -0.85 V nearly all along and misses -0.95 V.
+            double shaded = 0;
+            for (const kelsit::viewer::PlotRange& range : prepared->figures[0].failing)
+                shaded += range.high - range.low;
+            if (criterion > -0.9)
+                QVERIFY2(shaded < 1, qPrintable(QString::number(shaded)));
+            else
+                QVERIFY2(shaded > 200, qPrintable(QString::number(shaded)));
+        }
     }
 
     void twoRecordingsWithAStretchBetween() {

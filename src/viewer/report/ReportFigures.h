@@ -5,6 +5,7 @@
 
 #include "MapWidget.h"
 #include "PlotData.h"
+#include "PlotView.h"
 
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@ namespace kelsit::viewer {
 
 struct SurveyFigures {
     std::shared_ptr<const PlotData> profile; // null without any point placed along the line
+    std::vector<PlotRange> failing;          // shaded, as on the screen's profile
     std::vector<MapPoint> map;
 };
 

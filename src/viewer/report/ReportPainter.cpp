@@ -171,6 +171,7 @@ class Pages {
         plot.SetRightAxisShown(true);
         plot.SetCriterion(m_look.criterion);
         plot.SetData(figures.profile);
+        plot.SetShading(figures.failing);
         const double height = (G::BodyHeight() - G::kHeading) / static_cast<double>(G::kStripsPerPage);
         m_painter.setFont(Font(8));
         for (const auto& [from, to] : page.strips) {

@@ -114,8 +114,12 @@ std::unique_ptr<PreparedReport> PrepareSurveyReport(const ReportRequest& request
     for (const ReportSurvey& s : prepared->content.surveys) {
         SurveyFigures drawn;
         for (const survey::SurveyProfile& profile : profiles.surveys)
-            if (profile.stationSeries == s.stationSeries)
-                drawn.profile = MakeSurveyProfilePlot(profile).plot;
+            if (profile.stationSeries == s.stationSeries) {
+                const SurveyProfilePlot plot = MakeSurveyProfilePlot(profile);
+                drawn.profile = plot.plot;
+                for (const PlotBand& band : plot.failing)
+                    drawn.failing.push_back({band.from, band.to});
+            }
         std::vector<std::string> paths;
         for (std::size_t recording : s.recordings)
             paths.push_back(result.recordings[recording].path);
