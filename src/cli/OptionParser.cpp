@@ -1,5 +1,7 @@
 #include "OptionParser.h"
 
+#include "base/OptionWords.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -75,18 +77,6 @@ OptionParser& OptionParser::Short(std::string_view name) {
     return *this;
 }
 
-namespace {
-
-// The word after an option that takes a value: anything but another option, so
-// "--to --convert" is a forgotten value while "--criterion -0.9" is a number.
-bool CanBeValue(const std::string& word) {
-    if (word.size() < 2 || word[0] != '-')
-        return true;
-    return std::isdigit(static_cast<unsigned char>(word[1])) || (word[1] == '.' && word.size() > 2);
-}
-
-} // namespace
-
 const OptionParser::Option* OptionParser::Find(std::string_view name) const {
     for (const Option& option : m_options) {
         if (option.name == name || (!option.shortName.empty() && option.shortName == name))
@@ -97,51 +87,45 @@ const OptionParser::Option* OptionParser::Find(std::string_view name) const {
 
 std::optional<int> OptionParser::Parse(const std::vector<std::string>& arguments,
                                        std::vector<std::string>& operands) const {
-    bool optionsEnded = false;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& word = arguments[i];
-        if (optionsEnded || word.size() < 2 || word[0] != '-') {
-            operands.push_back(word);
-            continue;
-        }
-        if (word == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        if (word == "-h" || word == "--help" || word == "--version") {
+    const OptionWords read =
+        ReadOptionWords(arguments, [this](std::string_view name) -> std::optional<OptionKind> {
+            if (name == "-h" || name == "--help" || name == "--version")
+                return OptionKind::Flag;
+            const Option* option = Find(name);
+            if (!option)
+                return std::nullopt;
+            return option->valueName.empty() ? OptionKind::Flag : OptionKind::Value;
+        });
+    // Options take effect in the order given, up to the first word that cannot be read.
+    for (const OptionWord& word : read.options) {
+        if (word.name == "-h" || word.name == "--help" || word.name == "--version") {
             // "--help me" may be a typo for something else: say so rather than guess.
-            if (i + 1 < arguments.size())
-                return UsageError("unexpected argument '" + arguments[i + 1] + "' after '" + word + "'");
-            if (word == "--version")
+            if (word.index + 1 < arguments.size())
+                return UsageError("unexpected argument '" + arguments[word.index + 1] + "' after '" +
+                                  word.name + "'");
+            if (word.name == "--version")
                 PrintVersion();
             else
                 PrintHelp(stdout);
             return kExitOk;
         }
-        const std::size_t equals = word.find('=');
-        const std::string name = word.substr(0, equals);
-        const Option* option = Find(name);
-        if (!option)
-            return UsageError("unknown option '" + name + "'");
-        std::string value;
-        if (option->valueName.empty()) {
-            if (equals != std::string::npos)
-                return UsageError("option '" + name + "' takes no value");
-        } else if (equals != std::string::npos) {
-            value = word.substr(equals + 1);
-        } else if (i + 1 < arguments.size() && CanBeValue(arguments[i + 1])) {
-            value = arguments[++i];
-        } else {
-            // "--to --convert" is a forgotten value, not a folder named "--convert".
-            return UsageError("option '" + name + "' needs a value: " + name + " " + option->valueName);
-        }
-        // An empty value ("--to \"\"", an unset shell variable) is never meant.
-        if (!option->valueName.empty() && value.empty())
-            return UsageError("option '" + name + "' needs a value: " + name + " " + option->valueName);
+        const Option* option = Find(word.name);
         std::string reason;
-        if (!option->take(value, reason))
-            return UsageError("option '" + name + "': '" + value + "' " + reason);
+        if (!option->take(word.value, reason))
+            return UsageError("option '" + word.name + "': '" + word.value + "' " + reason);
     }
+    switch (read.problem) {
+    case OptionProblem::None:
+        break;
+    case OptionProblem::UnknownOption:
+        return UsageError("unknown option '" + read.problemName + "'");
+    case OptionProblem::FlagWithValue:
+        return UsageError("option '" + read.problemName + "' takes no value");
+    case OptionProblem::MissingValue:
+        return UsageError("option '" + read.problemName + "' needs a value: " + read.problemName + " " +
+                          Find(read.problemName)->valueName);
+    }
+    operands.insert(operands.end(), read.operands.begin(), read.operands.end());
     return std::nullopt;
 }
 

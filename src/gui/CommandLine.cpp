@@ -1,5 +1,10 @@
 #include "CommandLine.h"
 
+#include "base/OptionWords.h"
+
+#include <optional>
+#include <string_view>
+
 namespace kelsit::gui {
 
 const char* const kUsageText = "Usage: kelsit [--logger-root DIR]\n"
@@ -13,30 +18,27 @@ const char* const kUsageText = "Usage: kelsit [--logger-root DIR]\n"
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     CommandLine result;
-    static const std::string rootOption = "--logger-root";
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--help" || arg == "-h") {
-            result.help = true;
-        } else if (arg == "--version") {
+    const OptionWords read = ReadOptionWords(args, [](std::string_view name) -> std::optional<OptionKind> {
+        if (name == "--help" || name == "-h" || name == "--version")
+            return OptionKind::Flag;
+        if (name == "--logger-root")
+            return OptionKind::Value;
+        return std::nullopt;
+    });
+    for (const OptionWord& option : read.options) {
+        if (option.name == "--version")
             result.version = true;
-        } else if (arg == rootOption) {
-            result.loggerRoot = i + 1 < args.size() ? args[++i] : std::string();
-            if (result.loggerRoot.empty()) {
-                result.error = "--logger-root needs a folder";
-                return result;
-            }
-        } else if (arg.rfind(rootOption + "=", 0) == 0) {
-            result.loggerRoot = arg.substr(rootOption.size() + 1);
-            if (result.loggerRoot.empty()) {
-                result.error = "--logger-root needs a folder";
-                return result;
-            }
-        } else {
-            result.error = "unknown argument '" + arg + "'";
-            return result;
-        }
+        else if (option.name == "--logger-root")
+            result.loggerRoot = option.value;
+        else
+            result.help = true;
     }
+    if (read.problem == OptionProblem::MissingValue)
+        result.error = "--logger-root needs a folder";
+    else if (read.problem != OptionProblem::None)
+        result.error = "unknown argument '" + read.problemWord + "'";
+    else if (!read.operands.empty())
+        result.error = "unknown argument '" + read.operands.front() + "'";
     return result;
 }
 

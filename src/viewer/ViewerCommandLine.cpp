@@ -1,8 +1,12 @@
 #include "ViewerCommandLine.h"
 
+#include "base/OptionWords.h"
+
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <optional>
+#include <string_view>
 
 namespace kelsit::viewer {
 
@@ -89,67 +93,77 @@ std::string ReportOptionsError(const ViewerCommandLine& r) {
     return {};
 }
 
+// What each option's value is, for "--to needs an output file".
+const char* ValueWanted(std::string_view name) {
+    if (name == "--logger-root")
+        return "a folder";
+    if (name == "--plot")
+        return "a data file";
+    if (name == "--to")
+        return "an output file";
+    if (name == "--criterion")
+        return "a number of volts";
+    if (name == "--baseline")
+        return "a file or folder";
+    if (name == "--width" || name == "--height")
+        return "a number";
+    return nullptr;
+}
+
+std::optional<OptionKind> KindOf(std::string_view name) {
+    if (name == "--help" || name == "-h" || name == "--version" || name == "--report")
+        return OptionKind::Flag;
+    if (ValueWanted(name))
+        return OptionKind::Value;
+    return std::nullopt;
+}
+
 } // namespace
 
 ViewerCommandLine ParseViewerCommandLine(const std::vector<std::string>& args) {
     ViewerCommandLine result;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string arg = args[i];
-        std::string value;
-        bool inlineValue = false;
-        if (arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos) {
-            value = arg.substr(arg.find('=') + 1);
-            arg = arg.substr(0, arg.find('='));
-            inlineValue = true;
-        }
-        auto takeValue = [&](const char* what) {
-            if (!inlineValue)
-                value = i + 1 < args.size() ? args[++i] : std::string();
-            if (value.empty())
-                result.error = arg + " needs " + what;
-            return !value.empty();
-        };
+    const OptionWords read = ReadOptionWords(args, KindOf);
+    for (const OptionWord& option : read.options) {
+        const std::string& arg = option.name;
+        const std::string& value = option.value;
         if (arg == "--help" || arg == "-h") {
             result.help = true;
         } else if (arg == "--version") {
             result.version = true;
-        } else if (arg == "--logger-root") {
-            if (!takeValue("a folder"))
-                return result;
-            result.loggerRoot = value;
-        } else if (arg == "--plot") {
-            if (!takeValue("a data file"))
-                return result;
-            result.plotFile = value;
-        } else if (arg == "--to") {
-            if (!takeValue("an output file"))
-                return result;
-            result.plotOutput = value;
         } else if (arg == "--report") {
             result.report = true;
+        } else if (arg == "--logger-root") {
+            result.loggerRoot = value;
+        } else if (arg == "--plot") {
+            result.plotFile = value;
+        } else if (arg == "--to") {
+            result.plotOutput = value;
         } else if (arg == "--criterion") {
-            if (!takeValue("a number of volts"))
-                return result;
             result.criterion = value;
         } else if (arg == "--baseline") {
-            if (!takeValue("a file or folder"))
-                return result;
             result.baselines.push_back(value);
         } else if (arg == "--width" || arg == "--height") {
-            if (!takeValue("a number"))
-                return result;
             const bool width = arg == "--width";
             if (!ParseSize(value, width ? 100 : 80, 20000, width ? result.width : result.height)) {
                 result.error = arg + " must be a whole number from " + (width ? "100" : "80") + " to 20000";
                 return result;
             }
-        } else if (arg.rfind("-", 0) == 0 && arg != "-") {
-            result.error = "unknown option '" + arg + "'";
-            return result;
-        } else {
-            result.paths.push_back(arg);
         }
     }
+    switch (read.problem) {
+    case OptionProblem::None:
+        break;
+    case OptionProblem::UnknownOption:
+        result.error = "unknown option '" + read.problemName + "'";
+        return result;
+    case OptionProblem::FlagWithValue:
+        result.error = read.problemName + " takes no value";
+        return result;
+    case OptionProblem::MissingValue:
+        result.error = read.problemName + " needs " + ValueWanted(read.problemName);
+        return result;
+    }
+    result.paths = read.operands;
     if (!result.error.empty())
         return result;
     if (result.report || !result.criterion.empty() || !result.baselines.empty())

@@ -81,6 +81,9 @@ class HeadlessPlotTest : public QObject {
             {{"--plot", path}, 2, "--plot and --to go together"},
             {{"--plot", path, "--to", folder.filePath("e.png"), "--width", "50"}, 2, "--width must be"},
             {{"--bogus"}, 2, "unknown option '--bogus'"},
+            // The conventions kelsit-cli follows: a forgotten value is not the next option.
+            {{"--plot", "--to", folder.filePath("f.png")}, 2, "--plot needs a data file"},
+            {{"--report=yes"}, 2, "--report takes no value"},
         };
         for (const Case& c : cases) {
             const ViewerRun run = RunViewer(c.arguments);
