@@ -128,7 +128,8 @@ class Checker final {
     Place PlaceOf(const Mark& mark) const {
         return mark.place ? *mark.place : Place::At(*m_track, mark.time);
     }
-    std::vector<Mark*> HeldMarks();
+    // The moments held for findings still open; the list is reused from fix to fix.
+    const std::vector<Mark*>& HeldMarks();
     void RecordingGap(const CycleMark& before, const Mark& here);
     void CloseGpsGap(const Mark& end);
     void Protection(const CycleSample& cycle, const Mark& here);
@@ -141,6 +142,7 @@ class Checker final {
 
     const std::string& m_path;
     const CheckThresholds& m_t;
+    std::vector<Mark*> m_held;
     const std::vector<Baseline>* m_baselines;
     const Baseline* m_baseline = nullptr;
     std::optional<ChainageCursor> m_cursor;
@@ -325,8 +327,9 @@ void Checker::SettleAll(const AcceptedPoint& next) {
             mark->place->Settle(next);
 }
 
-std::vector<Mark*> Checker::HeldMarks() {
-    std::vector<Mark*> marks{&m_deadFrom, &m_deadTo, &m_stillFrom, &m_stillTo};
+const std::vector<Mark*>& Checker::HeldMarks() {
+    std::vector<Mark*>& marks = m_held;
+    marks.assign({&m_deadFrom, &m_deadTo, &m_stillFrom, &m_stillTo});
     for (MissingRuns<Mark>* runs : {&m_below, &m_belowShift, &m_unprotected})
         runs->HeldMarks(marks);
     for (std::optional<Mark>* mark : {&m_gpsSince, &m_gpsLastCycle})
