@@ -11,12 +11,6 @@ using namespace kelsit::survey;
 
 namespace {
 
-std::string Write(const TempDir& dir, const std::string& name, SurveyFixture& fixture) {
-    const std::string path = (dir.Path() / name).string();
-    EXPECT_TRUE(fixture.WriteFile(path));
-    return path;
-}
-
 const ProfilePoint* PointNear(const ProfileRecording& recording, double chainage) {
     for (const ProfileRun& run : recording.runs)
         for (const ProfilePoint& point : run.points)
@@ -66,8 +60,8 @@ class BaselineSurvey : public ::testing::Test {
         SurveyFixture baseline(1000), survey(1000);
         baseline.Cycles(101, -900, -700);
         survey.Cycles(60, -1200, -790).Cycles(51, -1200, -820);
-        baselinePath = Write(dir, "native.rkm", baseline);
-        surveyPath = Write(dir, "survey.rkm", survey);
+        baselinePath = WriteSurvey(dir, "native.rkm", baseline);
+        surveyPath = WriteSurvey(dir, "survey.rkm", survey);
         baselines = LoadBaselines({baselinePath}, {});
     }
     TempDir dir;
@@ -147,6 +141,7 @@ TEST_F(BaselineSurvey, TheCheckPassesWhereEitherRuleIsMet) {
     // Where the survey meets the shift throughout, it passes though every Off misses -0.850 V.
     SurveyFixture polarised(1000);
     polarised.Cycles(101, -1200, -820);
-    const CheckResult passing = CheckSurvey({Write(dir, "polarised.rkm", polarised)}, {}, 1, &baselines);
+    const CheckResult passing =
+        CheckSurvey({WriteSurvey(dir, "polarised.rkm", polarised)}, {}, 1, &baselines);
     EXPECT_TRUE(passing.pass);
 }

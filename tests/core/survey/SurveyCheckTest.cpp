@@ -7,16 +7,6 @@
 using namespace kelsit;
 using namespace kelsit::survey;
 
-namespace {
-
-std::string Write(const TempDir& dir, const std::string& name, SurveyFixture& fixture) {
-    const std::string path = (dir.Path() / name).string();
-    EXPECT_TRUE(fixture.WriteFile(path));
-    return path;
-}
-
-} // namespace
-
 TEST(SurveyCheckTest, RecordingsOfASeriesInChainageOrderWithGapsAndOverlaps) {
     TempDir dir;
     SurveyFixture first(1000), second(1110), third(1190), other(5000, 7);
@@ -24,8 +14,9 @@ TEST(SurveyCheckTest, RecordingsOfASeriesInChainageOrderWithGapsAndOverlaps) {
     second.Walk(101); // 1110 to 1210: 10 m not covered
     third.Walk(51);   // 1190 to 1240: 20 m covered twice
     other.Walk(11);
-    const std::vector<std::string> paths = {Write(dir, "c.rkm", third), Write(dir, "a.rkm", first),
-                                            Write(dir, "o.rkm", other), Write(dir, "b.rkm", second)};
+    const std::vector<std::string> paths = {
+        WriteSurvey(dir, "c.rkm", third), WriteSurvey(dir, "a.rkm", first), WriteSurvey(dir, "o.rkm", other),
+        WriteSurvey(dir, "b.rkm", second)};
     const CheckResult result = CheckSurvey(paths, {}, 2);
     EXPECT_FALSE(result.unreadable);
     EXPECT_FALSE(result.pass); // the coverage gap fails it
@@ -52,7 +43,7 @@ TEST(SurveyCheckTest, WarningsAloneStillPassAndAnUnreadableFileIsSaid) {
     SurveyFixture walk;
     walk.Walk(20).NullFix().Walk(20);
     const std::string missing = (dir.Path() / "missing.rkm").string();
-    const CheckResult result = CheckSurvey({Write(dir, "a.rkm", walk), missing}, {}, 1);
+    const CheckResult result = CheckSurvey({WriteSurvey(dir, "a.rkm", walk), missing}, {}, 1);
     EXPECT_TRUE(result.pass);
     EXPECT_TRUE(result.unreadable);
     ASSERT_EQ(result.recordings[0].findings.size(), 1u);

@@ -4,8 +4,11 @@
 // Off -0.950 V) and an accepted fix every five seconds, with calls that put in
 // each thing a check should find.
 
+#include "TempDir.h"
 #include "recording/DataFileBuilder.h"
 #include "recording/DataFileRecords.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
@@ -84,3 +87,10 @@ class SurveyFixture {
     int m_second = 0;
     double m_metres = 0;
 };
+
+// Writes fixture as name in dir and gives its path.
+inline std::string WriteSurvey(const TempDir& dir, const std::string& name, const SurveyFixture& fixture) {
+    const std::string path = (dir.Path() / name).string();
+    EXPECT_TRUE(fixture.WriteFile(path));
+    return path;
+}

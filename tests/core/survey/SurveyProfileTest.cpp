@@ -11,12 +11,6 @@ using namespace kelsit::survey;
 
 namespace {
 
-std::string Write(const TempDir& dir, const std::string& name, SurveyFixture& fixture) {
-    const std::string path = (dir.Path() / name).string();
-    EXPECT_TRUE(fixture.WriteFile(path));
-    return path;
-}
-
 std::uint64_t Cycles(const ProfileRecording& recording) {
     std::uint64_t cycles = 0;
     for (const ProfileRun& run : recording.runs)
@@ -37,8 +31,10 @@ TEST(SurveyProfileTest, RecordingsInChainageOrderWithTheUncoveredStretchBetween)
     other.Walk(11);
     ProfileOptions options;
     options.threads = 2;
-    const ProfileResult result = BuildSurveyProfiles(
-        {Write(dir, "b.rkm", second), Write(dir, "o.rkm", other), Write(dir, "a.rkm", first)}, options);
+    const ProfileResult result =
+        BuildSurveyProfiles({WriteSurvey(dir, "b.rkm", second), WriteSurvey(dir, "o.rkm", other),
+                             WriteSurvey(dir, "a.rkm", first)},
+                            options);
     EXPECT_TRUE(result.unreadable.empty());
     ASSERT_EQ(result.surveys.size(), 2u);
     EXPECT_EQ(result.surveys[0].stationSeries, 7u);
@@ -93,7 +89,7 @@ TEST(SurveyProfileTest, ALargeRecordingIsFoldedIntoWiderBinsWithItsExtremes) {
     walk.Walk(30).Cycles(1, -1200, -1500).Walk(70); // 100 m with one cycle far below
     ProfileOptions options;
     options.maxPointsPerRecording = 10;
-    const ProfileRecording recording = ProfileOneRecording(Write(dir, "a.rkm", walk), options);
+    const ProfileRecording recording = ProfileOneRecording(WriteSurvey(dir, "a.rkm", walk), options);
     EXPECT_EQ(recording.binMetres, 16);
     ASSERT_EQ(recording.runs.size(), 1u);
     EXPECT_LE(recording.runs[0].points.size(), 10u);
