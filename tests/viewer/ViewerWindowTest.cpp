@@ -66,6 +66,16 @@ int CountElements(const QString& path, const QString& name) {
     return xml.hasError() ? -1 : count;
 }
 
+// Exports the selection as KML, GPX, XLSX and CSV into folder, one run each.
+void ExportInEveryFormat(ViewerWindow& window, ScriptedViewerPrompts& prompts, const QString& folder) {
+    for (ExportFormat format :
+         {ExportFormat::Kml, ExportFormat::Gpx, ExportFormat::Xlsx, ExportFormat::Csv}) {
+        prompts.folders.push_back(folder);
+        window.ExportSelected(format);
+        WAIT_IDLE(window);
+    }
+}
+
 } // namespace
 
 class ViewerWindowTest : public QObject {
@@ -399,12 +409,7 @@ class ViewerWindowTest : public QObject {
         WAIT_IDLE(window);
         SelectRows(window, {"0000007_001500_20140419_145607.RKM"});
         const QString stem = out.filePath("0000007_001500_20140419_145607");
-        for (ExportFormat format :
-             {ExportFormat::Kml, ExportFormat::Gpx, ExportFormat::Xlsx, ExportFormat::Csv}) {
-            prompts.folders.push_back(out.path());
-            window.ExportSelected(format);
-            WAIT_IDLE(window);
-        }
+        ExportInEveryFormat(window, prompts, out.path());
         QCOMPARE(prompts.warned, QStringList());
         QCOMPARE(prompts.informed.size(), 4);
         QCOMPARE(prompts.informed[3], QString("Wrote 4 files into %1.").arg(out.path()));
@@ -504,12 +509,7 @@ class ViewerWindowTest : public QObject {
             window.OpenStoredCopies(folder.path());
             WAIT_IDLE(window);
             SelectRows(window, {"0000007_001500_20140419_145607.RKM"});
-            for (ExportFormat format :
-                 {ExportFormat::Kml, ExportFormat::Gpx, ExportFormat::Xlsx, ExportFormat::Csv}) {
-                prompts.folders.push_back(out.path());
-                window.ExportSelected(format);
-                WAIT_IDLE(window);
-            }
+            ExportInEveryFormat(window, prompts, out.path());
             QCOMPARE(prompts.warned, QStringList());
             for (const QString& name : QDir(out.path()).entryList(QDir::Files)) {
                 const QString path = out.filePath(name);
