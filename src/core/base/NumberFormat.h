@@ -48,10 +48,17 @@ inline constexpr std::uint64_t kPowersOfTen[20] = {1ull,
                                                    1000000000000000000ull,
                                                    10000000000000000000ull};
 
-// The eight decimal digits of value (below 10^8) as ASCII in one register,
-// first digit in the lowest byte: each step splits every lane of the register
-// in two with a multiply and shift instead of a division, so there is no loop.
-KELSIT_DIGITS_INLINE std::uint64_t EightDigitsAscii(std::uint32_t value) {
+// "00" to "99".
+inline constexpr char kTwoDigits[201] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The eight decimal digits of value (below 10^8) in one register, first
+// digit in the lowest byte, each byte 0 to 9: each step splits every lane of
+// the register in two with a multiply and shift instead of a division, so
+// there is no loop.
+KELSIT_DIGITS_INLINE std::uint64_t EightDigits(std::uint32_t value) {
     // Two 32-bit lanes of four digits each.
     std::uint64_t x = (value / 10000u) | (static_cast<std::uint64_t>(value % 10000u) << 32);
     // Four 16-bit lanes of two digits: v / 100 is (v * 5243) >> 19 for v below 43699.
@@ -59,8 +66,39 @@ KELSIT_DIGITS_INLINE std::uint64_t EightDigitsAscii(std::uint32_t value) {
     x = hundreds | ((x - hundreds * 100u) << 16);
     // Eight 8-bit lanes of one digit: v / 10 is (v * 103) >> 10 for v below 179.
     const std::uint64_t tens = ((x * 103u) >> 10) & 0x000F000F000F000Full;
-    x = tens | ((x - tens * 10u) << 8);
-    return x | 0x3030303030303030ull;
+    return tens | ((x - tens * 10u) << 8);
+}
+
+KELSIT_DIGITS_INLINE std::uint64_t EightDigitsAscii(std::uint32_t value) {
+    return EightDigits(value) | 0x3030303030303030ull;
+}
+
+// The same for the four digits of value below 10^4, in 32 bits: the usual
+// millivolts, satellite counts and altitudes need no more.
+KELSIT_DIGITS_INLINE std::uint32_t FourDigits(std::uint32_t value) {
+    const std::uint32_t hundreds = (value * 5243u) >> 19;
+    const std::uint32_t x = hundreds | ((value - hundreds * 100u) << 16);
+    const std::uint32_t tens = ((x * 103u) >> 10) & 0x000F000Fu;
+    return tens | ((x - tens * 10u) << 8);
+}
+
+// Value below 10^4 without leading zeros: their bytes are the zero bytes
+// below the first digit that is not 0 (the last digit is always kept).
+KELSIT_DIGITS_INLINE char* ShortUnsigned(char* out, std::uint32_t value) {
+    const std::uint32_t digits = FourDigits(value);
+    const int zeros = std::countr_zero(digits | 0x01000000u) >> 3;
+    const std::uint32_t ascii = (digits | 0x30303030u) >> (8 * zeros);
+    std::memcpy(out, &ascii, 4);
+    return out + 4 - zeros;
+}
+
+// Value from 10^4 up to 10^8 the same way.
+KELSIT_DIGITS_INLINE char* MiddleUnsigned(char* out, std::uint32_t value) {
+    const std::uint64_t digits = EightDigits(value);
+    const int zeros = std::countr_zero(digits) >> 3; // at most 3: the value has 5 digits or more
+    const std::uint64_t ascii = (digits | 0x3030303030303030ull) >> (8 * zeros);
+    std::memcpy(out, &ascii, 8);
+    return out + 8 - zeros;
 }
 
 // The last `count` (0 to 8) of the eight digits of value (below 10^8). Always
@@ -96,6 +134,10 @@ KELSIT_DIGITS_INLINE int DigitCount(std::uint64_t value) {
 
 // "%u", "%lu", "%I64u".
 KELSIT_DIGITS_INLINE char* FormatUnsigned(char* out, std::uint64_t value) {
+    if (value < 10000u)
+        return detail::ShortUnsigned(out, static_cast<std::uint32_t>(value));
+    if (value < 100000000u)
+        return detail::MiddleUnsigned(out, static_cast<std::uint32_t>(value));
     return detail::FixedDigits(out, value, detail::DigitCount(value));
 }
 
@@ -126,6 +168,15 @@ KELSIT_DIGITS_INLINE char* FormatScaled(char* out, std::int64_t value, int decim
     if (value < 0) {
         *out++ = '-';
         magnitude = 0 - magnitude;
+    }
+    if (decimals <= 3 && magnitude < detail::kPowersOfTen[decimals + 1]) {
+        // One whole digit, the point and the decimals, from the last of four digits.
+        const std::uint32_t kept =
+            (detail::FourDigits(static_cast<std::uint32_t>(magnitude)) | 0x30303030u) >> (8 * (3 - decimals));
+        const std::uint64_t text =
+            (kept & 0xFFu) | (std::uint64_t{'.'} << 8) | (std::uint64_t{kept >> 8} << 16);
+        std::memcpy(out, &text, 8);
+        return out + decimals + 2;
     }
     if (magnitude < 100000000u) {
         // Every digit from one register: the whole part, the point, the decimals.

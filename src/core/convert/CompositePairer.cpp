@@ -68,7 +68,8 @@ std::string PreambleText(const HeaderRecord& header) {
 }
 
 // The UTC stamp of a period's start; a time before its offset has none (0 and 0).
-UtcStamp StartStamp(UtcStampMaker& maker, std::uint64_t time, std::uint16_t offset) {
+[[gnu::always_inline]] inline UtcStamp StartStamp(UtcStampMaker& maker, std::uint64_t time,
+                                                  std::uint16_t offset) {
     return time < offset ? UtcStamp{} : maker.Make(time - offset);
 }
 
@@ -82,6 +83,7 @@ void CompositePairer::Start(const HeaderRecord& header) {
     m_secondStamps = {};
     m_firstTimes = {};
     m_secondTimes = {};
+    m_stampTexts = {};
 }
 
 bool CompositePairer::Create(const std::string& path, const HeaderRecord& header) {
@@ -111,11 +113,11 @@ void CompositePairer::WriteRow(const DataPointRecord& first, const DataPointReco
     *p++ = ',';
     p = FormatSigned(p, second.dc);
     *p++ = ',';
-    p = FormatZeroPadded(p, firstStart.date, 6);
+    p = m_stampTexts.firstDate.Format(p, firstStart.date);
     *p++ = ',';
-    p = FormatZeroPadded(p, firstStart.time, 6);
+    p = m_stampTexts.firstTime.Format(p, firstStart.time);
     *p++ = ',';
-    p = FormatZeroPadded(p, secondStart.time, 6);
+    p = m_stampTexts.secondTime.Format(p, secondStart.time);
     *p++ = ',';
     p = FormatSigned(p, first.ac);
     *p++ = ',';
@@ -125,9 +127,9 @@ void CompositePairer::WriteRow(const DataPointRecord& first, const DataPointReco
     *p++ = ',';
     p = m_secondTimes.milliseconds.Format(p, second.time);
     *p++ = ',';
-    p = m_firstTimes.serialDate.Format(p, ToExcelDate(first.time));
+    p = m_firstTimes.serialDate.Format(p, first.time);
     *p++ = ',';
-    p = m_secondTimes.serialDate.Format(p, ToExcelDate(second.time));
+    p = m_secondTimes.serialDate.Format(p, second.time);
     *p++ = '\r';
     *p++ = '\n';
     m_file.Commit(p);

@@ -45,6 +45,11 @@ class CompositePairer {
     UtcStampMaker m_secondStamps;
     LineTimeTexts m_firstTimes;
     LineTimeTexts m_secondTimes;
+    struct {
+        SixDigitText firstDate;
+        SixDigitText firstTime;
+        SixDigitText secondTime;
+    } m_stampTexts;
     std::uint16_t m_onOffset = 0;
     std::uint16_t m_offOffset = 0;
 };

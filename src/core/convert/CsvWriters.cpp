@@ -64,7 +64,7 @@ void AppendPointLine(OutputFile& file, LineTimeTexts& times, RecordType type, co
     *p++ = ',';
     p = FormatScaled(p, point.dc, 3);
     *p++ = ',';
-    p = times.serialDate.Format(p, ToExcelDate(point.time));
+    p = times.serialDate.Format(p, point.time);
     *p++ = '\r';
     *p++ = '\n';
     file.Commit(p);
@@ -125,7 +125,7 @@ void AppendGpsPointLine(OutputFile& file, LineTimeTexts& times, const GpsPointRe
     *p++ = ',';
     p = FormatUnsigned(p, point.solutionValid);
     *p++ = ',';
-    p = times.serialDate.Format(p, ToExcelDate(point.time));
+    p = times.serialDate.Format(p, point.time);
     *p++ = '\r';
     *p++ = '\n';
     file.Commit(p);

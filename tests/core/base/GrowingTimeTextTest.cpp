@@ -28,7 +28,7 @@ void ExpectPrintfTexts(const std::vector<std::uint64_t>& times) {
         const std::string ms(buffer, texts.milliseconds.Format(buffer, time));
         ASSERT_EQ(ms, Printf("%" PRIu64, time)) << time;
         const double serial = ToExcelDate(time);
-        const std::string date(buffer, texts.serialDate.Format(buffer, serial));
+        const std::string date(buffer, texts.serialDate.Format(buffer, time));
         ASSERT_EQ(date, Printf("%#.8f", serial)) << time;
     }
 }
@@ -65,5 +65,67 @@ TEST(GrowingTimeText, RandomWalksMatchPrintf) {
             times.push_back(time);
         }
         ExpectPrintfTexts(times);
+    }
+}
+
+// The serial date's decimals come from whole numbers: times whose exact date
+// lies on a rounding border (125 * ms % 108 == 54) take printf's side of the
+// double, as do times from the exact limit on; every millisecond across that
+// limit and across midnight.
+TEST(GrowingTimeText, SerialDatesAtRoundingTiesAndTheExactLimit) {
+    auto tieAfter = [](std::uint64_t time) {
+        while (time * 125 % 108 != 54)
+            ++time;
+        return time;
+    };
+    const std::uint64_t limit = SerialDateText::kExactLimit;
+    std::vector<std::uint64_t> ties;
+    for (std::uint64_t start : {std::uint64_t{0}, std::uint64_t{451234567890}, std::uint64_t{1200798847000},
+                                limit - 86400000, limit - 200}) {
+        const std::uint64_t tie = tieAfter(start);
+        for (std::uint64_t time : {tie - 1, tie, tie + 1, tie + 108, tie + 86400000})
+            ties.push_back(time);
+    }
+    ExpectPrintfTexts(ties);
+    ExpectPrintfTexts({limit - 1, limit, limit + 1, limit - 1, 451234567890ull, limit + 86400000});
+
+    std::vector<std::uint64_t> acrossLimit;
+    for (std::uint64_t time = limit - 150000; time < limit + 50000; ++time)
+        acrossLimit.push_back(time);
+    ExpectPrintfTexts(acrossLimit);
+    std::vector<std::uint64_t> acrossMidnight;
+    for (std::uint64_t time = 5222 * 86400000ull - 100000; time < 5222 * 86400000ull + 100000; ++time)
+        acrossMidnight.push_back(time);
+    ExpectPrintfTexts(acrossMidnight);
+}
+
+// Dates and times of the UTC columns, against printf: within a minute, across
+// minutes and days, going back, and the widest numbers.
+TEST(GrowingTimeText, SixDigitTextsMatchPrintf) {
+    const std::vector<std::vector<std::uint32_t>> sequences = {
+        {145607, 145608, 145659, 145700, 145701, 145659, 0, 1, 99, 100, 235959, 0},
+        {190414, 190414, 200414, 10100, 311299, 311299, 10100},
+        {999999, 1000000, 999999, 999900, 4294967295u, 100, 4294967295u},
+    };
+    for (const std::vector<std::uint32_t>& values : sequences) {
+        SixDigitText text;
+        for (const std::uint32_t value : values) {
+            char buffer[kMaxNumberText];
+            ASSERT_EQ(std::string(buffer, text.Format(buffer, value)),
+                      Printf("%06lu", static_cast<unsigned long>(value)))
+                << value;
+        }
+    }
+    SixDigitText text;
+    SplitMix64 random(7);
+    std::uint32_t value = 0;
+    for (int i = 0; i < 300000; ++i) {
+        const std::uint64_t step = random.Next();
+        value =
+            step % 100 == 0 ? static_cast<std::uint32_t>(step >> 40) % 1200000 : (value + step % 3) % 1000000;
+        char buffer[kMaxNumberText];
+        ASSERT_EQ(std::string(buffer, text.Format(buffer, value)),
+                  Printf("%06lu", static_cast<unsigned long>(value)))
+            << value;
     }
 }

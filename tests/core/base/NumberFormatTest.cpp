@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 using namespace kelsit;
 
@@ -144,4 +145,45 @@ TEST(NumberFormat, EveryDigitCountAtItsEnds) {
         if (digits < 20)
             power *= 10;
     }
+}
+
+// The short forms (below 10^4 and 10^8 in magnitude) against printf for every
+// value around them, each decimal count, and the ends of each digit count;
+// a negative value with no whole part keeps its sign ("-0.001").
+TEST(NumberFormat, ShortValuesMatchSnprintf) {
+    std::vector<std::int64_t> values;
+    for (std::int64_t value = -120000; value <= 120000; ++value)
+        values.push_back(value);
+    for (std::int64_t power = 100000; power <= 1000000000000000000; power *= 10) {
+        for (std::int64_t value : {power - 2, power - 1, power, power + 1, power / 2, power * 5 - 1})
+            for (std::int64_t sign : {1, -1})
+                values.push_back(sign * value);
+    }
+    for (std::int64_t value : {std::int64_t{INT32_MIN}, std::int64_t{INT32_MAX}, INT64_MAX, INT64_MIN + 1})
+        values.push_back(value);
+    char expected[64];
+    for (const std::int64_t value : values) {
+        for (int decimals = 1; decimals <= 7; ++decimals) {
+            // Exact in a double only while the magnitude is below 2^53.
+            if (value > (1ll << 53) || value < -(1ll << 53))
+                break;
+            double divisor = 1;
+            for (int i = 0; i < decimals; ++i)
+                divisor *= 10;
+            std::snprintf(expected, sizeof expected, "%#.*f", decimals, static_cast<double>(value) / divisor);
+            ASSERT_EQ(Text([&](char* out) { return FormatScaled(out, value, decimals); }), expected)
+                << value << " / 10^" << decimals;
+        }
+        std::snprintf(expected, sizeof expected, "%" PRId64, value);
+        ASSERT_EQ(Text([&](char* out) { return FormatSigned(out, value); }), expected);
+        const auto magnitude = static_cast<std::uint64_t>(value < 0 ? -value : value);
+        std::snprintf(expected, sizeof expected, "%" PRIu64, magnitude);
+        ASSERT_EQ(Text([&](char* out) { return FormatUnsigned(out, magnitude); }), expected);
+        std::snprintf(expected, sizeof expected, "%06" PRIu64, magnitude);
+        ASSERT_EQ(Text([&](char* out) { return FormatZeroPadded(out, magnitude, 6); }), expected);
+    }
+    EXPECT_EQ(Text([](char* out) { return FormatScaled(out, -1, 3); }), "-0.001");
+    EXPECT_EQ(Text([](char* out) { return FormatScaled(out, 0, 3); }), "0.000");
+    EXPECT_EQ(Text([](char* out) { return FormatScaled(out, -9999, 3); }), "-9.999");
+    EXPECT_EQ(Text([](char* out) { return FormatScaled(out, 10000, 3); }), "10.000");
 }
