@@ -44,6 +44,27 @@ class Conversion {
     ConversionResult CreateOutputs();
     void ChooseNames(const std::string& nameStem);
     ConversionResult ReadRecords();
+    // One CSV line per record (and the data point to the COMPOSITE thread);
+    // false once a write failed.
+    bool OnWavePoint(const WavePointRecord& point) {
+        AppendWavePointLine(m_wav, m_wavTimes, point);
+        return !m_wav.Failed();
+    }
+    bool OnDataPoint(const DataPointRecord& point) {
+        AppendDataPointLine(m_rkm, m_rkmTimes, point);
+        if (m_rkm.Failed())
+            return false;
+        if (m_compositeThread) {
+            m_compositeThread->Feed(point);
+            return !m_compositeThread->Failed();
+        }
+        return true;
+    }
+    bool OnGpsPoint(const GpsPointRecord& point) {
+        AppendGpsPointLine(m_gps, m_gpsTimes, point);
+        return !m_gps.Failed();
+    }
+    bool WritePointRun();
     ConversionResult MakeCopyDurable(const struct stat& written, bool flushed);
     // Closes the outputs that are open and the copy; false when an output's
     // writes or close failed (its path is reported on the console).
@@ -212,25 +233,10 @@ ConversionResult Conversion::ReadRecords() {
     // Each record becomes its CSV line; a failed write ends the records.
     struct Lines {
         Conversion& c;
-        bool BeforeRecord() { return true; }
-        bool OnWavePoint(const WavePointRecord& point) {
-            AppendWavePointLine(c.m_wav, c.m_wavTimes, point);
-            return !c.m_wav.Failed();
-        }
-        bool OnDataPoint(const DataPointRecord& point) {
-            AppendDataPointLine(c.m_rkm, c.m_rkmTimes, point);
-            if (c.m_rkm.Failed())
-                return false;
-            if (c.m_compositeThread) {
-                c.m_compositeThread->Feed(point);
-                return !c.m_compositeThread->Failed();
-            }
-            return true;
-        }
-        bool OnGpsPoint(const GpsPointRecord& point) {
-            AppendGpsPointLine(c.m_gps, c.m_gpsTimes, point);
-            return !c.m_gps.Failed();
-        }
+        bool BeforeRecord() { return c.WritePointRun(); }
+        bool OnWavePoint(const WavePointRecord& point) { return c.OnWavePoint(point); }
+        bool OnDataPoint(const DataPointRecord& point) { return c.OnDataPoint(point); }
+        bool OnGpsPoint(const GpsPointRecord& point) { return c.OnGpsPoint(point); }
     } lines{*this};
     std::uint8_t type = 0;
     const RecordsEnd end = DispatchRecords(m_reader, lines, type);
@@ -255,6 +261,43 @@ ConversionResult Conversion::ReadRecords() {
         break;
     }
     return Fail(RecordsEndResult(end));
+}
+
+// Point records, nearly all of a recording, are taken whole from the reader's
+// buffer in one loop instead of one request for each type byte and body. The
+// run stops before anything else and before a record that may not be wholly
+// buffered: the record-by-record path reads those, and tells every end.
+bool Conversion::WritePointRun() {
+    constexpr std::size_t kPointRecord = 1 + kPointBodySize;
+    constexpr std::size_t kGpsRecord = 1 + kGpsBodySize; // the longest point record
+    const std::span<const std::uint8_t> bytes = m_reader.Buffered();
+    const std::uint8_t* p = bytes.data();
+    const std::uint8_t* const end = p + bytes.size();
+    bool ok = true;
+    while (ok && static_cast<std::size_t>(end - p) >= kGpsRecord) {
+        const std::uint8_t* const body = p + 1;
+        switch (static_cast<RecordType>(*p)) {
+        case RecordType::DataPoint:
+            p += kPointRecord;
+            ok = OnDataPoint(
+                DecodeDataPoint(std::span<const std::uint8_t, kPointBodySize>(body, kPointBodySize)));
+            continue;
+        case RecordType::WavePoint:
+            p += kPointRecord;
+            ok = OnWavePoint(
+                DecodeWavePoint(std::span<const std::uint8_t, kPointBodySize>(body, kPointBodySize)));
+            continue;
+        case RecordType::GpsPoint:
+            p += kGpsRecord;
+            ok = OnGpsPoint(DecodeGpsPoint(std::span<const std::uint8_t, kGpsBodySize>(body, kGpsBodySize)));
+            continue;
+        default:
+            break;
+        }
+        break;
+    }
+    m_reader.Skip(static_cast<std::size_t>(p - bytes.data()));
+    return ok;
 }
 
 bool Conversion::CloseAll() {
