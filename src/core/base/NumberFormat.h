@@ -7,6 +7,7 @@
 // past the returned end may be overwritten).
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cstddef>
@@ -54,50 +55,55 @@ inline constexpr char kTwoDigits[201] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// The eight decimal digits of value (below 10^8) in one register, first
-// digit in the lowest byte, each byte 0 to 9: each step splits every lane of
-// the register in two with a multiply and shift instead of a division, so
-// there is no loop.
-KELSIT_DIGITS_INLINE std::uint64_t EightDigits(std::uint32_t value) {
-    // Two 32-bit lanes of four digits each.
-    std::uint64_t x = (value / 10000u) | (static_cast<std::uint64_t>(value % 10000u) << 32);
-    // Four 16-bit lanes of two digits: v / 100 is (v * 5243) >> 19 for v below 43699.
-    const std::uint64_t hundreds = ((x * 5243u) >> 19) & 0x0000007F0000007Full;
-    x = hundreds | ((x - hundreds * 100u) << 16);
-    // Eight 8-bit lanes of one digit: v / 10 is (v * 103) >> 10 for v below 179.
-    const std::uint64_t tens = ((x * 103u) >> 10) & 0x000F000F000F000Full;
-    return tens | ((x - tens * 10u) << 8);
-}
+// "000" to "999", the first digit in the lowest byte: 4 kB, which stay in the
+// core's nearest cache while lines are written.
+inline constexpr std::array<std::uint32_t, 1000> kThreeDigits = [] {
+    std::array<std::uint32_t, 1000> digits{};
+    for (std::uint32_t i = 0; i < 1000; ++i)
+        digits[i] = (0x30u + i / 100) | (0x30u + i / 10 % 10) << 8 | (0x30u + i % 10) << 16;
+    return digits;
+}();
 
+// The eight decimal digits of value (below 10^8) as ASCII in one register,
+// first digit in the lowest byte: three looked up, three more, and two.
 KELSIT_DIGITS_INLINE std::uint64_t EightDigitsAscii(std::uint32_t value) {
-    return EightDigits(value) | 0x3030303030303030ull;
+    const std::uint32_t thousands = value / 1000u;
+    const std::uint32_t millions = thousands / 1000u; // below 100
+    return kThreeDigits[millions] >> 8 | std::uint64_t{kThreeDigits[thousands - millions * 1000u]} << 16 |
+           std::uint64_t{kThreeDigits[value - thousands * 1000u]} << 40;
 }
 
-// The same for the four digits of value below 10^4, in 32 bits: the usual
-// millivolts, satellite counts and altitudes need no more.
+// The four digits of value below 10^4, in 32 bits, each byte 0 to 9: each
+// step splits every lane of the register in two with a multiply and shift
+// instead of a division.
 KELSIT_DIGITS_INLINE std::uint32_t FourDigits(std::uint32_t value) {
+    // Two 16-bit lanes of two digits: v / 100 is (v * 5243) >> 19 for v below 43699.
     const std::uint32_t hundreds = (value * 5243u) >> 19;
     const std::uint32_t x = hundreds | ((value - hundreds * 100u) << 16);
+    // Four 8-bit lanes of one digit: v / 10 is (v * 103) >> 10 for v below 179.
     const std::uint32_t tens = ((x * 103u) >> 10) & 0x000F000Fu;
     return tens | ((x - tens * 10u) << 8);
 }
 
-// Value below 10^4 without leading zeros: their bytes are the zero bytes
-// below the first digit that is not 0 (the last digit is always kept).
+// Value below 10^4 without leading zeros: their bytes are the '0' bytes below
+// the first digit that is not 0 (the last digit is always kept). The usual
+// millivolts, satellite counts and altitudes need no more.
 KELSIT_DIGITS_INLINE char* ShortUnsigned(char* out, std::uint32_t value) {
-    const std::uint32_t digits = FourDigits(value);
-    const int zeros = std::countr_zero(digits | 0x01000000u) >> 3;
-    const std::uint32_t ascii = (digits | 0x30303030u) >> (8 * zeros);
-    std::memcpy(out, &ascii, 4);
+    const std::uint32_t thousands = value / 1000u; // below 10
+    const std::uint32_t ascii = (0x30u + thousands) | kThreeDigits[value - thousands * 1000u] << 8;
+    const int zeros = std::countr_zero((ascii ^ 0x30303030u) | 0x01000000u) >> 3;
+    const std::uint32_t kept = ascii >> (8 * zeros);
+    std::memcpy(out, &kept, 4);
     return out + 4 - zeros;
 }
 
 // Value from 10^4 up to 10^8 the same way.
 KELSIT_DIGITS_INLINE char* MiddleUnsigned(char* out, std::uint32_t value) {
-    const std::uint64_t digits = EightDigits(value);
-    const int zeros = std::countr_zero(digits) >> 3; // at most 3: the value has 5 digits or more
-    const std::uint64_t ascii = (digits | 0x3030303030303030ull) >> (8 * zeros);
-    std::memcpy(out, &ascii, 8);
+    const std::uint64_t ascii = EightDigitsAscii(value);
+    // At most 3: the value has 5 digits or more.
+    const int zeros = std::countr_zero(ascii ^ 0x3030303030303030ull) >> 3;
+    const std::uint64_t kept = ascii >> (8 * zeros);
+    std::memcpy(out, &kept, 8);
     return out + 8 - zeros;
 }
 
@@ -170,11 +176,12 @@ KELSIT_DIGITS_INLINE char* FormatScaled(char* out, std::int64_t value, int decim
         magnitude = 0 - magnitude;
     }
     if (decimals <= 3 && magnitude < detail::kPowersOfTen[decimals + 1]) {
-        // One whole digit, the point and the decimals, from the last of four digits.
-        const std::uint32_t kept =
-            (detail::FourDigits(static_cast<std::uint32_t>(magnitude)) | 0x30303030u) >> (8 * (3 - decimals));
-        const std::uint64_t text =
-            (kept & 0xFFu) | (std::uint64_t{'.'} << 8) | (std::uint64_t{kept >> 8} << 16);
+        // One whole digit, the point and the decimals, looked up.
+        const auto scale = static_cast<std::uint32_t>(detail::kPowersOfTen[decimals]);
+        const auto whole = static_cast<std::uint32_t>(magnitude) / scale;
+        const std::uint32_t part = static_cast<std::uint32_t>(magnitude) - whole * scale;
+        const std::uint64_t text = (0x30u + whole) | (std::uint64_t{'.'} << 8) |
+                                   (std::uint64_t{detail::kThreeDigits[part] >> (8 * (3 - decimals))} << 16);
         std::memcpy(out, &text, 8);
         return out + decimals + 2;
     }
