@@ -52,20 +52,21 @@ class MillisecondText {
 // nearest, is what printf shows of the double. The double is within 2.2e-11
 // of the exact value while the time is below kExactLimit, and the exact value
 // is at least 1/108 of a 10^8th part (9.3e-11) away from a rounding border,
-// unless it lies on one: those times, 1 in 108, are formatted from the double.
+// unless it lies on one: those times, 1 in 108, take their decimals from the
+// double.
 class SerialDateText {
   public:
     KELSIT_DIGITS_INLINE char* Format(char* out, std::uint64_t loggerTime) {
         const std::uint64_t intoDay = loggerTime - m_dayStart; // wraps to a large number before the day
         if (intoDay < m_span) {
-            const std::uint64_t scaled = intoDay * 125u;
-            const std::uint64_t fraction = scaled / 108u;
-            const std::uint64_t remainder = scaled - fraction * 108u;
-            if (remainder != 54u) {
-                std::memcpy(out, m_wholeText, kCopied);
-                return detail::LastDigitsOfEight(out + m_wholeLength,
-                                                 static_cast<std::uint32_t>(fraction + (remainder > 54u)), 8);
-            }
+            // ms * 125 / 108 is ms + ms * 17 / 108, which stays in 32 bits.
+            const auto ms = static_cast<std::uint32_t>(intoDay);
+            const std::uint32_t quotient = ms * 17u / 108u;
+            const std::uint32_t remainder = ms * 17u - quotient * 108u;
+            if (remainder == 54u) [[unlikely]]
+                return FormatTie(out, loggerTime);
+            std::memcpy(out, m_wholeText, kCopied);
+            return detail::LastDigitsOfEight(out + m_wholeLength, ms + quotient + (remainder > 54u), 8);
         }
         return FormatElsewhere(out, loggerTime);
     }
@@ -78,10 +79,20 @@ class SerialDateText {
     static constexpr std::uint64_t kDay = 86400000u; // ms
     static constexpr std::size_t kCopied = 16;       // at most 6 digits and the point below the limit
 
+    // The decimals of a time on a rounding border, from the double; a border
+    // lies below the day's last decimals (99999998.84), so the whole days stay.
+    [[gnu::noinline]] char* FormatTie(char* out, std::uint64_t loggerTime) const {
+        std::uint64_t rounded = 0;
+        detail::RoundToEightDecimals(ToExcelDate(loggerTime), rounded); // below the limit: always done
+        std::memcpy(out, m_wholeText, kCopied);
+        return detail::LastDigitsOfEight(out + m_wholeLength,
+                                         static_cast<std::uint32_t>(rounded % 100000000u), 8);
+    }
+
     [[gnu::noinline]] char* FormatElsewhere(char* out, std::uint64_t loggerTime) {
-        const std::uint64_t intoDay = loggerTime % kDay;
-        if (loggerTime >= kExactLimit || intoDay * 125u % 108u == 54u)
+        if (loggerTime >= kExactLimit)
             return FormatEightDecimals(out, ToExcelDate(loggerTime));
+        const std::uint64_t intoDay = loggerTime % kDay;
         m_dayStart = loggerTime - intoDay;
         m_span = kDay;
         char* end = FormatUnsigned(m_wholeText, loggerTime / kDay + kExcelDayOfLoggerEpoch);
