@@ -100,6 +100,22 @@ void CompositePairer::Feed(const DataPointRecord& point) {
         WriteRow(pair->first, pair->second);
 }
 
+void CompositePairer::FeedAll(std::span<const DataPointRecord> points) {
+    if (!m_file.IsOpen()) {
+        for (const DataPointRecord& point : points)
+            m_pairing.Feed(point);
+        return;
+    }
+    // A local copy is not reloaded after every row's stores; WriteRow reads only
+    // the mode, which Start set.
+    CyclePairing pairing = m_pairing;
+    for (const DataPointRecord& point : points) {
+        if (const std::optional<CyclePairing::Pair> pair = pairing.Feed(point))
+            WriteRow(pair->first, pair->second);
+    }
+    m_pairing = pairing;
+}
+
 // "%li,%li,%06lu,%06lu,%06lu,%li,%li,%I64u,%I64u,%#.8f,%#.8f\n"
 void CompositePairer::WriteRow(const DataPointRecord& first, const DataPointRecord& second) {
     const bool onFirst = m_pairing.OnFirst();

@@ -9,6 +9,7 @@
 #include "recording/DataFileRecords.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace kelsit {
@@ -28,6 +29,8 @@ class CompositePairer {
 
     // Advances the pairing; writes a row when a pair completes and the file is open.
     void Feed(const DataPointRecord& point);
+    // Feed for each point in turn, with the pairing in registers.
+    void FeedAll(std::span<const DataPointRecord> points);
 
     // True once a write to the file failed.
     bool Failed() const { return m_file.Failed(); }

@@ -24,9 +24,8 @@ CompositeThread::~CompositeThread() {
 void CompositeThread::FeedBatch(const std::vector<DataPointRecord>& batch) {
     if (m_failed.load(std::memory_order_relaxed))
         return;
-    CompositePairer& pairer = m_pairer; // one load, not one per point
-    for (const DataPointRecord& point : batch)
-        pairer.Feed(point);
+    CompositePairer& pairer = m_pairer;
+    pairer.FeedAll(batch);
     if (pairer.Failed())
         m_failed.store(true, std::memory_order_release);
 }
