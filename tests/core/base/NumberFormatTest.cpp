@@ -154,7 +154,8 @@ TEST(NumberFormat, ShortValuesMatchSnprintf) {
     std::vector<std::int64_t> values;
     for (std::int64_t value = -120000; value <= 120000; ++value)
         values.push_back(value);
-    for (std::int64_t power = 100000; power <= 1000000000000000000; power *= 10) {
+    for (int exponent = 5; exponent <= 18; ++exponent) {
+        const auto power = static_cast<std::int64_t>(detail::kPowersOfTen[exponent]);
         for (std::int64_t value : {power - 2, power - 1, power, power + 1, power / 2, power * 5 - 1})
             for (std::int64_t sign : {1, -1})
                 values.push_back(sign * value);
