@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 namespace kelsit::survey {
 
@@ -62,12 +61,12 @@ template <typename Mark> class MissingRuns {
         return run;
     }
 
-    // The marks held for a run still open, for a caller that updates them.
-    void HeldMarks(std::vector<Mark*>& marks) {
-        marks.push_back(&m_streakStart);
+    // Calls visit(mark) for each mark held for a run still open, for a caller that updates them.
+    template <typename Visit> void ForEachHeldMark(Visit&& visit) {
+        visit(m_streakStart);
         if (m_run) {
-            marks.push_back(&m_run->from);
-            marks.push_back(&m_run->to);
+            visit(m_run->from);
+            visit(m_run->to);
         }
     }
 

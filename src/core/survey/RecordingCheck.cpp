@@ -7,8 +7,10 @@
 #include "survey/Polarisation.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace kelsit::survey {
 namespace {
@@ -80,7 +82,20 @@ class MeetingLength {
 struct Mark {
     std::uint64_t time = 0;
     std::optional<Place> place;
+
+    // The same as assigning Mark{at, std::nullopt}, without copying a whole place.
+    void Restart(std::uint64_t at) {
+        time = at;
+        place.reset();
+    }
 };
+
+void RestartAt(std::optional<Mark>& mark, std::uint64_t at) {
+    if (mark)
+        mark->Restart(at);
+    else
+        mark.emplace(Mark{at, std::nullopt});
+}
 
 struct CycleMark {
     std::uint64_t time = 0;
@@ -110,16 +125,45 @@ class Checker final {
     }
     void OnDataPoint(const DataPointRecord&) {}
     void OnWavePoint(const WaveSample&) {}
-    void OnCycle(const CycleSample& cycle);
+    // Every cycle comes here: the common path stays short and inline, what is
+    // rarely needed (a finding, a run's end) is called out of it.
+    void OnCycle(const CycleSample& cycle) {
+        const std::uint64_t time = cycle.time;
+        SeeTime(time);
+        const std::int32_t off = cycle.off.dc;
+        m_minOff = std::min(m_minOff, off);
+        m_maxOff = std::max(m_maxOff, off);
+        m_sumOff += off;
+        m_sumIrDrop += static_cast<std::int64_t>(cycle.on.dc) - off;
+
+        if (m_cycles > 0 && time > Previous().time + m_gapLimit)
+            RecordingGap(Previous(), time);
+        if (!m_gpsSince)
+            RestartAt(m_gpsSince, time);
+        RestartAt(m_gpsLastCycle, time);
+        Protection(cycle);
+        NoInterruption(cycle);
+        Spike(cycle);
+        m_newest ^= 1;
+        CycleMark& newest = m_recent[m_newest];
+        newest.time = time;
+        newest.offMv = off;
+        newest.place.Restart(time);
+        ++m_cycles;
+    }
     void OnGpsFix(const GpsFix& fix);
 
     void Finish(RecordingCheck& check);
 
   private:
     void SeeTime(std::uint64_t time) {
-        m_firstTime = std::min(m_firstTime.value_or(time), time);
-        m_lastTime = std::max(m_lastTime.value_or(time), time);
+        m_timeSeen = true;
+        m_firstTime = std::min(m_firstTime, time);
+        m_lastTime = std::max(m_lastTime, time);
     }
+    // The cycle before the one at hand and the one before that (with m_cycles > 0 and > 1).
+    const CycleMark& Previous() const { return m_recent[m_newest]; }
+    const CycleMark& BeforePrevious() const { return m_recent[m_newest ^ 1]; }
     void Add(FindingKind kind, const Mark& from, const Mark& to, std::string detail) {
         m_findings.push_back({kind, PlaceOf(from), PlaceOf(to), std::move(detail)});
     }
@@ -128,21 +172,56 @@ class Checker final {
     Place PlaceOf(const Mark& mark) const {
         return mark.place ? *mark.place : Place::At(*m_track, mark.time);
     }
-    // The moments held for findings still open; the list is reused from fix to fix.
-    const std::vector<Mark*>& HeldMarks();
-    void RecordingGap(const CycleMark& before, const Mark& here);
+    // Calls visit(mark) for each moment held for findings still open.
+    template <typename Visit> void ForEachHeldMark(Visit&& visit);
+    void RecordingGap(const CycleMark& before, std::uint64_t time);
     void CloseGpsGap(const Mark& end);
-    void Protection(const CycleSample& cycle, const Mark& here);
-    void AddRun(FindingKind kind, const std::optional<MissingRuns<Mark>::Run>& run);
-    void NoInterruption(const CycleSample& cycle, const Mark& here);
+    void Protection(const CycleSample& cycle) {
+        const bool meetsCriterion = MeetsCriterion(cycle.offDc, m_t.criterion);
+        m_meeting.OnCycle(cycle.time, meetsCriterion, m_gapLimit);
+        if (const std::optional<MissingRuns<Mark>::Run> run =
+                m_below.OnCycle(meetsCriterion, cycle.offDc, Mark{cycle.time, std::nullopt}))
+            AddRun(FindingKind::BelowCriterion, *run);
+        if (m_baseline)
+            ProtectionAgainstBaseline(cycle, meetsCriterion);
+    }
+    void ProtectionAgainstBaseline(const CycleSample& cycle, bool meetsCriterion);
+    void AddRun(FindingKind kind, const std::optional<MissingRuns<Mark>::Run>& run) {
+        if (run)
+            AddRun(kind, *run);
+    }
+    void AddRun(FindingKind kind, const MissingRuns<Mark>::Run& run);
+    void NoInterruption(const CycleSample& cycle) {
+        const double difference =
+            std::abs(static_cast<double>(cycle.on.dc) - cycle.off.dc) / kMillivoltsPerVolt;
+        if (difference >= m_t.deadVolts) {
+            // With no streak, closing has nothing to report unless a streak of none is one.
+            if (m_deadStreak != 0 || m_t.deadCycles == 0)
+                CloseDead();
+            return;
+        }
+        if (m_deadStreak++ == 0)
+            m_deadFrom.Restart(cycle.time);
+        m_deadTo.Restart(cycle.time);
+    }
     void CloseDead();
-    void Spike(const CycleSample& cycle);
+    void Spike(const CycleSample& cycle) {
+        if (m_cycles < 2)
+            return;
+        const auto volts = [](std::int32_t a, std::int32_t b) {
+            return std::abs(static_cast<double>(a) - b) / kMillivoltsPerVolt;
+        };
+        const std::int32_t a = BeforePrevious().offMv, b = Previous().offMv, c = cycle.off.dc;
+        if (volts(a, b) > m_t.spikeVolts && volts(b, c) > m_t.spikeVolts &&
+            volts(a, c) <= m_t.spikeAgreeVolts)
+            AddSpike(a, b, c);
+    }
+    void AddSpike(std::int32_t a, std::int32_t b, std::int32_t c);
     void Still(const GpsFix& fix, const Mark& here);
     void CloseStill();
 
     const std::string& m_path;
     const CheckThresholds& m_t;
-    std::vector<Mark*> m_held;
     const std::vector<Baseline>* m_baselines;
     const Baseline* m_baseline = nullptr;
     std::optional<ChainageCursor> m_cursor;
@@ -154,13 +233,17 @@ class Checker final {
     MeetingLength m_meeting;
     MeetingLength m_meetingShift; // with a baseline: the polarisation shift met ...
     MeetingLength m_protected;    // ... and either rule met
-    std::optional<std::uint64_t> m_firstTime, m_lastTime;
+    bool m_timeSeen = false;
+    std::uint64_t m_firstTime = std::numeric_limits<std::uint64_t>::max(), m_lastTime = 0;
 
     // Off potentials.
     std::uint64_t m_cycles = 0;
     std::int64_t m_sumOff = 0, m_sumIrDrop = 0;
-    std::int32_t m_minOff = 0, m_maxOff = 0;
-    std::optional<CycleMark> m_previous, m_beforePrevious;
+    std::int32_t m_minOff = std::numeric_limits<std::int32_t>::max();
+    std::int32_t m_maxOff = std::numeric_limits<std::int32_t>::min();
+    // The last two cycles, taking turns: Previous() and BeforePrevious().
+    std::array<CycleMark, 2> m_recent{};
+    std::size_t m_newest = 1;
 
     // No accepted fix since m_gpsSince while cycles go on up to m_gpsLastCycle.
     std::optional<Mark> m_gpsSince;
@@ -181,29 +264,8 @@ class Checker final {
     std::uint64_t m_stillCyclesFrom = 0, m_stillCyclesTo = 0;
 };
 
-void Checker::OnCycle(const CycleSample& cycle) {
-    SeeTime(cycle.time);
-    const Mark here{cycle.time, std::nullopt};
-    const std::int32_t off = cycle.off.dc;
-    m_minOff = m_cycles == 0 ? off : std::min(m_minOff, off);
-    m_maxOff = m_cycles == 0 ? off : std::max(m_maxOff, off);
-    m_sumOff += off;
-    m_sumIrDrop += static_cast<std::int64_t>(cycle.on.dc) - off;
-    ++m_cycles;
-
-    if (m_previous && cycle.time > m_previous->time + m_gapLimit)
-        RecordingGap(*m_previous, here);
-    if (!m_gpsSince)
-        m_gpsSince = here;
-    m_gpsLastCycle = here;
-    Protection(cycle, here);
-    NoInterruption(cycle, here);
-    Spike(cycle);
-    m_beforePrevious = m_previous;
-    m_previous = CycleMark{cycle.time, off, here};
-}
-
-void Checker::RecordingGap(const CycleMark& before, const Mark& here) {
+void Checker::RecordingGap(const CycleMark& before, std::uint64_t time) {
+    const Mark here{time, std::nullopt};
     Add(FindingKind::RecordingGap, before.place, here, "no cycles for " + Seconds(here.time - before.time));
     // A recording gap is not also a GPS gap: the GPS clock starts again.
     CloseGpsGap(before.place);
@@ -219,12 +281,8 @@ void Checker::CloseGpsGap(const Mark& end) {
     m_gpsLastCycle.reset();
 }
 
-void Checker::Protection(const CycleSample& cycle, const Mark& here) {
-    const bool meetsCriterion = MeetsCriterion(cycle.offDc, m_t.criterion);
-    m_meeting.OnCycle(cycle.time, meetsCriterion, m_gapLimit);
-    AddRun(FindingKind::BelowCriterion, m_below.OnCycle(meetsCriterion, cycle.offDc, here));
-    if (!m_baseline)
-        return;
+void Checker::ProtectionAgainstBaseline(const CycleSample& cycle, bool meetsCriterion) {
+    const Mark here{cycle.time, std::nullopt};
     std::optional<double> shift;
     if (const std::optional<double> chainage = m_cursor->At(cycle.time))
         shift = PolarisationShift(*m_baseline, *chainage, cycle.offDc);
@@ -237,28 +295,15 @@ void Checker::Protection(const CycleSample& cycle, const Mark& here) {
     m_protected.OnCycle(cycle.time, meetsCriterion || meetsShift, m_gapLimit);
 }
 
-void Checker::AddRun(FindingKind kind, const std::optional<MissingRuns<Mark>::Run>& run) {
-    if (!run)
-        return;
-    std::string detail = std::to_string(run->cycles) + " cycles, ";
+void Checker::AddRun(FindingKind kind, const MissingRuns<Mark>::Run& run) {
+    std::string detail = std::to_string(run.cycles) + " cycles, ";
     if (kind == FindingKind::BelowPolarisation)
-        detail += "shift up to " + Volts(run->worst);
+        detail += "shift up to " + Volts(run.worst);
     else if (kind == FindingKind::Unprotected)
-        detail += "neither rule met, Off up to " + Volts(run->worst);
+        detail += "neither rule met, Off up to " + Volts(run.worst);
     else
-        detail += "Off up to " + Volts(run->worst);
-    Add(kind, run->from, run->to, std::move(detail));
-}
-
-void Checker::NoInterruption(const CycleSample& cycle, const Mark& here) {
-    const double difference = std::abs(static_cast<double>(cycle.on.dc) - cycle.off.dc) / kMillivoltsPerVolt;
-    if (difference >= m_t.deadVolts) {
-        CloseDead();
-        return;
-    }
-    if (m_deadStreak++ == 0)
-        m_deadFrom = here;
-    m_deadTo = here;
+        detail += "Off up to " + Volts(run.worst);
+    Add(kind, run.from, run.to, std::move(detail));
 }
 
 void Checker::CloseDead() {
@@ -270,24 +315,18 @@ void Checker::CloseDead() {
     m_deadStreak = 0;
 }
 
-void Checker::Spike(const CycleSample& cycle) {
-    if (!m_previous || !m_beforePrevious)
-        return;
-    const auto volts = [](std::int32_t a, std::int32_t b) {
-        return std::abs(static_cast<double>(a) - b) / kMillivoltsPerVolt;
-    };
-    const std::int32_t a = m_beforePrevious->offMv, b = m_previous->offMv, c = cycle.off.dc;
-    if (volts(a, b) > m_t.spikeVolts && volts(b, c) > m_t.spikeVolts && volts(a, c) <= m_t.spikeAgreeVolts)
-        Add(FindingKind::Spike, m_previous->place, m_previous->place,
-            "Off " + Volts(b) + " between " + Volts(a) + " and " + Volts(c));
+void Checker::AddSpike(std::int32_t a, std::int32_t b, std::int32_t c) {
+    Add(FindingKind::Spike, Previous().place, Previous().place,
+        "Off " + Volts(b) + " between " + Volts(a) + " and " + Volts(c));
 }
 
 void Checker::OnGpsFix(const GpsFix& fix) {
     SeeTime(fix.time);
     // The moments held so far take their place before the track moves on.
-    for (Mark* mark : HeldMarks())
-        if (!mark->place)
-            mark->place = Place::At(*m_track, mark->time);
+    ForEachHeldMark([this](Mark& mark) {
+        if (!mark.place)
+            mark.place = Place::At(*m_track, mark.time);
+    });
     const std::optional<FixRejection> rejection = m_track->Feed(fix);
     if (!rejection) {
         OnAccepted(fix);
@@ -322,23 +361,24 @@ void Checker::SettleAll(const AcceptedPoint& next) {
     while (m_firstUnsettled < m_findings.size() && m_findings[m_firstUnsettled].from.settled &&
            m_findings[m_firstUnsettled].to.settled)
         ++m_firstUnsettled;
-    for (Mark* mark : HeldMarks())
-        if (mark->place)
-            mark->place->Settle(next);
+    ForEachHeldMark([&next](Mark& mark) {
+        if (mark.place && !mark.place->settled)
+            mark.place->Settle(next);
+    });
 }
 
-const std::vector<Mark*>& Checker::HeldMarks() {
-    std::vector<Mark*>& marks = m_held;
-    marks.assign({&m_deadFrom, &m_deadTo, &m_stillFrom, &m_stillTo});
+template <typename Visit> void Checker::ForEachHeldMark(Visit&& visit) {
+    for (Mark* mark : {&m_deadFrom, &m_deadTo, &m_stillFrom, &m_stillTo})
+        visit(*mark);
     for (MissingRuns<Mark>* runs : {&m_below, &m_belowShift, &m_unprotected})
-        runs->HeldMarks(marks);
+        runs->ForEachHeldMark(visit);
     for (std::optional<Mark>* mark : {&m_gpsSince, &m_gpsLastCycle})
         if (*mark)
-            marks.push_back(&**mark);
-    for (std::optional<CycleMark>* cycle : {&m_previous, &m_beforePrevious})
-        if (*cycle)
-            marks.push_back(&(*cycle)->place);
-    return marks;
+            visit(**mark);
+    if (m_cycles > 0)
+        visit(m_recent[m_newest].place);
+    if (m_cycles > 1)
+        visit(m_recent[m_newest ^ 1].place);
 }
 
 void Checker::Still(const GpsFix& fix, const Mark& here) {
@@ -375,15 +415,17 @@ void Checker::Finish(RecordingCheck& check) {
     CloseDead();
     CloseStill();
     if (check.read.outcome == ReadOutcome::Damaged) {
-        const Mark here{m_lastTime.value_or(m_header->fileStartDate), std::nullopt};
+        const Mark here{m_timeSeen ? m_lastTime : m_header->fileStartDate, std::nullopt};
         Add(FindingKind::Damaged, here, here,
             "damaged at byte " + std::to_string(check.read.stop->offset) + ": " + check.read.stop->reason +
                 "; what was read before counts");
     }
     check.header = m_header;
     check.cycles = m_cycles;
-    check.firstTime = m_firstTime;
-    check.lastTime = m_lastTime;
+    if (m_timeSeen) {
+        check.firstTime = m_firstTime;
+        check.lastTime = m_lastTime;
+    }
     if (m_track->Last()) {
         check.chainageFrom = m_track->Start();
         check.chainageTo = m_track->Last()->chainage;
