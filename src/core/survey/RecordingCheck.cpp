@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 namespace kelsit::survey {
 namespace {
@@ -112,6 +113,8 @@ class Checker final {
           m_below(m_t.belowRunCycles, m_t.belowMergeCycles),
           m_belowShift(m_t.belowRunCycles, m_t.belowMergeCycles),
           m_unprotected(m_t.belowRunCycles, m_t.belowMergeCycles) {}
+    Checker(const Checker&) = delete;
+    Checker& operator=(const Checker&) = delete;
 
     void OnHeader(const HeaderRecord& header) {
         m_header = header;
@@ -125,9 +128,10 @@ class Checker final {
     }
     void OnDataPoint(const DataPointRecord&) {}
     void OnWavePoint(const WaveSample&) {}
-    // Every cycle comes here: the common path stays short and inline, what is
-    // rarely needed (a finding, a run's end) is called out of it.
-    void OnCycle(const CycleSample& cycle) {
+    // Every cycle comes here: the common path is inline in the record loop
+    // (which then computes none of the cycle's fields it does not use), what
+    // is rarely needed (a finding, a run's end, a baseline) is called out of it.
+    [[gnu::always_inline]] void OnCycle(const CycleSample& cycle) {
         const std::uint64_t time = cycle.time;
         SeeTime(time);
         const std::int32_t off = cycle.off.dc;
@@ -136,19 +140,24 @@ class Checker final {
         m_sumOff += off;
         m_sumIrDrop += static_cast<std::int64_t>(cycle.on.dc) - off;
 
-        if (m_cycles > 0 && time > Previous().time + m_gapLimit)
-            RecordingGap(Previous(), time);
+        if (m_cycles > 0 && time > m_previous->time + m_gapLimit)
+            RecordingGap(*m_previous, time);
         if (!m_gpsSince)
             RestartAt(m_gpsSince, time);
-        RestartAt(m_gpsLastCycle, time);
-        Protection(cycle);
+        if (m_gpsLastCycle)
+            m_gpsLastCycle->Restart(time);
+        else
+            RestartAt(m_gpsLastCycle, time);
+        // This cycle takes the slot of the one before the previous, whose Off the spike still needs.
+        const std::int32_t beforePreviousOff = m_beforePrevious->offMv;
+        CycleMark& current = *m_beforePrevious;
+        current.time = time;
+        current.offMv = off;
+        current.place.Restart(time);
+        Protection(cycle, current.place);
         NoInterruption(cycle);
-        Spike(cycle);
-        m_newest ^= 1;
-        CycleMark& newest = m_recent[m_newest];
-        newest.time = time;
-        newest.offMv = off;
-        newest.place.Restart(time);
+        Spike(beforePreviousOff, off);
+        std::swap(m_previous, m_beforePrevious);
         ++m_cycles;
     }
     void OnGpsFix(const GpsFix& fix);
@@ -161,9 +170,6 @@ class Checker final {
         m_firstTime = std::min(m_firstTime, time);
         m_lastTime = std::max(m_lastTime, time);
     }
-    // The cycle before the one at hand and the one before that (with m_cycles > 0 and > 1).
-    const CycleMark& Previous() const { return m_recent[m_newest]; }
-    const CycleMark& BeforePrevious() const { return m_recent[m_newest ^ 1]; }
     void Add(FindingKind kind, const Mark& from, const Mark& to, std::string detail) {
         m_findings.push_back({kind, PlaceOf(from), PlaceOf(to), std::move(detail)});
     }
@@ -174,23 +180,23 @@ class Checker final {
     }
     // Calls visit(mark) for each moment held for findings still open.
     template <typename Visit> void ForEachHeldMark(Visit&& visit);
-    void RecordingGap(const CycleMark& before, std::uint64_t time);
+    [[gnu::noinline]] void RecordingGap(const CycleMark& before, std::uint64_t time);
     void CloseGpsGap(const Mark& end);
-    void Protection(const CycleSample& cycle) {
+    void Protection(const CycleSample& cycle, const Mark& here) {
         const bool meetsCriterion = MeetsCriterion(cycle.offDc, m_t.criterion);
         m_meeting.OnCycle(cycle.time, meetsCriterion, m_gapLimit);
         if (const std::optional<MissingRuns<Mark>::Run> run =
-                m_below.OnCycle(meetsCriterion, cycle.offDc, Mark{cycle.time, std::nullopt}))
+                m_below.OnCycle(meetsCriterion, cycle.offDc, here))
             AddRun(FindingKind::BelowCriterion, *run);
         if (m_baseline)
-            ProtectionAgainstBaseline(cycle, meetsCriterion);
+            ProtectionAgainstBaseline(here, cycle.offDc, meetsCriterion);
     }
-    void ProtectionAgainstBaseline(const CycleSample& cycle, bool meetsCriterion);
+    [[gnu::noinline]] void ProtectionAgainstBaseline(const Mark& here, double offDc, bool meetsCriterion);
     void AddRun(FindingKind kind, const std::optional<MissingRuns<Mark>::Run>& run) {
         if (run)
             AddRun(kind, *run);
     }
-    void AddRun(FindingKind kind, const MissingRuns<Mark>::Run& run);
+    [[gnu::noinline]] void AddRun(FindingKind kind, const MissingRuns<Mark>::Run& run);
     void NoInterruption(const CycleSample& cycle) {
         const double difference =
             std::abs(static_cast<double>(cycle.on.dc) - cycle.off.dc) / kMillivoltsPerVolt;
@@ -204,24 +210,24 @@ class Checker final {
             m_deadFrom.Restart(cycle.time);
         m_deadTo.Restart(cycle.time);
     }
-    void CloseDead();
-    void Spike(const CycleSample& cycle) {
+    [[gnu::noinline]] void CloseDead();
+    void Spike(std::int32_t a, std::int32_t c) {
         if (m_cycles < 2)
             return;
         const auto volts = [](std::int32_t a, std::int32_t b) {
             return std::abs(static_cast<double>(a) - b) / kMillivoltsPerVolt;
         };
-        const std::int32_t a = BeforePrevious().offMv, b = Previous().offMv, c = cycle.off.dc;
+        const std::int32_t b = m_previous->offMv;
         if (volts(a, b) > m_t.spikeVolts && volts(b, c) > m_t.spikeVolts &&
             volts(a, c) <= m_t.spikeAgreeVolts)
             AddSpike(a, b, c);
     }
-    void AddSpike(std::int32_t a, std::int32_t b, std::int32_t c);
+    [[gnu::noinline]] void AddSpike(std::int32_t a, std::int32_t b, std::int32_t c);
     void Still(const GpsFix& fix, const Mark& here);
     void CloseStill();
 
     const std::string& m_path;
-    const CheckThresholds& m_t;
+    const CheckThresholds m_t; // a copy: one load less for each threshold a cycle is held to
     const std::vector<Baseline>* m_baselines;
     const Baseline* m_baseline = nullptr;
     std::optional<ChainageCursor> m_cursor;
@@ -241,9 +247,10 @@ class Checker final {
     std::int64_t m_sumOff = 0, m_sumIrDrop = 0;
     std::int32_t m_minOff = std::numeric_limits<std::int32_t>::max();
     std::int32_t m_maxOff = std::numeric_limits<std::int32_t>::min();
-    // The last two cycles, taking turns: Previous() and BeforePrevious().
+    // The last two cycles (once m_cycles > 0 and > 1), taking turns in m_recent.
     std::array<CycleMark, 2> m_recent{};
-    std::size_t m_newest = 1;
+    CycleMark* m_previous = &m_recent[0];
+    CycleMark* m_beforePrevious = &m_recent[1];
 
     // No accepted fix since m_gpsSince while cycles go on up to m_gpsLastCycle.
     std::optional<Mark> m_gpsSince;
@@ -281,18 +288,17 @@ void Checker::CloseGpsGap(const Mark& end) {
     m_gpsLastCycle.reset();
 }
 
-void Checker::ProtectionAgainstBaseline(const CycleSample& cycle, bool meetsCriterion) {
-    const Mark here{cycle.time, std::nullopt};
+void Checker::ProtectionAgainstBaseline(const Mark& here, double offDc, bool meetsCriterion) {
     std::optional<double> shift;
-    if (const std::optional<double> chainage = m_cursor->At(cycle.time))
-        shift = PolarisationShift(*m_baseline, *chainage, cycle.offDc);
+    if (const std::optional<double> chainage = m_cursor->At(here.time))
+        shift = PolarisationShift(*m_baseline, *chainage, offDc);
     const bool meetsShift = shift && MeetsPolarisation(*shift, m_t.polarisationShift);
     // Where the baseline has no reading the shift is unknown: neither met nor missed.
     AddRun(FindingKind::BelowPolarisation,
            shift ? m_belowShift.OnCycle(meetsShift, *shift, here) : m_belowShift.Interrupt());
-    AddRun(FindingKind::Unprotected, m_unprotected.OnCycle(meetsCriterion || meetsShift, cycle.offDc, here));
-    m_meetingShift.OnCycle(cycle.time, meetsShift, m_gapLimit);
-    m_protected.OnCycle(cycle.time, meetsCriterion || meetsShift, m_gapLimit);
+    AddRun(FindingKind::Unprotected, m_unprotected.OnCycle(meetsCriterion || meetsShift, offDc, here));
+    m_meetingShift.OnCycle(here.time, meetsShift, m_gapLimit);
+    m_protected.OnCycle(here.time, meetsCriterion || meetsShift, m_gapLimit);
 }
 
 void Checker::AddRun(FindingKind kind, const MissingRuns<Mark>::Run& run) {
@@ -316,7 +322,7 @@ void Checker::CloseDead() {
 }
 
 void Checker::AddSpike(std::int32_t a, std::int32_t b, std::int32_t c) {
-    Add(FindingKind::Spike, Previous().place, Previous().place,
+    Add(FindingKind::Spike, m_previous->place, m_previous->place,
         "Off " + Volts(b) + " between " + Volts(a) + " and " + Volts(c));
 }
 
@@ -376,9 +382,9 @@ template <typename Visit> void Checker::ForEachHeldMark(Visit&& visit) {
         if (*mark)
             visit(**mark);
     if (m_cycles > 0)
-        visit(m_recent[m_newest].place);
+        visit(m_previous->place);
     if (m_cycles > 1)
-        visit(m_recent[m_newest ^ 1].place);
+        visit(m_beforePrevious->place);
 }
 
 void Checker::Still(const GpsFix& fix, const Mark& here) {
