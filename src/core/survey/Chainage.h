@@ -36,6 +36,8 @@ class ChainageTrack {
     // Metres walked from the first accepted fix to the last.
     double Walked() const { return m_last ? m_last->chainage - m_start : 0.0; }
     double Start() const { return m_start; }
+    // Where the last accepted fix is; only once there is one.
+    const GeoPoint& LastPoint() const { return m_filter.LastPoint(); }
 
   private:
     double m_start;

@@ -20,25 +20,43 @@ std::string_view RejectionName(FixRejection rejection) {
     return {};
 }
 
-double GreatCircleMetres(double latitude1, double longitude1, double latitude2, double longitude2) {
+namespace {
+
+constexpr double kRadians = std::numbers::pi / 180.0;
+
+} // namespace
+
+GeoPoint GeoPoint::Of(double latitude, double longitude) {
+    return {latitude, longitude, std::cos(latitude * kRadians)};
+}
+
+double GreatCircleMetres(const GeoPoint& a, const GeoPoint& b) {
     constexpr double kEarthRadius = 6371008.8;
-    constexpr double kRadians = std::numbers::pi / 180.0;
-    const double dLat = (latitude2 - latitude1) * kRadians;
-    const double dLon = (longitude2 - longitude1) * kRadians;
-    const double a = std::pow(std::sin(dLat / 2), 2) + std::cos(latitude1 * kRadians) *
-                                                           std::cos(latitude2 * kRadians) *
-                                                           std::pow(std::sin(dLon / 2), 2);
-    return 2 * kEarthRadius * std::asin(std::min(1.0, std::sqrt(a)));
+    const double dLat = (b.latitude - a.latitude) * kRadians;
+    const double dLon = (b.longitude - a.longitude) * kRadians;
+    const double h =
+        std::pow(std::sin(dLat / 2), 2) + a.cosLatitude * b.cosLatitude * std::pow(std::sin(dLon / 2), 2);
+    return 2 * kEarthRadius * std::asin(std::min(1.0, std::sqrt(h)));
+}
+
+double GreatCircleMetres(double latitude1, double longitude1, double latitude2, double longitude2) {
+    return GreatCircleMetres(GeoPoint::Of(latitude1, longitude1), GeoPoint::Of(latitude2, longitude2));
 }
 
 namespace {
 
 // Whether b could be reached from a at the highest plausible speed, and the distance.
-bool Reachable(const GpsFix& a, const GpsFix& b, double& metres) {
-    metres = GreatCircleMetres(a.latitude, a.longitude, b.latitude, b.longitude);
+bool Reachable(const GeoPoint& from, std::uint64_t fromTime, const GeoPoint& to, std::uint64_t toTime,
+               double& metres) {
+    metres = GreatCircleMetres(from, to);
     // A clock that stepped back gives no time to cover the distance in.
-    const double seconds = b.time > a.time ? static_cast<double>(b.time - a.time) / 1000.0 : 0.0;
+    const double seconds = toTime > fromTime ? static_cast<double>(toTime - fromTime) / 1000.0 : 0.0;
     return metres <= kMaxSpeedMetresPerSecond * seconds;
+}
+
+bool Reachable(const GpsFix& a, const GpsFix& b, double& metres) {
+    return Reachable(GeoPoint::Of(a.latitude, a.longitude), a.time, GeoPoint::Of(b.latitude, b.longitude),
+                     b.time, metres);
 }
 
 } // namespace
@@ -63,7 +81,8 @@ std::optional<FixRejection> FixFilter::Judge(const GpsFix& fix) {
     if (fix.record.latitude == 0 && fix.record.longitude == 0)
         return FixRejection::NullIsland;
     double step = 0;
-    if (m_lastAccepted && !Reachable(*m_lastAccepted, fix, step)) {
+    const GeoPoint point = GeoPoint::Of(fix.latitude, fix.longitude);
+    if (m_lastAccepted && !Reachable(m_lastPoint, m_lastAccepted->time, point, fix.time, step)) {
         if (!StartsAgain(fix))
             return FixRejection::Jump;
         step = 0; // the way from the fix that was off is not walked
@@ -71,6 +90,7 @@ std::optional<FixRejection> FixFilter::Judge(const GpsFix& fix) {
     m_lastJump.reset();
     m_agreeingJumps = 0;
     m_lastAccepted = fix;
+    m_lastPoint = point;
     m_lastStep = step;
     return std::nullopt;
 }

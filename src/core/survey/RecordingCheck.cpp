@@ -267,6 +267,7 @@ class Checker final {
 
     // Accepted fixes near m_stillAnchor.
     std::optional<GpsFix> m_stillAnchor;
+    GeoPoint m_stillAnchorPoint;
     Mark m_stillFrom, m_stillTo;
     std::uint64_t m_stillCyclesFrom = 0, m_stillCyclesTo = 0;
 };
@@ -388,14 +389,16 @@ template <typename Visit> void Checker::ForEachHeldMark(Visit&& visit) {
 }
 
 void Checker::Still(const GpsFix& fix, const Mark& here) {
-    if (m_stillAnchor && GreatCircleMetres(m_stillAnchor->latitude, m_stillAnchor->longitude, fix.latitude,
-                                           fix.longitude) <= m_t.stillMetres) {
+    // The fix is the track's last accepted one: its point is worked out already.
+    const GeoPoint& point = m_track->LastPoint();
+    if (m_stillAnchor && GreatCircleMetres(m_stillAnchorPoint, point) <= m_t.stillMetres) {
         m_stillTo = here;
         m_stillCyclesTo = m_cycles;
         return;
     }
     CloseStill();
     m_stillAnchor = fix;
+    m_stillAnchorPoint = point;
     m_stillFrom = m_stillTo = here;
     m_stillCyclesFrom = m_stillCyclesTo = m_cycles;
 }

@@ -178,6 +178,73 @@ TEST(ChainageTest, StartsAgainWhenTheFirstFixWasFarOff) {
     EXPECT_NEAR(track.Walked(), 45, 0.05);
 }
 
+// Haversine distances on the mean radius, from points given as degrees or
+// with their latitude's cosine worked out: the same either way.
+TEST(ChainageTest, GreatCircleDistances) {
+    struct Case {
+        double latitude1, longitude1, latitude2, longitude2;
+        double metres;
+    };
+    const Case cases[] = {
+        {52.3456789, -1.456789, 52.3456789, -1.456789, 0},
+        {0, 0, 1, 0, 111195.08023353291},
+        {52.3456789, -1.456789, 52.3457306, -1.4567057, 8.0663879826256935},
+        {-33.5, 151.2, 51.5, -0.1, 16960997.944626816},
+        {0, 0, 0, 180, 20015114.442035925},
+        {89.9, 0, 89.9, 180, 22239.01604670598},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.metres);
+        const double metres = GreatCircleMetres(c.latitude1, c.longitude1, c.latitude2, c.longitude2);
+        EXPECT_DOUBLE_EQ(metres, c.metres);
+        EXPECT_EQ(GreatCircleMetres(GeoPoint::Of(c.latitude1, c.longitude1),
+                                    GeoPoint::Of(c.latitude2, c.longitude2)),
+                  metres);
+    }
+}
+
+// The track works out each fix's latitude cosine once and measures with it:
+// the length walked is still, to the last bit, the sum of the plain distances.
+TEST(ChainageTest, WalkedLengthIsTheSumOfThePlainDistancesToTheBit) {
+    struct Case {
+        const char* name;
+        std::int32_t latitude; // degrees times 10^7
+        std::int32_t longitude;
+        std::int32_t northStep; // per second
+        std::int32_t eastStep;
+    };
+    const Case cases[] = {
+        {"north-east", 523456789, -14567890, 517, 833},
+        {"south, southern hemisphere", -335000000, 1512000000, -901, 37},
+        {"west near the pole", 895000000, 100000000, 3, -9000},
+        {"east over the date line", 12000000, 1799990000, 11, 700},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChainageTrack track(0);
+        double sum = 0;
+        std::optional<GpsFix> before;
+        for (int second = 0; second < 200; ++second) {
+            GpsPointRecord record{SurveyFixture::kStart + second * 1000,
+                                  c.latitude + second * c.northStep,
+                                  c.longitude + second * c.eastStep,
+                                  100,
+                                  9,
+                                  8,
+                                  1};
+            if (record.longitude > 1800000000)
+                record.longitude -= 3600000000;
+            const GpsFix fix = ToFix(record);
+            ASSERT_FALSE(track.Feed(fix));
+            if (before)
+                sum += GreatCircleMetres(before->latitude, before->longitude, fix.latitude, fix.longitude);
+            before = fix;
+        }
+        EXPECT_EQ(track.Walked(), sum);
+        EXPECT_GT(sum, 100);
+    }
+}
+
 // Fixes that jump about among themselves never become the track.
 TEST(ChainageTest, ScatteredFarOffFixesDoNotMoveTheTrack) {
     ChainageTrack track(1000);
