@@ -24,13 +24,18 @@ template <typename Mark> class MissingRuns {
 
     // One cycle; a run that this cycle closes is returned.
     std::optional<Run> OnCycle(bool meets, double value, const Mark& here) {
+        return meets ? OnMeeting() : OnMissing(value, here);
+    }
+    // The same for a cycle known to meet or to miss the rule.
+    std::optional<Run> OnMeeting() {
         ++m_cycles;
-        if (meets) {
-            m_streak = 0;
-            if (m_run && ++m_meetingSince >= m_mergeCycles)
-                return Close();
-            return std::nullopt;
-        }
+        m_streak = 0;
+        if (m_run && ++m_meetingSince >= m_mergeCycles)
+            return Close();
+        return std::nullopt;
+    }
+    std::optional<Run> OnMissing(double value, const Mark& here) {
+        ++m_cycles;
         if (m_streak++ == 0) {
             m_streakStart = here;
             m_streakWorst = value;

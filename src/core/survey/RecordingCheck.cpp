@@ -2,7 +2,7 @@
 
 #include "recording/RecordWalk.h"
 #include "survey/Chainage.h"
-#include "survey/Criterion.h"
+#include "survey/MillivoltLimits.h"
 #include "survey/MissingRuns.h"
 #include "survey/Polarisation.h"
 
@@ -30,6 +30,11 @@ std::string Volts(double volts) {
 
 std::uint64_t Since(std::uint64_t from, std::uint64_t to) {
     return to > from ? to - from : 0;
+}
+
+// How far apart two readings are (millivolts).
+std::int64_t Apart(std::int32_t a, std::int32_t b) {
+    return std::abs(static_cast<std::int64_t>(a) - b);
 }
 
 // A finding whose chainages may still wait for the next accepted fix.
@@ -109,7 +114,7 @@ class Checker final {
   public:
     Checker(const std::string& path, const CheckThresholds& thresholds,
             const std::vector<Baseline>* baselines)
-        : m_path(path), m_t(thresholds), m_baselines(baselines),
+        : m_path(path), m_t(thresholds), m_limits(LimitsOf(thresholds)), m_baselines(baselines),
           m_below(m_t.belowRunCycles, m_t.belowMergeCycles),
           m_belowShift(m_t.belowRunCycles, m_t.belowMergeCycles),
           m_unprotected(m_t.belowRunCycles, m_t.belowMergeCycles) {}
@@ -182,25 +187,26 @@ class Checker final {
     template <typename Visit> void ForEachHeldMark(Visit&& visit);
     [[gnu::noinline]] void RecordingGap(const CycleMark& before, std::uint64_t time);
     void CloseGpsGap(const Mark& end);
-    void Protection(const CycleSample& cycle, const Mark& here) {
-        const bool meetsCriterion = MeetsCriterion(cycle.offDc, m_t.criterion);
+    [[gnu::always_inline]] void Protection(const CycleSample& cycle, const Mark& here) {
+        const bool meetsCriterion = cycle.off.dc < m_limits.missesFrom;
         m_meeting.OnCycle(cycle.time, meetsCriterion, m_gapLimit);
+        // The Off in volts is needed only by a cycle that misses.
         if (const std::optional<MissingRuns<Mark>::Run> run =
-                m_below.OnCycle(meetsCriterion, cycle.offDc, here))
+                meetsCriterion ? m_below.OnMeeting()
+                               : m_below.OnMissing(cycle.off.dc / kMillivoltsPerVolt, here))
             AddRun(FindingKind::BelowCriterion, *run);
         if (m_baseline)
-            ProtectionAgainstBaseline(here, cycle.offDc, meetsCriterion);
+            ProtectionAgainstBaseline(here, cycle.off.dc, meetsCriterion);
     }
-    [[gnu::noinline]] void ProtectionAgainstBaseline(const Mark& here, double offDc, bool meetsCriterion);
+    [[gnu::noinline]] void ProtectionAgainstBaseline(const Mark& here, std::int32_t offMv,
+                                                     bool meetsCriterion);
     void AddRun(FindingKind kind, const std::optional<MissingRuns<Mark>::Run>& run) {
         if (run)
             AddRun(kind, *run);
     }
     [[gnu::noinline]] void AddRun(FindingKind kind, const MissingRuns<Mark>::Run& run);
-    void NoInterruption(const CycleSample& cycle) {
-        const double difference =
-            std::abs(static_cast<double>(cycle.on.dc) - cycle.off.dc) / kMillivoltsPerVolt;
-        if (difference >= m_t.deadVolts) {
+    [[gnu::always_inline]] void NoInterruption(const CycleSample& cycle) {
+        if (Apart(cycle.on.dc, cycle.off.dc) >= m_limits.liveFrom) {
             // With no streak, closing has nothing to report unless a streak of none is one.
             if (m_deadStreak != 0 || m_t.deadCycles == 0)
                 CloseDead();
@@ -211,15 +217,12 @@ class Checker final {
         m_deadTo.Restart(cycle.time);
     }
     [[gnu::noinline]] void CloseDead();
-    void Spike(std::int32_t a, std::int32_t c) {
+    [[gnu::always_inline]] void Spike(std::int32_t a, std::int32_t c) {
         if (m_cycles < 2)
             return;
-        const auto volts = [](std::int32_t a, std::int32_t b) {
-            return std::abs(static_cast<double>(a) - b) / kMillivoltsPerVolt;
-        };
         const std::int32_t b = m_previous->offMv;
-        if (volts(a, b) > m_t.spikeVolts && volts(b, c) > m_t.spikeVolts &&
-            volts(a, c) <= m_t.spikeAgreeVolts)
+        if (Apart(a, b) >= m_limits.spikeFrom && Apart(b, c) >= m_limits.spikeFrom &&
+            Apart(a, c) < m_limits.disagreeFrom)
             AddSpike(a, b, c);
     }
     [[gnu::noinline]] void AddSpike(std::int32_t a, std::int32_t b, std::int32_t c);
@@ -228,6 +231,7 @@ class Checker final {
 
     const std::string& m_path;
     const CheckThresholds m_t; // a copy: one load less for each threshold a cycle is held to
+    const MillivoltLimits m_limits;
     const std::vector<Baseline>* m_baselines;
     const Baseline* m_baseline = nullptr;
     std::optional<ChainageCursor> m_cursor;
@@ -289,7 +293,8 @@ void Checker::CloseGpsGap(const Mark& end) {
     m_gpsLastCycle.reset();
 }
 
-void Checker::ProtectionAgainstBaseline(const Mark& here, double offDc, bool meetsCriterion) {
+void Checker::ProtectionAgainstBaseline(const Mark& here, std::int32_t offMv, bool meetsCriterion) {
+    const double offDc = offMv / kMillivoltsPerVolt;
     std::optional<double> shift;
     if (const std::optional<double> chainage = m_cursor->At(here.time))
         shift = PolarisationShift(*m_baseline, *chainage, offDc);
