@@ -355,8 +355,10 @@ void Checker::OnAccepted(const GpsFix& fix) {
     const AcceptedPoint& point = *m_track->Last();
     SettleAll(point);
     m_meeting.OnAccepted(m_track->Previous(), point);
-    m_meetingShift.OnAccepted(m_track->Previous(), point);
-    m_protected.OnAccepted(m_track->Previous(), point);
+    if (m_baseline) { // without one they hold nothing
+        m_meetingShift.OnAccepted(m_track->Previous(), point);
+        m_protected.OnAccepted(m_track->Previous(), point);
+    }
     const Mark here{fix.time, Place::At(*m_track, fix.time)};
     if (m_gpsSince)
         CloseGpsGap(here);
