@@ -194,18 +194,24 @@ template <typename Visitor> class RecordWalk {
         std::uint64_t burst = m_burst;
         std::uint64_t burstIndex = m_burstIndex;
         while (StartsPoint(p, end)) {
-            const std::span<const std::uint8_t, kPointBodySize> body(p + 1, kPointBodySize);
-            const bool data = *p == static_cast<std::uint8_t>(RecordType::DataPoint);
-            p += kPointRecordSize;
-            if (data) {
+            if (*p == static_cast<std::uint8_t>(RecordType::DataPoint)) {
                 inBurst = false;
-                const DataPointRecord record = DecodeDataPoint(body);
+                const DataPointRecord record =
+                    DecodeDataPoint(std::span<const std::uint8_t, kPointBodySize>(p + 1, kPointBodySize));
+                p += kPointRecordSize;
                 m_visitor.OnDataPoint(record);
                 if (const std::optional<CyclePairing::Pair> pair = pairing.Feed(record))
                     m_visitor.OnCycle(MakeCycle(*pair, pairing.OnFirst()));
-            } else {
-                TakeWavePoint(DecodeWavePoint(body), inBurst, burst, burstIndex);
+                continue;
             }
+            // The rest of a burst in a loop of its own, which a visitor that ignores them makes short.
+            do {
+                TakeWavePoint(
+                    DecodeWavePoint(std::span<const std::uint8_t, kPointBodySize>(p + 1, kPointBodySize)),
+                    inBurst, burst, burstIndex);
+                p += kPointRecordSize;
+            } while (static_cast<std::size_t>(end - p) >= kPointRecordSize &&
+                     *p == static_cast<std::uint8_t>(RecordType::WavePoint));
         }
         m_pairing = pairing;
         m_inBurst = inBurst;
