@@ -23,6 +23,7 @@ std::string_view RejectionName(FixRejection rejection) {
 namespace {
 
 constexpr double kRadians = std::numbers::pi / 180.0;
+constexpr double kEarthRadius = 6371008.8;
 
 } // namespace
 
@@ -31,12 +32,31 @@ GeoPoint GeoPoint::Of(double latitude, double longitude) {
 }
 
 double GreatCircleMetres(const GeoPoint& a, const GeoPoint& b) {
-    constexpr double kEarthRadius = 6371008.8;
     const double dLat = (b.latitude - a.latitude) * kRadians;
     const double dLon = (b.longitude - a.longitude) * kRadians;
     const double h =
         std::pow(std::sin(dLat / 2), 2) + a.cosLatitude * b.cosLatitude * std::pow(std::sin(dLon / 2), 2);
     return 2 * kEarthRadius * std::asin(std::min(1.0, std::sqrt(h)));
+}
+
+bool WithinMetres(const GeoPoint& a, const GeoPoint& b, double metres) {
+    // For angles x below 1e-3 radians sin(x) and asin(x) differ from x by less
+    // than x^3 / 6, a relative 2e-7; with rounding, the plain root below is
+    // within a relative 1e-6 of the haversine. Only a distance closer than
+    // that to metres needs the haversine itself.
+    constexpr double kSmallAngle = 1e-3;
+    constexpr double kMargin = 1e-5;
+    const double dLat = (b.latitude - a.latitude) * kRadians;
+    const double dLon = (b.longitude - a.longitude) * kRadians;
+    if (std::abs(dLat) < kSmallAngle && std::abs(dLon) < kSmallAngle) {
+        const double estimate =
+            kEarthRadius * std::sqrt(dLat * dLat + a.cosLatitude * b.cosLatitude * dLon * dLon);
+        if (estimate > metres * (1 + kMargin) + kMargin)
+            return false;
+        if (estimate < metres * (1 - kMargin) - kMargin)
+            return true;
+    }
+    return GreatCircleMetres(a, b) <= metres;
 }
 
 double GreatCircleMetres(double latitude1, double longitude1, double latitude2, double longitude2) {

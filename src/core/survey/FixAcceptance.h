@@ -46,6 +46,11 @@ struct GeoPoint {
 // The same distance as above, to the last bit.
 double GreatCircleMetres(const GeoPoint& a, const GeoPoint& b);
 
+// GreatCircleMetres(a, b) <= metres, always the same answer, but without its
+// sines when the points are close (within a few kilometres) and their distance
+// is not within a hundred-thousandth of metres.
+bool WithinMetres(const GeoPoint& a, const GeoPoint& b, double metres);
+
 // Judges the fixes of one recording in file order.
 class FixFilter {
   public:

@@ -398,7 +398,7 @@ template <typename Visit> void Checker::ForEachHeldMark(Visit&& visit) {
 void Checker::Still(const GpsFix& fix, const Mark& here) {
     // The fix is the track's last accepted one: its point is worked out already.
     const GeoPoint& point = m_track->LastPoint();
-    if (m_stillAnchor && GreatCircleMetres(m_stillAnchorPoint, point) <= m_t.stillMetres) {
+    if (m_stillAnchor && WithinMetres(m_stillAnchorPoint, point, m_t.stillMetres)) {
         m_stillTo = here;
         m_stillCyclesTo = m_cycles;
         return;

@@ -1,10 +1,13 @@
 #include "survey/RecordingCheck.h"
 #include "SurveyFixture.h"
 #include "TempDir.h"
+#include "base/SplitMix64.h"
 #include "survey/Chainage.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -200,6 +203,29 @@ TEST(ChainageTest, GreatCircleDistances) {
         EXPECT_EQ(GreatCircleMetres(GeoPoint::Of(c.latitude1, c.longitude1),
                                     GeoPoint::Of(c.latitude2, c.longitude2)),
                   metres);
+    }
+}
+
+// Whether two points are within a distance, told without sines where the
+// distance is clearly above or below it: always the haversine's answer, also
+// at the distance itself and one step of a double either side of it.
+TEST(ChainageTest, WithinMetresGivesTheHaversinesAnswer) {
+    SplitMix64 random(7);
+    const auto uniform = [&](double low, double high) {
+        return low + (high - low) * static_cast<double>(random.Next() >> 11) / 9007199254740992.0;
+    };
+    for (const double limit : {0.0, 0.5, 3.0, 10.0, 1000.0, 50000.0}) {
+        SCOPED_TRACE(limit);
+        for (int i = 0; i < 20000; ++i) {
+            const GeoPoint a = GeoPoint::Of(uniform(-89.9, 89.9), uniform(-180, 180));
+            const double reach = (i % 4 == 0 ? 1e-3 : 3 * limit + 1) / 111195.0; // degrees
+            const GeoPoint b = GeoPoint::Of(std::clamp(a.latitude + uniform(-reach, reach), -90.0, 90.0),
+                                            a.longitude + uniform(-reach, reach) * (i % 3 + 1));
+            const double metres = GreatCircleMetres(a, b);
+            ASSERT_EQ(WithinMetres(a, b, limit), metres <= limit) << i;
+            for (const double at : {metres, std::nextafter(metres, 0.0), std::nextafter(metres, 1e9)})
+                ASSERT_EQ(WithinMetres(a, b, at), metres <= at) << i;
+        }
     }
 }
 
