@@ -102,14 +102,14 @@ std::optional<FixRejection> FixFilter::Judge(const GpsFix& fix) {
         return FixRejection::NullIsland;
     double step = 0;
     const GeoPoint point = GeoPoint::Of(fix.latitude, fix.longitude);
-    if (m_lastAccepted && !Reachable(m_lastPoint, m_lastAccepted->time, point, fix.time, step)) {
+    if (m_lastAcceptedTime && !Reachable(m_lastPoint, *m_lastAcceptedTime, point, fix.time, step)) {
         if (!StartsAgain(fix))
             return FixRejection::Jump;
         step = 0; // the way from the fix that was off is not walked
     }
     m_lastJump.reset();
     m_agreeingJumps = 0;
-    m_lastAccepted = fix;
+    m_lastAcceptedTime = fix.time;
     m_lastPoint = point;
     m_lastStep = step;
     return std::nullopt;

@@ -67,7 +67,8 @@ class FixFilter {
   private:
     bool StartsAgain(const GpsFix& jump);
 
-    std::optional<GpsFix> m_lastAccepted;
+    // The last accepted fix: its time and where it is.
+    std::optional<std::uint64_t> m_lastAcceptedTime;
     GeoPoint m_lastPoint;
     double m_lastStep = 0;
     std::optional<GpsFix> m_lastJump;

@@ -226,7 +226,7 @@ class Checker final {
             AddSpike(a, b, c);
     }
     [[gnu::noinline]] void AddSpike(std::int32_t a, std::int32_t b, std::int32_t c);
-    void Still(const GpsFix& fix, const Mark& here);
+    void Still(const Mark& here);
     void CloseStill();
 
     const std::string& m_path;
@@ -270,8 +270,7 @@ class Checker final {
     Mark m_deadFrom, m_deadTo;
 
     // Accepted fixes near m_stillAnchor.
-    std::optional<GpsFix> m_stillAnchor;
-    GeoPoint m_stillAnchorPoint;
+    std::optional<GeoPoint> m_stillAnchor;
     Mark m_stillFrom, m_stillTo;
     std::uint64_t m_stillCyclesFrom = 0, m_stillCyclesTo = 0;
 };
@@ -363,7 +362,7 @@ void Checker::OnAccepted(const GpsFix& fix) {
     if (m_gpsSince)
         CloseGpsGap(here);
     m_gpsSince = here;
-    Still(fix, here);
+    Still(here);
 }
 
 void Checker::SettleAll(const AcceptedPoint& next) {
@@ -395,17 +394,16 @@ template <typename Visit> void Checker::ForEachHeldMark(Visit&& visit) {
         visit(m_beforePrevious->place);
 }
 
-void Checker::Still(const GpsFix& fix, const Mark& here) {
+void Checker::Still(const Mark& here) {
     // The fix is the track's last accepted one: its point is worked out already.
     const GeoPoint& point = m_track->LastPoint();
-    if (m_stillAnchor && WithinMetres(m_stillAnchorPoint, point, m_t.stillMetres)) {
+    if (m_stillAnchor && WithinMetres(*m_stillAnchor, point, m_t.stillMetres)) {
         m_stillTo = here;
         m_stillCyclesTo = m_cycles;
         return;
     }
     CloseStill();
-    m_stillAnchor = fix;
-    m_stillAnchorPoint = point;
+    m_stillAnchor = point;
     m_stillFrom = m_stillTo = here;
     m_stillCyclesFrom = m_stillCyclesTo = m_cycles;
 }
