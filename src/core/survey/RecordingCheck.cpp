@@ -380,14 +380,19 @@ void Checker::SettleAll(const AcceptedPoint& next) {
     });
 }
 
+// One call after another, not loops over lists of them: this runs twice for every fix.
 template <typename Visit> void Checker::ForEachHeldMark(Visit&& visit) {
-    for (Mark* mark : {&m_deadFrom, &m_deadTo, &m_stillFrom, &m_stillTo})
-        visit(*mark);
-    for (MissingRuns<Mark>* runs : {&m_below, &m_belowShift, &m_unprotected})
-        runs->ForEachHeldMark(visit);
-    for (std::optional<Mark>* mark : {&m_gpsSince, &m_gpsLastCycle})
-        if (*mark)
-            visit(**mark);
+    visit(m_deadFrom);
+    visit(m_deadTo);
+    visit(m_stillFrom);
+    visit(m_stillTo);
+    m_below.ForEachHeldMark(visit);
+    m_belowShift.ForEachHeldMark(visit);
+    m_unprotected.ForEachHeldMark(visit);
+    if (m_gpsSince)
+        visit(*m_gpsSince);
+    if (m_gpsLastCycle)
+        visit(*m_gpsLastCycle);
     if (m_cycles > 0)
         visit(m_previous->place);
     if (m_cycles > 1)
