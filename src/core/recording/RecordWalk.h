@@ -196,6 +196,19 @@ template <typename Visitor> class RecordWalk {
         while (StartsPoint(p, end)) {
             if (*p == static_cast<std::uint8_t>(RecordType::DataPoint)) {
                 inBurst = false;
+                // A whole cycle ahead: its two points go straight into one, as Feed would pair them.
+                if (pairing.AwaitingFirst() && static_cast<std::size_t>(end - p) >= 2 * kPointRecordSize &&
+                    p[kPointRecordSize] == static_cast<std::uint8_t>(RecordType::DataPoint)) {
+                    const CyclePairing::Pair pair{
+                        DecodeDataPoint(std::span<const std::uint8_t, kPointBodySize>(p + 1, kPointBodySize)),
+                        DecodeDataPoint(std::span<const std::uint8_t, kPointBodySize>(
+                            p + kPointRecordSize + 1, kPointBodySize))};
+                    p += 2 * kPointRecordSize;
+                    m_visitor.OnDataPoint(pair.first);
+                    m_visitor.OnDataPoint(pair.second);
+                    m_visitor.OnCycle(MakeCycle(pair, pairing.OnFirst()));
+                    continue;
+                }
                 const DataPointRecord record =
                     DecodeDataPoint(std::span<const std::uint8_t, kPointBodySize>(p + 1, kPointBodySize));
                 p += kPointRecordSize;
