@@ -31,16 +31,42 @@ const SeriesLook kLooks[] = {
     {"IR drop", QColor(0x2e, 0x7d, 0x32), false, true},
 };
 
+// The millivolts a potential was recorded as. Volts are kept as float, which
+// holds every whole millivolt up to 16 kV exactly, far beyond any range of the logger.
+double Millivolts(float volts) {
+    return std::nearbyint(static_cast<double>(volts) * kMillivoltsPerVolt);
+}
+
+// On DC minus Off DC of each cycle, worked out from the recorded millivolts
+// as the cycle's own volts would give it; a gap stays a gap.
+MinMaxEnvelope IrDropOf(const MinMaxEnvelope& on, const MinMaxEnvelope& off) {
+    MinMaxEnvelope drop;
+    drop.Reserve(on.Size());
+    for (std::size_t i = 0; i < on.Size(); ++i) {
+        const float onDc = on.Value(i);
+        const float offDc = off.Value(i);
+        if (std::isnan(onDc) || std::isnan(offDc)) {
+            drop.Append(std::numeric_limits<float>::quiet_NaN());
+            continue;
+        }
+        drop.Append(static_cast<float>(Millivolts(onDc) / kMillivoltsPerVolt -
+                                       Millivolts(offDc) / kMillivoltsPerVolt));
+    }
+    return drop;
+}
+
 std::shared_ptr<PlotData> PotentialPlot(AxisKind kind, const QString& xTitle,
-                                        const std::vector<std::shared_ptr<MinMaxEnvelope>>& envelopes) {
+                                        const std::vector<std::shared_ptr<MinMaxEnvelope>>& measured,
+                                        const std::shared_ptr<const DeferredEnvelope>& irDrop) {
     auto plot = std::make_shared<PlotData>();
     plot->xKind = kind;
     plot->xTitle = xTitle;
     plot->leftTitle = QObject::tr("DC potential (V)");
     plot->rightTitle = QObject::tr("AC potential (V)");
-    for (std::size_t i = 0; i < envelopes.size(); ++i)
+    for (std::size_t i = 0; i < std::size(kLooks); ++i)
         plot->series.push_back({QObject::tr(kLooks[i].name), QStringLiteral("V"), kLooks[i].color,
-                                kLooks[i].rightAxis, envelopes[i], 0, kLooks[i].onDemand});
+                                kLooks[i].rightAxis, i < measured.size() ? measured[i] : nullptr, 0,
+                                kLooks[i].onDemand, i == kIrDrop ? irDrop : nullptr});
     return plot;
 }
 
@@ -113,9 +139,12 @@ std::shared_ptr<PlotData> RecordingSeries::BurstPlot(std::size_t burst) const {
 }
 
 RecordingSeriesBuilder::RecordingSeriesBuilder() : m_track(std::make_shared<Track>()) {
-    for (std::size_t i = 0; i < std::size(kLooks); ++i)
+    // The series read from the file; the IR drop comes from two of them when first shown.
+    for (std::size_t i = 0; i < kIrDrop; ++i)
         m_envelopes.push_back(std::make_shared<MinMaxEnvelope>());
-    m_series.overTime = PotentialPlot(AxisKind::Time, QObject::tr("Time (UTC)"), m_envelopes);
+    m_irDrop = std::make_shared<DeferredEnvelope>(
+        [on = m_envelopes[kOnDc], off = m_envelopes[kOffDc]] { return IrDropOf(*on, *off); });
+    m_series.overTime = PotentialPlot(AxisKind::Time, QObject::tr("Time (UTC)"), m_envelopes, m_irDrop);
 }
 
 void RecordingSeriesBuilder::Reserve(std::size_t cycles) {
@@ -147,14 +176,20 @@ void RecordingSeriesBuilder::AddCycle(std::uint64_t time, double onDc, double of
     m_envelopes[kOffDc]->Append(static_cast<float>(offDc));
     m_envelopes[kOnAc]->Append(static_cast<float>(onAc));
     m_envelopes[kOffAc]->Append(static_cast<float>(offAc));
-    m_envelopes[kIrDrop]->Append(static_cast<float>(onDc - offDc));
     ++m_series.cycles;
 }
 
 void RecordingSeriesBuilder::AddWavePoint(std::uint64_t burst, std::uint64_t time, double dc, double ac) {
     std::vector<WaveBurst>& bursts = m_series.bursts;
-    if (bursts.empty() || bursts.back().number != burst)
+    if (bursts.empty() || bursts.back().number != burst) {
+        // Bursts of a recording are mostly of one length: room for as many
+        // points as the last one had spares the copies of growing vectors.
+        const std::size_t expected = bursts.empty() ? 0 : bursts.back().dc.size();
         bursts.push_back({burst, time, {}, {}, {}});
+        bursts.back().msIntoBurst.reserve(expected);
+        bursts.back().dc.reserve(expected);
+        bursts.back().ac.reserve(expected);
+    }
     WaveBurst& b = bursts.back();
     b.msIntoBurst.push_back(time >= b.startTime ? static_cast<double>(time - b.startTime) : 0.0);
     b.dc.push_back(static_cast<float>(dc));
@@ -181,10 +216,11 @@ RecordingSeries RecordingSeriesBuilder::Finish() {
 }
 
 void RecordingSeriesBuilder::BuildAlongLine() {
-    std::vector<TrackFix> fixes;
+    std::vector<survey::AcceptedPoint> fixes;
+    fixes.reserve(m_series.fixes.size());
     for (const TrackFix& fix : m_series.fixes)
         if (fix.Accepted())
-            fixes.push_back(fix);
+            fixes.push_back({fix.time, fix.distance});
     if (fixes.size() < 2 || fixes.back().time <= fixes.front().time)
         return;
     // Each cycle between the first and the last fix sits at the distance
@@ -197,22 +233,21 @@ void RecordingSeriesBuilder::BuildAlongLine() {
     const auto end = std::upper_bound(begin, times.end(), lastFix);
     if (begin == end)
         return;
-    auto plot = PotentialPlot(AxisKind::Number, QObject::tr("Distance along the line (m)"), m_envelopes);
+    auto plot =
+        PotentialPlot(AxisKind::Number, QObject::tr("Distance along the line (m)"), m_envelopes, m_irDrop);
     for (PlotSeries& series : plot->series)
         series.firstIndex = static_cast<std::size_t>(begin - times.begin());
     plot->xs.reserve(static_cast<std::size_t>(end - begin));
     std::size_t segment = 0;
-    double lastDistance = fixes.front().distance;
+    double segmentEnd = LoggerTimeToUnixSeconds(fixes[1].time);
+    double lastDistance = fixes.front().chainage;
     for (auto at = begin; at != end; ++at) {
         const double t = *at;
-        while (segment + 2 < fixes.size() && LoggerTimeToUnixSeconds(fixes[segment + 1].time) < t)
-            ++segment;
-        const TrackFix& a = fixes[segment];
-        const TrackFix& b = fixes[segment + 1];
+        while (segment + 2 < fixes.size() && segmentEnd < t)
+            segmentEnd = LoggerTimeToUnixSeconds(fixes[++segment + 1].time);
         const std::uint64_t time =
             static_cast<std::uint64_t>(std::llround((t - kUnixSecondsAt2000) * 1000.0));
-        lastDistance =
-            std::max(lastDistance, survey::Interpolate({a.time, a.distance}, {b.time, b.distance}, time));
+        lastDistance = std::max(lastDistance, survey::Interpolate(fixes[segment], fixes[segment + 1], time));
         plot->xs.push_back(lastDistance);
     }
     m_series.alongLine = plot;

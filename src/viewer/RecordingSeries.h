@@ -41,7 +41,7 @@ struct TrackFix {
 
 // The indices of the series in RecordingSeries::overTime (and alongLine).
 // kIrDrop: On DC minus Off DC, the drop the protection current makes through
-// the soil, shown on demand.
+// the soil, shown on demand and worked out when first shown.
 enum SeriesIndex : std::size_t { kOnDc = 0, kOffDc = 1, kOnAc = 2, kOffAc = 3, kIrDrop = 4 };
 
 struct RecordingSeries {
@@ -85,7 +85,8 @@ class RecordingSeriesBuilder {
     struct Track; // the core's judgement of the fixes, kept out of this header
     RecordingSeries m_series;
     std::shared_ptr<Track> m_track;
-    std::vector<std::shared_ptr<MinMaxEnvelope>> m_envelopes;
+    std::vector<std::shared_ptr<MinMaxEnvelope>> m_envelopes; // the series up to kIrDrop
+    std::shared_ptr<const DeferredEnvelope> m_irDrop;
     std::uint64_t m_lastCycleTime = 0;
 };
 
