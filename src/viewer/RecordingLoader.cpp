@@ -91,8 +91,7 @@ RecordingEntry SummariseForList(const QString& path, RecordingSource source, con
 LoadedRecording LoadRecording(const QString& path, const std::atomic<bool>* stop,
                               std::atomic<std::uint64_t>* progress) {
     SeriesVisitor visitor;
-    // At most one cycle per two data point records.
-    visitor.builder.Reserve(static_cast<std::size_t>(QFileInfo(path).size()) / (2 * (1 + kPointBodySize)));
+    visitor.builder.ReserveFor(static_cast<std::uint64_t>(QFileInfo(path).size()));
     LoadedRecording loaded;
     loaded.path = path;
     loaded.read = detail::WalkRecording(PathBytes(path), visitor, ReadOptions{stop, progress});

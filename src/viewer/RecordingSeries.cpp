@@ -1,5 +1,6 @@
 #include "RecordingSeries.h"
 
+#include "base/HugePages.h"
 #include "survey/Chainage.h"
 #include "survey/Criterion.h"
 #include "survey/RecordingCheck.h"
@@ -15,6 +16,15 @@ namespace kelsit::viewer {
 namespace {
 
 constexpr double kUnixSecondsAt2000 = 946684800.0;
+
+// Room reserved ahead for one kind of record at most: an enormous file's
+// vectors grow past it as usual rather than ask for more memory than exists.
+constexpr std::uint64_t kMostReserved = std::uint64_t(1) << 25;
+
+// How many records of bodySize a file of fileBytes can hold, up to kMostReserved.
+std::size_t MostRecords(std::uint64_t fileBytes, std::size_t bodySize) {
+    return static_cast<std::size_t>(std::min(fileBytes / (1 + bodySize), kMostReserved));
+}
 
 struct SeriesLook {
     const char* name;
@@ -121,17 +131,19 @@ std::shared_ptr<PlotData> RecordingSeries::BurstPlot(std::size_t burst) const {
     if (burst >= bursts.size())
         return nullptr;
     const WaveBurst& b = bursts[burst];
+    const auto first = static_cast<std::ptrdiff_t>(b.first);
+    const auto end = static_cast<std::ptrdiff_t>(b.first + b.points);
     auto plot = std::make_shared<PlotData>();
     plot->xKind = AxisKind::Number;
     plot->xTitle = QObject::tr("Time into the burst (ms)");
     plot->leftTitle = QObject::tr("DC potential (V)");
     plot->rightTitle = QObject::tr("AC potential (V)");
-    plot->xs = b.msIntoBurst;
+    plot->xs.assign(wave.msIntoBurst.begin() + first, wave.msIntoBurst.begin() + end);
     auto dc = std::make_shared<MinMaxEnvelope>();
     auto ac = std::make_shared<MinMaxEnvelope>();
-    for (std::size_t i = 0; i < b.dc.size(); ++i) {
-        dc->Append(b.dc[i]);
-        ac->Append(b.ac[i]);
+    for (std::size_t i = b.first; i < b.first + b.points; ++i) {
+        dc->Append(wave.dc[i]);
+        ac->Append(wave.ac[i]);
     }
     plot->series.push_back({QObject::tr("DC"), QStringLiteral("V"), kLooks[kOnDc].color, false, dc});
     plot->series.push_back({QObject::tr("AC"), QStringLiteral("V"), kLooks[kOnAc].color, true, ac});
@@ -147,8 +159,10 @@ RecordingSeriesBuilder::RecordingSeriesBuilder() : m_track(std::make_shared<Trac
     m_series.overTime = PotentialPlot(AxisKind::Time, QObject::tr("Time (UTC)"), m_envelopes, m_irDrop);
 }
 
-void RecordingSeriesBuilder::Reserve(std::size_t cycles) {
-    m_series.overTime->xs.reserve(cycles);
+void RecordingSeriesBuilder::ReserveFor(std::uint64_t fileBytes) {
+    m_fileBytes = fileBytes;
+    const std::size_t cycles = MostRecords(fileBytes, 2 * kPointBodySize + 1); // two data points each
+    ReserveOnHugePages(m_series.overTime->xs, cycles);
     for (const std::shared_ptr<MinMaxEnvelope>& envelope : m_envelopes)
         envelope->Reserve(cycles);
 }
@@ -181,19 +195,20 @@ void RecordingSeriesBuilder::AddCycle(std::uint64_t time, double onDc, double of
 
 void RecordingSeriesBuilder::AddWavePoint(std::uint64_t burst, std::uint64_t time, double dc, double ac) {
     std::vector<WaveBurst>& bursts = m_series.bursts;
-    if (bursts.empty() || bursts.back().number != burst) {
-        // Bursts of a recording are mostly of one length: room for as many
-        // points as the last one had spares the copies of growing vectors.
-        const std::size_t expected = bursts.empty() ? 0 : bursts.back().dc.size();
-        bursts.push_back({burst, time, {}, {}, {}});
-        bursts.back().msIntoBurst.reserve(expected);
-        bursts.back().dc.reserve(expected);
-        bursts.back().ac.reserve(expected);
+    WavePoints& wave = m_series.wave;
+    if (bursts.empty()) {
+        const std::size_t points = MostRecords(m_fileBytes, kPointBodySize);
+        ReserveOnHugePages(wave.msIntoBurst, points);
+        ReserveOnHugePages(wave.dc, points);
+        ReserveOnHugePages(wave.ac, points);
     }
+    if (bursts.empty() || bursts.back().number != burst)
+        bursts.push_back({burst, time, wave.dc.size(), 0});
     WaveBurst& b = bursts.back();
-    b.msIntoBurst.push_back(time >= b.startTime ? static_cast<double>(time - b.startTime) : 0.0);
-    b.dc.push_back(static_cast<float>(dc));
-    b.ac.push_back(static_cast<float>(ac));
+    wave.msIntoBurst.push_back(time >= b.startTime ? static_cast<double>(time - b.startTime) : 0.0);
+    wave.dc.push_back(static_cast<float>(dc));
+    wave.ac.push_back(static_cast<float>(ac));
+    ++b.points;
 }
 
 void RecordingSeriesBuilder::AddFix(const GpsFix& gps) {
@@ -207,6 +222,8 @@ void RecordingSeriesBuilder::AddFix(const GpsFix& gps) {
     // Off the globe there is nothing to draw.
     if (std::abs(gps.latitude) > 90 || std::abs(gps.longitude) > 180)
         return;
+    if (m_series.fixes.empty())
+        ReserveOnHugePages(m_series.fixes, MostRecords(m_fileBytes, kGpsBodySize));
     m_series.fixes.push_back(fix);
 }
 
@@ -237,7 +254,7 @@ void RecordingSeriesBuilder::BuildAlongLine() {
         PotentialPlot(AxisKind::Number, QObject::tr("Distance along the line (m)"), m_envelopes, m_irDrop);
     for (PlotSeries& series : plot->series)
         series.firstIndex = static_cast<std::size_t>(begin - times.begin());
-    plot->xs.reserve(static_cast<std::size_t>(end - begin));
+    ReserveOnHugePages(plot->xs, static_cast<std::size_t>(end - begin));
     std::size_t segment = 0;
     double segmentEnd = LoggerTimeToUnixSeconds(fixes[1].time);
     double lastDistance = fixes.front().chainage;

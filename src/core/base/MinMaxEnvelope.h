@@ -5,6 +5,8 @@
 // few dozen blocks. Built in one pass as values arrive; NaN marks a gap (a
 // value that was not measured) and never counts as an extreme.
 
+#include "base/HugePages.h"
+
 #include <cstddef>
 #include <span>
 #include <vector>
@@ -25,7 +27,8 @@ class MinMaxEnvelope {
     // fanOut: values per block of the first level, and blocks per block above.
     explicit MinMaxEnvelope(std::size_t fanOut = 16);
 
-    void Reserve(std::size_t count) { m_values.reserve(count); }
+    // Room for count values, on huge pages where the system offers them.
+    void Reserve(std::size_t count) { ReserveOnHugePages(m_values, count); }
     // Called for every value of a recording: the levels are only touched when
     // a block of the first level is complete.
     void Append(float value) {
