@@ -30,7 +30,7 @@ struct PlotSeries {
     bool onDemand = false;
     // In place of envelope, for values worked out only once they are drawn or
     // copied (the IR drop); shared like envelope.
-    std::shared_ptr<const DeferredEnvelope> deferred;
+    std::shared_ptr<const DeferredEnvelope> deferred = nullptr;
 
     const MinMaxEnvelope& Envelope() const { return envelope ? *envelope : deferred->Get(); }
     // The value at the plot's position i, and the extremes of positions [begin, end).

@@ -222,8 +222,10 @@ void RecordingSeriesBuilder::AddFix(const GpsFix& gps) {
     // Off the globe there is nothing to draw.
     if (std::abs(gps.latitude) > 90 || std::abs(gps.longitude) > 180)
         return;
+    // A logger fixes its position at most about once a cycle: room for that
+    // many; a file with more fixes grows the vector as usual.
     if (m_series.fixes.empty())
-        ReserveOnHugePages(m_series.fixes, MostRecords(m_fileBytes, kGpsBodySize));
+        ReserveOnHugePages(m_series.fixes, MostRecords(m_fileBytes, kGpsBodySize + 2 * (1 + kPointBodySize)));
     m_series.fixes.push_back(fix);
 }
 
