@@ -34,8 +34,9 @@ class MinMaxEnvelope {
         m_reserved = count;
     }
     // Called for every value of a recording: the levels are only touched when
-    // a block of the first level is complete.
-    void Append(float value) {
+    // a block of the first level is complete. Always inlined: as a call it
+    // costs as much as the rest of a cycle's work.
+    [[gnu::always_inline]] void Append(float value) {
         m_values.push_back(value);
         if (--m_untilBlockCloses == 0)
             CloseBlocks();
