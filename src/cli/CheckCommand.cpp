@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <utility>
 
 namespace kelsit::cli {
 namespace {
@@ -148,6 +149,11 @@ int RunCheck(const Arguments& arguments) {
         return *status;
     if (!LoggerRootIsUsable(parser, loggerRoot))
         return kExitUsage;
+    // A run of no cycles is no finding: 0 would report every cycle as one.
+    for (const auto& [name, count] : {std::pair{"--below-cycles", thresholds.belowRunCycles},
+                                      std::pair{"--dead-cycles", thresholds.deadCycles}})
+        if (count == 0)
+            return parser.UsageError(std::string(name) + " needs a whole number from 1 up");
     for (DecimalOption& option : decimals) {
         if (!option.text)
             continue;

@@ -3,6 +3,7 @@
 // seconds since 1970 UTC, or distance in metres, or milliseconds into a burst),
 // each summarised by a min/max envelope so that any zoom draws from it.
 
+#include "DeferredEnvelope.h"
 #include "base/MinMaxEnvelope.h"
 
 #include <QColor>
@@ -27,11 +28,15 @@ struct PlotSeries {
     std::size_t firstIndex = 0;
     // Drawn only when asked for (the IR drop), and then on the left axis.
     bool onDemand = false;
+    // In place of envelope, for values worked out only once they are drawn or
+    // copied (the IR drop); shared like envelope.
+    std::shared_ptr<const DeferredEnvelope> deferred = nullptr;
 
+    const MinMaxEnvelope& Envelope() const { return envelope ? *envelope : deferred->Get(); }
     // The value at the plot's position i, and the extremes of positions [begin, end).
-    float Value(std::size_t i) const { return envelope->Value(firstIndex + i); }
+    float Value(std::size_t i) const { return Envelope().Value(firstIndex + i); }
     ValueRange Over(std::size_t begin, std::size_t end) const {
-        return envelope->Over(firstIndex + begin, firstIndex + end);
+        return Envelope().Over(firstIndex + begin, firstIndex + end);
     }
 };
 

@@ -249,10 +249,10 @@ void PlotWidget::DrawSeries(QPainter& painter, const QRect& area, const PlotSeri
     // Dense columns: each is a solid bar of pixels already, so smoothing only costs time.
     painter.setRenderHint(QPainter::Antialiasing, false);
     const std::vector<ValueRange> ranges =
-        ColumnRanges(xs, *series.envelope, x.low, x.high, columns, series.firstIndex);
+        ColumnRanges(xs, series.Envelope(), x.low, x.high, columns, series.firstIndex);
     points.reserve(static_cast<qsizetype>(2 * columns));
-    const std::size_t values =
-        series.envelope->Size() > series.firstIndex ? series.envelope->Size() - series.firstIndex : 0;
+    const std::size_t size = series.Envelope().Size();
+    const std::size_t values = size > series.firstIndex ? size - series.firstIndex : 0;
     for (std::size_t c = 0; c < ranges.size(); ++c) {
         if (ranges[c].empty) {
             // A gap marked in the data (no value just before this empty column) stays open.
@@ -314,7 +314,7 @@ std::vector<ValueRange> PlotWidget::VisibleColumns(std::size_t series) const {
         return {};
     const QRect area = PlotArea();
     const PlotSeries& shown = data->series[series];
-    return ColumnRanges(data->xs, *shown.envelope, m_view.X().low, m_view.X().high,
+    return ColumnRanges(data->xs, shown.Envelope(), m_view.X().low, m_view.X().high,
                         static_cast<std::size_t>(std::max(area.width(), 1)), shown.firstIndex);
 }
 

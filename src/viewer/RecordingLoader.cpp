@@ -5,6 +5,7 @@
 #include "convert/CopyName.h"
 #include "logger/LoggerDataFiles.h"
 #include "recording/OutputNames.h"
+#include "recording/RecordWalk.h"
 #include "recording/RecordingSummary.h"
 
 #include <QDir>
@@ -13,20 +14,23 @@
 namespace kelsit::viewer {
 namespace {
 
-// Hands each record to the series builder.
-class SeriesVisitor final : public RecordingVisitor {
+// Hands each record to the series builder. Called directly by the record
+// loop, not through RecordingVisitor: the millions of points of a long
+// recording then cost no virtual call each.
+class SeriesVisitor final {
   public:
-    void OnHeader(const HeaderRecord& header) override {
+    void OnHeader(const HeaderRecord& header) {
         builder.SetHeader(header);
         hasHeader = true;
     }
-    void OnCycle(const CycleSample& cycle) override {
+    void OnDataPoint(const DataPointRecord&) {} // only the cycles are drawn
+    void OnCycle(const CycleSample& cycle) {
         builder.AddCycle(cycle.time, cycle.onDc, cycle.offDc, cycle.onAc, cycle.offAc);
     }
-    void OnWavePoint(const WaveSample& point) override {
+    void OnWavePoint(const WaveSample& point) {
         builder.AddWavePoint(point.burst, point.time, point.dc, point.ac);
     }
-    void OnGpsFix(const GpsFix& fix) override { builder.AddFix(fix); }
+    void OnGpsFix(const GpsFix& fix) { builder.AddFix(fix); }
 
     RecordingSeriesBuilder builder;
     bool hasHeader = false;
@@ -87,11 +91,10 @@ RecordingEntry SummariseForList(const QString& path, RecordingSource source, con
 LoadedRecording LoadRecording(const QString& path, const std::atomic<bool>* stop,
                               std::atomic<std::uint64_t>* progress) {
     SeriesVisitor visitor;
-    // At most one cycle per two data point records.
-    visitor.builder.Reserve(static_cast<std::size_t>(QFileInfo(path).size()) / (2 * (1 + kPointBodySize)));
+    visitor.builder.ReserveFor(static_cast<std::uint64_t>(QFileInfo(path).size()));
     LoadedRecording loaded;
     loaded.path = path;
-    loaded.read = ReadRecording(PathBytes(path), visitor, ReadOptions{stop, progress});
+    loaded.read = detail::WalkRecording(PathBytes(path), visitor, ReadOptions{stop, progress});
     loaded.hasHeader = visitor.hasHeader;
     loaded.series = visitor.builder.Finish();
     loaded.problem = QString::fromStdString(DescribeRead(loaded.read));

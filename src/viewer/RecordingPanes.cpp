@@ -48,7 +48,7 @@ void ShowBursts(const RecordingPanes& panes, const RecordingSeries& series) {
         panes.bursts->addItem(QObject::tr("Burst %1: %2 UTC, %3")
                                   .arg(burst.number)
                                   .arg(FormatUtcTime(LoggerTimeToUnixSeconds(burst.startTime)).left(19))
-                                  .arg(CountText(burst.dc.size(), "point", "points")));
+                                  .arg(CountText(burst.points, "point", "points")));
     panes.waveform->SetData(nullptr);
     if (!series.bursts.empty())
         panes.bursts->setCurrentRow(0);

@@ -1,5 +1,6 @@
 #include "RecordingSeries.h"
 
+#include "base/HugePages.h"
 #include "survey/Chainage.h"
 #include "survey/Criterion.h"
 #include "survey/RecordingCheck.h"
@@ -16,6 +17,15 @@ namespace {
 
 constexpr double kUnixSecondsAt2000 = 946684800.0;
 
+// Room reserved ahead for one kind of record at most: an enormous file's
+// vectors grow past it as usual rather than ask for more memory than exists.
+constexpr std::uint64_t kMostReserved = std::uint64_t(1) << 25;
+
+// How many records of bodySize a file of fileBytes can hold, up to kMostReserved.
+std::size_t MostRecords(std::uint64_t fileBytes, std::size_t bodySize) {
+    return static_cast<std::size_t>(std::min(fileBytes / (1 + bodySize), kMostReserved));
+}
+
 struct SeriesLook {
     const char* name;
     QColor color;
@@ -31,16 +41,42 @@ const SeriesLook kLooks[] = {
     {"IR drop", QColor(0x2e, 0x7d, 0x32), false, true},
 };
 
+// The millivolts a potential was recorded as. Volts are kept as float, which
+// holds every whole millivolt up to 16 kV exactly, far beyond any range of the logger.
+double Millivolts(float volts) {
+    return std::nearbyint(static_cast<double>(volts) * kMillivoltsPerVolt);
+}
+
+// On DC minus Off DC of each cycle, worked out from the recorded millivolts
+// as the cycle's own volts would give it; a gap stays a gap.
+MinMaxEnvelope IrDropOf(const MinMaxEnvelope& on, const MinMaxEnvelope& off) {
+    MinMaxEnvelope drop;
+    drop.Reserve(on.Size());
+    for (std::size_t i = 0; i < on.Size(); ++i) {
+        const float onDc = on.Value(i);
+        const float offDc = off.Value(i);
+        if (std::isnan(onDc) || std::isnan(offDc)) {
+            drop.Append(std::numeric_limits<float>::quiet_NaN());
+            continue;
+        }
+        drop.Append(static_cast<float>(Millivolts(onDc) / kMillivoltsPerVolt -
+                                       Millivolts(offDc) / kMillivoltsPerVolt));
+    }
+    return drop;
+}
+
 std::shared_ptr<PlotData> PotentialPlot(AxisKind kind, const QString& xTitle,
-                                        const std::vector<std::shared_ptr<MinMaxEnvelope>>& envelopes) {
+                                        const std::vector<std::shared_ptr<MinMaxEnvelope>>& measured,
+                                        const std::shared_ptr<const DeferredEnvelope>& irDrop) {
     auto plot = std::make_shared<PlotData>();
     plot->xKind = kind;
     plot->xTitle = xTitle;
     plot->leftTitle = QObject::tr("DC potential (V)");
     plot->rightTitle = QObject::tr("AC potential (V)");
-    for (std::size_t i = 0; i < envelopes.size(); ++i)
+    for (std::size_t i = 0; i < std::size(kLooks); ++i)
         plot->series.push_back({QObject::tr(kLooks[i].name), QStringLiteral("V"), kLooks[i].color,
-                                kLooks[i].rightAxis, envelopes[i], 0, kLooks[i].onDemand});
+                                kLooks[i].rightAxis, i < measured.size() ? measured[i] : nullptr, 0,
+                                kLooks[i].onDemand, i == kIrDrop ? irDrop : nullptr});
     return plot;
 }
 
@@ -95,17 +131,19 @@ std::shared_ptr<PlotData> RecordingSeries::BurstPlot(std::size_t burst) const {
     if (burst >= bursts.size())
         return nullptr;
     const WaveBurst& b = bursts[burst];
+    const auto first = static_cast<std::ptrdiff_t>(b.first);
+    const auto end = static_cast<std::ptrdiff_t>(b.first + b.points);
     auto plot = std::make_shared<PlotData>();
     plot->xKind = AxisKind::Number;
     plot->xTitle = QObject::tr("Time into the burst (ms)");
     plot->leftTitle = QObject::tr("DC potential (V)");
     plot->rightTitle = QObject::tr("AC potential (V)");
-    plot->xs = b.msIntoBurst;
+    plot->xs.assign(wave.msIntoBurst.begin() + first, wave.msIntoBurst.begin() + end);
     auto dc = std::make_shared<MinMaxEnvelope>();
     auto ac = std::make_shared<MinMaxEnvelope>();
-    for (std::size_t i = 0; i < b.dc.size(); ++i) {
-        dc->Append(b.dc[i]);
-        ac->Append(b.ac[i]);
+    for (std::size_t i = b.first; i < b.first + b.points; ++i) {
+        dc->Append(wave.dc[i]);
+        ac->Append(wave.ac[i]);
     }
     plot->series.push_back({QObject::tr("DC"), QStringLiteral("V"), kLooks[kOnDc].color, false, dc});
     plot->series.push_back({QObject::tr("AC"), QStringLiteral("V"), kLooks[kOnAc].color, true, ac});
@@ -113,13 +151,18 @@ std::shared_ptr<PlotData> RecordingSeries::BurstPlot(std::size_t burst) const {
 }
 
 RecordingSeriesBuilder::RecordingSeriesBuilder() : m_track(std::make_shared<Track>()) {
-    for (std::size_t i = 0; i < std::size(kLooks); ++i)
+    // The series read from the file; the IR drop comes from two of them when first shown.
+    for (std::size_t i = 0; i < kIrDrop; ++i)
         m_envelopes.push_back(std::make_shared<MinMaxEnvelope>());
-    m_series.overTime = PotentialPlot(AxisKind::Time, QObject::tr("Time (UTC)"), m_envelopes);
+    m_irDrop = std::make_shared<DeferredEnvelope>(
+        [on = m_envelopes[kOnDc], off = m_envelopes[kOffDc]] { return IrDropOf(*on, *off); });
+    m_series.overTime = PotentialPlot(AxisKind::Time, QObject::tr("Time (UTC)"), m_envelopes, m_irDrop);
 }
 
-void RecordingSeriesBuilder::Reserve(std::size_t cycles) {
-    m_series.overTime->xs.reserve(cycles);
+void RecordingSeriesBuilder::ReserveFor(std::uint64_t fileBytes) {
+    m_fileBytes = fileBytes;
+    const std::size_t cycles = MostRecords(fileBytes, 2 * kPointBodySize + 1); // two data points each
+    ReserveOnHugePages(m_series.overTime->xs, cycles);
     for (const std::shared_ptr<MinMaxEnvelope>& envelope : m_envelopes)
         envelope->Reserve(cycles);
 }
@@ -147,18 +190,25 @@ void RecordingSeriesBuilder::AddCycle(std::uint64_t time, double onDc, double of
     m_envelopes[kOffDc]->Append(static_cast<float>(offDc));
     m_envelopes[kOnAc]->Append(static_cast<float>(onAc));
     m_envelopes[kOffAc]->Append(static_cast<float>(offAc));
-    m_envelopes[kIrDrop]->Append(static_cast<float>(onDc - offDc));
     ++m_series.cycles;
 }
 
 void RecordingSeriesBuilder::AddWavePoint(std::uint64_t burst, std::uint64_t time, double dc, double ac) {
     std::vector<WaveBurst>& bursts = m_series.bursts;
+    WavePoints& wave = m_series.wave;
+    if (bursts.empty()) {
+        const std::size_t points = MostRecords(m_fileBytes, kPointBodySize);
+        ReserveOnHugePages(wave.msIntoBurst, points);
+        ReserveOnHugePages(wave.dc, points);
+        ReserveOnHugePages(wave.ac, points);
+    }
     if (bursts.empty() || bursts.back().number != burst)
-        bursts.push_back({burst, time, {}, {}, {}});
+        bursts.push_back({burst, time, wave.dc.size(), 0});
     WaveBurst& b = bursts.back();
-    b.msIntoBurst.push_back(time >= b.startTime ? static_cast<double>(time - b.startTime) : 0.0);
-    b.dc.push_back(static_cast<float>(dc));
-    b.ac.push_back(static_cast<float>(ac));
+    wave.msIntoBurst.push_back(time >= b.startTime ? static_cast<double>(time - b.startTime) : 0.0);
+    wave.dc.push_back(static_cast<float>(dc));
+    wave.ac.push_back(static_cast<float>(ac));
+    ++b.points;
 }
 
 void RecordingSeriesBuilder::AddFix(const GpsFix& gps) {
@@ -172,6 +222,10 @@ void RecordingSeriesBuilder::AddFix(const GpsFix& gps) {
     // Off the globe there is nothing to draw.
     if (std::abs(gps.latitude) > 90 || std::abs(gps.longitude) > 180)
         return;
+    // A logger fixes its position at most about once a cycle: room for that
+    // many; a file with more fixes grows the vector as usual.
+    if (m_series.fixes.empty())
+        ReserveOnHugePages(m_series.fixes, MostRecords(m_fileBytes, kGpsBodySize + 2 * (1 + kPointBodySize)));
     m_series.fixes.push_back(fix);
 }
 
@@ -181,10 +235,11 @@ RecordingSeries RecordingSeriesBuilder::Finish() {
 }
 
 void RecordingSeriesBuilder::BuildAlongLine() {
-    std::vector<TrackFix> fixes;
+    std::vector<survey::AcceptedPoint> fixes;
+    fixes.reserve(m_series.fixes.size());
     for (const TrackFix& fix : m_series.fixes)
         if (fix.Accepted())
-            fixes.push_back(fix);
+            fixes.push_back({fix.time, fix.distance});
     if (fixes.size() < 2 || fixes.back().time <= fixes.front().time)
         return;
     // Each cycle between the first and the last fix sits at the distance
@@ -197,22 +252,21 @@ void RecordingSeriesBuilder::BuildAlongLine() {
     const auto end = std::upper_bound(begin, times.end(), lastFix);
     if (begin == end)
         return;
-    auto plot = PotentialPlot(AxisKind::Number, QObject::tr("Distance along the line (m)"), m_envelopes);
+    auto plot =
+        PotentialPlot(AxisKind::Number, QObject::tr("Distance along the line (m)"), m_envelopes, m_irDrop);
     for (PlotSeries& series : plot->series)
         series.firstIndex = static_cast<std::size_t>(begin - times.begin());
-    plot->xs.reserve(static_cast<std::size_t>(end - begin));
+    ReserveOnHugePages(plot->xs, static_cast<std::size_t>(end - begin));
     std::size_t segment = 0;
-    double lastDistance = fixes.front().distance;
+    double segmentEnd = LoggerTimeToUnixSeconds(fixes[1].time);
+    double lastDistance = fixes.front().chainage;
     for (auto at = begin; at != end; ++at) {
         const double t = *at;
-        while (segment + 2 < fixes.size() && LoggerTimeToUnixSeconds(fixes[segment + 1].time) < t)
-            ++segment;
-        const TrackFix& a = fixes[segment];
-        const TrackFix& b = fixes[segment + 1];
+        while (segment + 2 < fixes.size() && segmentEnd < t)
+            segmentEnd = LoggerTimeToUnixSeconds(fixes[++segment + 1].time);
         const std::uint64_t time =
             static_cast<std::uint64_t>(std::llround((t - kUnixSecondsAt2000) * 1000.0));
-        lastDistance =
-            std::max(lastDistance, survey::Interpolate({a.time, a.distance}, {b.time, b.distance}, time));
+        lastDistance = std::max(lastDistance, survey::Interpolate(fixes[segment], fixes[segment + 1], time));
         plot->xs.push_back(lastDistance);
     }
     m_series.alongLine = plot;

@@ -23,6 +23,13 @@ double LoggerTimeToUnixSeconds(std::uint64_t loggerTime);
 struct WaveBurst {
     std::uint64_t number = 0;    // 1 for the recording's first burst
     std::uint64_t startTime = 0; // logger time of its first point
+    std::size_t first = 0;       // its points are [first, first + points) of RecordingSeries::wave
+    std::size_t points = 0;
+};
+
+// The points of every burst one after the other: one allocation for all of
+// them, not three for each of the thousands of bursts of a long recording.
+struct WavePoints {
     std::vector<double> msIntoBurst;
     std::vector<float> dc; // volts
     std::vector<float> ac;
@@ -41,7 +48,7 @@ struct TrackFix {
 
 // The indices of the series in RecordingSeries::overTime (and alongLine).
 // kIrDrop: On DC minus Off DC, the drop the protection current makes through
-// the soil, shown on demand.
+// the soil, shown on demand and worked out when first shown.
 enum SeriesIndex : std::size_t { kOnDc = 0, kOffDc = 1, kOnAc = 2, kOffAc = 3, kIrDrop = 4 };
 
 struct RecordingSeries {
@@ -49,6 +56,7 @@ struct RecordingSeries {
     std::shared_ptr<PlotData> overTime;  // x: seconds since 1970 UTC
     std::shared_ptr<PlotData> alongLine; // x: metres; null without two usable fixes
     std::vector<WaveBurst> bursts;
+    WavePoints wave;
     std::vector<TrackFix> fixes;
     std::uint64_t cycles = 0;
 
@@ -66,10 +74,11 @@ class RecordingSeriesBuilder {
   public:
     RecordingSeriesBuilder();
 
-    // Room for up to `cycles` cycles, so the series never grow by copying: a
-    // copy would hold twice the values at its peak. Pages of the room that
-    // stay unused are never touched and cost no memory.
-    void Reserve(std::size_t cycles);
+    // Room for as many cycles as a file of fileBytes can hold, so the series
+    // never grow by copying: a copy would hold twice the values at its peak.
+    // Pages of the room that stay unused are never touched and cost no memory.
+    // Waveform points and fixes get theirs when the first one comes.
+    void ReserveFor(std::uint64_t fileBytes);
     void SetHeader(const HeaderRecord& header);
     void AddCycle(std::uint64_t time, double onDc, double offDc, double onAc, double offAc); // volts
     // burst: 1 for the first; a new number starts a new burst.
@@ -85,8 +94,10 @@ class RecordingSeriesBuilder {
     struct Track; // the core's judgement of the fixes, kept out of this header
     RecordingSeries m_series;
     std::shared_ptr<Track> m_track;
-    std::vector<std::shared_ptr<MinMaxEnvelope>> m_envelopes;
+    std::vector<std::shared_ptr<MinMaxEnvelope>> m_envelopes; // the series up to kIrDrop
+    std::shared_ptr<const DeferredEnvelope> m_irDrop;
     std::uint64_t m_lastCycleTime = 0;
+    std::uint64_t m_fileBytes = 0;
 };
 
 // The core's one criterion rule: an Off potential meets it at or below it.

@@ -36,6 +36,14 @@ print(" ".join(json.load(open(sys.argv[1]))["recordings"][0]["findings"][0]))' "
 check "an unreadable file" 1 $?
 "$cli" check --gps-gap-s=soon "$work/good.rkm" >/dev/null 2>&1
 check "a threshold that is not a number" 2 $?
+# A run of no cycles is no finding: 0 would report every cycle as one.
+for option in --dead-cycles --below-cycles; do
+    err=$("$cli" check "$option" 0 "$work/good.rkm" 2>&1 >/dev/null)
+    check "$option 0 is a usage error" 2 $?
+    check "$option 0 says why" 1 "$(grep -c -e "$option needs a whole number from 1 up" <<<"$err")"
+done
+"$cli" check --below-merge 0 "$work/good.rkm" >/dev/null
+check "--below-merge 0 joins no runs" 0 $?
 check "help names the exit statuses" 1 "$("$cli" check --help | grep -c 'Exit status: 0 pass, 3 fail, 1 a file')"
 
 exit $((failures > 0))

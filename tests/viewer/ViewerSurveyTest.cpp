@@ -143,6 +143,8 @@ class ViewerSurveyTest : public QObject {
             PlotWidget* plot = window.OverTimePlot();
             const PlotSeries& drop = plot->Data()->series[kIrDrop];
             QCOMPARE(drop.name, QString("IR drop"));
+            // Opening does not work it out: hidden, it costs neither time nor memory.
+            QVERIFY(drop.deferred && !drop.deferred->Built());
             QCOMPARE(drop.Value(100), -0.298f); // On -1.198 V minus Off -0.900 V
             QVERIFY(!plot->OnDemandShown());
             QVERIFY(plot->LeftRange().high < -0.5); // hidden, it does not stretch the axis

@@ -163,6 +163,7 @@ class ViewerWindowTest : public QObject {
         // The values over time are shared from cycle 1 on, not copied.
         for (std::size_t s = 0; s < along->series.size(); ++s) {
             QCOMPARE(along->series[s].envelope, data.series[s].envelope);
+            QCOMPARE(along->series[s].deferred, data.series[s].deferred);
             QCOMPARE(along->series[s].firstIndex, std::size_t(1));
         }
         QCOMPARE(along->series[kOffDc].Value(0), OffVolts(1));
@@ -229,6 +230,32 @@ class ViewerWindowTest : public QObject {
         QCOMPARE(series.overTime->xs[3], CycleX(15));
         QVERIFY(std::isnan(series.overTime->series[kOffDc].envelope->Value(3)));
         QCOMPARE(series.cycles, 4u);
+    }
+
+    void theIrDropIsOnMinusOffAsEachCycleGivesIt() {
+        HeaderRecord header;
+        header.cycleDuration = 1000;
+        RecordingSeriesBuilder builder;
+        builder.SetHeader(header);
+        // Millivolts whose volts round apart as float: the drop is still the
+        // cycle's own On minus Off, across every range the logger has.
+        const std::pair<int, int> cycles[] = {{-1198, -900}, {1, -1}, {-149999, 149999}, {12345, 12344},
+                                              {-850, -851},  {0, -7}, {59999, -3},       {-11999, 11999}};
+        std::uint64_t t = fixture::kStart;
+        for (auto [on, off] : cycles) {
+            builder.AddCycle(t, on / 1000.0, off / 1000.0, 0, 0);
+            t += 1000;
+        }
+        builder.AddCycle(t + 60000, -1.0, -0.5, 0, 0); // after a gap
+        const RecordingSeries series = builder.Finish();
+        const PlotSeries& drop = series.overTime->series[kIrDrop];
+        for (std::size_t i = 0; i < std::size(cycles); ++i)
+            QCOMPARE(drop.Value(i), static_cast<float>(cycles[i].first / 1000.0 - cycles[i].second / 1000.0));
+        QVERIFY(std::isnan(drop.Value(std::size(cycles))));
+        QCOMPARE(drop.Value(std::size(cycles) + 1), -0.5f);
+        const ValueRange range = drop.Over(0, std::size(cycles) + 2);
+        QCOMPARE(range.min, static_cast<float>(-149.999 - 149.999));
+        QCOMPARE(range.max, static_cast<float>(59.999 + 0.003));
     }
 
     void damagedFileListsAsDamagedAndPlotsWhatWasRead() {

@@ -46,25 +46,46 @@ ValueRange RangeOf(std::span<const float> values) {
     return {min, max, false};
 }
 
+// The extremes of blocks: the same as Include of each in turn, without its
+// branches (a block's min and max are taken in that order, as Include takes them).
+ValueRange RangeOf(std::span<const ValueRange> blocks) {
+    float min = std::numeric_limits<float>::infinity();
+    float max = -std::numeric_limits<float>::infinity();
+    for (const ValueRange& b : blocks) {
+        if (b.empty)
+            continue;
+        min = b.min < min ? b.min : min;
+        max = b.min > max ? b.min : max;
+        min = b.max < min ? b.max : min;
+        max = b.max > max ? b.max : max;
+    }
+    if (min > max) // only empty blocks
+        return {};
+    return {min, max, false};
+}
+
 } // namespace
+
+void MinMaxEnvelope::AddLevel() {
+    const std::size_t blockSize = m_levels.empty() ? m_fanOut : m_blockSizes.back() * m_fanOut;
+    m_levels.emplace_back().reserve(m_reserved / blockSize);
+    m_blockSizes.push_back(blockSize);
+    m_untilAboveCloses.push_back(m_fanOut);
+}
 
 void MinMaxEnvelope::CloseBlocks() {
     m_untilBlockCloses = m_fanOut;
     ValueRange block = RangeOf(std::span(m_values).last(m_fanOut));
     for (std::size_t level = 0;; ++level) {
-        if (level == m_levels.size()) {
-            m_levels.emplace_back();
-            m_blockSizes.push_back(level == 0 ? m_fanOut : m_blockSizes.back() * m_fanOut);
-        }
+        if (level == m_levels.size())
+            AddLevel();
         std::vector<ValueRange>& blocks = m_levels[level];
         blocks.push_back(block);
         // The block above closes with the last of its fanOut blocks here.
-        if (blocks.size() % m_fanOut != 0)
+        if (--m_untilAboveCloses[level] != 0)
             return;
-        ValueRange above;
-        for (auto b = blocks.end() - static_cast<std::ptrdiff_t>(m_fanOut); b != blocks.end(); ++b)
-            above.Include(*b);
-        block = above;
+        m_untilAboveCloses[level] = m_fanOut;
+        block = RangeOf(std::span<const ValueRange>(blocks).last(m_fanOut));
     }
 }
 

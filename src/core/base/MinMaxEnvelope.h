@@ -5,6 +5,8 @@
 // few dozen blocks. Built in one pass as values arrive; NaN marks a gap (a
 // value that was not measured) and never counts as an extreme.
 
+#include "base/HugePages.h"
+
 #include <cstddef>
 #include <span>
 #include <vector>
@@ -25,10 +27,16 @@ class MinMaxEnvelope {
     // fanOut: values per block of the first level, and blocks per block above.
     explicit MinMaxEnvelope(std::size_t fanOut = 16);
 
-    void Reserve(std::size_t count) { m_values.reserve(count); }
+    // Room for count values, on huge pages where the system offers them, and
+    // for their blocks: no level is copied as it grows.
+    void Reserve(std::size_t count) {
+        ReserveOnHugePages(m_values, count);
+        m_reserved = count;
+    }
     // Called for every value of a recording: the levels are only touched when
-    // a block of the first level is complete.
-    void Append(float value) {
+    // a block of the first level is complete. Always inlined: as a call it
+    // costs as much as the rest of a cycle's work.
+    [[gnu::always_inline]] void Append(float value) {
         m_values.push_back(value);
         if (--m_untilBlockCloses == 0)
             CloseBlocks();
@@ -46,6 +54,7 @@ class MinMaxEnvelope {
 
   private:
     void CloseBlocks();
+    void AddLevel();
 
     std::size_t m_fanOut;
     std::vector<float> m_values;
@@ -55,6 +64,9 @@ class MinMaxEnvelope {
     std::vector<std::vector<ValueRange>> m_levels;
     std::vector<std::size_t> m_blockSizes;
     std::size_t m_untilBlockCloses; // values still to come before the next first-level block closes
+    std::vector<std::size_t>
+        m_untilAboveCloses; // per level: its blocks still to come before the one above closes
+    std::size_t m_reserved = 0;
 };
 
 // The view [x0, x1) cut into `columns` equal columns over a series whose

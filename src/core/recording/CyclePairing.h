@@ -37,6 +37,9 @@ class CyclePairing {
     }
 
     bool OnFirst() const { return m_onFirst; }
+    // True when the next point begins a cycle: that point and the one after it
+    // are then a pair, and after them the pairing is as it is now.
+    bool AwaitingFirst() const { return m_awaitingFirst && !m_skipFirstPoint; }
 
   private:
     bool m_onFirst = false;

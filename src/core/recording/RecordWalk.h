@@ -99,10 +99,10 @@ template <typename Visitor> class RecordWalk {
             RecordWalk& walk;
             std::uint64_t count = 0;
             std::uint64_t nextPoll = kPollInterval;
-            // Takes the run of data points ahead, and polls every kPollInterval records.
+            // Takes the run of points ahead, and polls every kPollInterval records.
             bool BeforeRecord() {
                 ++count;
-                count += walk.ReadDataPointRun();
+                count += walk.ReadPointRun();
                 if (count >= nextPoll) {
                     nextPoll = (count / kPollInterval + 1) * kPollInterval;
                     if (walk.Poll())
@@ -137,21 +137,28 @@ template <typename Visitor> class RecordWalk {
     }
 
     bool OnWavePoint(const WavePointRecord& record) {
-        if (!m_inBurst) {
-            ++m_burst;
-            m_burstIndex = 0;
-            m_inBurst = true;
+        m_read.bytesRead += kPointRecordSize;
+        TakeWavePoint(record, m_inBurst, m_burst, m_burstIndex);
+        return true;
+    }
+
+    // One waveform point, numbered within its burst; the burst state is passed
+    // in so that the run loop can keep it in locals.
+    void TakeWavePoint(const WavePointRecord& record, bool& inBurst, std::uint64_t& burst,
+                       std::uint64_t& burstIndex) {
+        if (!inBurst) {
+            ++burst;
+            burstIndex = 0;
+            inBurst = true;
         }
         WaveSample sample;
-        sample.burst = m_burst;
-        sample.index = m_burstIndex++;
+        sample.burst = burst;
+        sample.index = burstIndex++;
         sample.time = record.time;
         sample.ac = record.ac / kMillivoltsPerVolt;
         sample.dc = record.dc / kMillivoltsPerVolt;
         sample.record = record;
-        m_read.bytesRead += kPointRecordSize;
         m_visitor.OnWavePoint(sample);
-        return true;
     }
 
     bool OnDataPoint(const DataPointRecord& record) {
@@ -170,33 +177,70 @@ template <typename Visitor> class RecordWalk {
         return true;
     }
 
-    // Data points come in long runs, most of every recording: they are taken
-    // whole from the reader's buffer in one tight loop, without a request for
-    // each type byte and body. Stops before anything else, and before a point
-    // that is not wholly buffered, which the record-by-record path then reads.
-    // Gives the number of points taken.
-    std::uint64_t ReadDataPointRun() {
+    // Data points and waveform points come in long runs, most of every
+    // recording: they are taken whole from the reader's buffer in one tight
+    // loop, without a request for each type byte and body. Stops before
+    // anything else, and before a point that is not wholly buffered, which the
+    // record-by-record path then reads. Gives the number of points taken.
+    std::uint64_t ReadPointRun() {
         const std::span<const std::uint8_t> bytes = m_reader.Buffered();
         const std::uint8_t* p = bytes.data();
         const std::uint8_t* const end = p + bytes.size();
-        CyclePairing pairing = m_pairing; // a local copy stays in registers
-        while (static_cast<std::size_t>(end - p) >= kPointRecordSize &&
-               *p == static_cast<std::uint8_t>(RecordType::DataPoint)) {
-            const DataPointRecord record =
-                DecodeDataPoint(std::span<const std::uint8_t, kPointBodySize>(p + 1, kPointBodySize));
-            p += kPointRecordSize;
-            m_visitor.OnDataPoint(record);
-            if (const std::optional<CyclePairing::Pair> pair = pairing.Feed(record))
-                m_visitor.OnCycle(MakeCycle(*pair, pairing.OnFirst()));
+        if (!StartsPoint(p, end))
+            return 0;
+        // Local copies stay in registers.
+        CyclePairing pairing = m_pairing;
+        bool inBurst = m_inBurst;
+        std::uint64_t burst = m_burst;
+        std::uint64_t burstIndex = m_burstIndex;
+        while (StartsPoint(p, end)) {
+            if (*p == static_cast<std::uint8_t>(RecordType::DataPoint)) {
+                inBurst = false;
+                // A whole cycle ahead: its two points go straight into one, as Feed would pair them.
+                if (pairing.AwaitingFirst() && static_cast<std::size_t>(end - p) >= 2 * kPointRecordSize &&
+                    p[kPointRecordSize] == static_cast<std::uint8_t>(RecordType::DataPoint)) {
+                    const CyclePairing::Pair pair{
+                        DecodeDataPoint(std::span<const std::uint8_t, kPointBodySize>(p + 1, kPointBodySize)),
+                        DecodeDataPoint(std::span<const std::uint8_t, kPointBodySize>(
+                            p + kPointRecordSize + 1, kPointBodySize))};
+                    p += 2 * kPointRecordSize;
+                    m_visitor.OnDataPoint(pair.first);
+                    m_visitor.OnDataPoint(pair.second);
+                    m_visitor.OnCycle(MakeCycle(pair, pairing.OnFirst()));
+                    continue;
+                }
+                const DataPointRecord record =
+                    DecodeDataPoint(std::span<const std::uint8_t, kPointBodySize>(p + 1, kPointBodySize));
+                p += kPointRecordSize;
+                m_visitor.OnDataPoint(record);
+                if (const std::optional<CyclePairing::Pair> pair = pairing.Feed(record))
+                    m_visitor.OnCycle(MakeCycle(*pair, pairing.OnFirst()));
+                continue;
+            }
+            // The rest of a burst in a loop of its own, which a visitor that ignores them makes short.
+            do {
+                TakeWavePoint(
+                    DecodeWavePoint(std::span<const std::uint8_t, kPointBodySize>(p + 1, kPointBodySize)),
+                    inBurst, burst, burstIndex);
+                p += kPointRecordSize;
+            } while (static_cast<std::size_t>(end - p) >= kPointRecordSize &&
+                     *p == static_cast<std::uint8_t>(RecordType::WavePoint));
         }
         m_pairing = pairing;
+        m_inBurst = inBurst;
+        m_burst = burst;
+        m_burstIndex = burstIndex;
         const auto used = static_cast<std::size_t>(p - bytes.data());
-        if (used == 0)
-            return 0;
         m_reader.Skip(used);
         m_read.bytesRead += used;
-        m_inBurst = false;
         return used / kPointRecordSize;
+    }
+
+    // Whether a whole data or waveform point starts at p.
+    static bool StartsPoint(const std::uint8_t* p, const std::uint8_t* end) {
+        return static_cast<std::size_t>(end - p) >= kPointRecordSize &&
+               (*p == static_cast<std::uint8_t>(RecordType::DataPoint) ||
+                *p == static_cast<std::uint8_t>(RecordType::WavePoint));
     }
 
     // True when the walk is to stop.

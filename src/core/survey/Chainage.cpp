@@ -6,58 +6,12 @@
 
 namespace kelsit::survey {
 
-double Interpolate(const AcceptedPoint& a, const AcceptedPoint& b, std::uint64_t time) {
-    if (b.time <= a.time || time <= a.time)
-        return a.chainage;
-    if (time >= b.time)
-        return b.chainage;
-    const double share = static_cast<double>(time - a.time) / static_cast<double>(b.time - a.time);
-    return a.chainage + share * (b.chainage - a.chainage);
-}
-
 std::optional<FixRejection> ChainageTrack::Feed(const GpsFix& fix) {
     if (const std::optional<FixRejection> rejection = m_filter.Judge(fix))
         return rejection;
     m_previous = m_last;
     m_last = AcceptedPoint{fix.time, m_last ? m_last->chainage + m_filter.LastStep() : m_start};
     return std::nullopt;
-}
-
-Place Place::At(const ChainageTrack& track, std::uint64_t time) {
-    Place place;
-    place.time = time;
-    const std::optional<AcceptedPoint>& last = track.Last();
-    if (!last) {
-        place.settled = true; // before the first accepted fix
-    } else if (time >= last->time) {
-        place.before = last;
-        if (time == last->time) {
-            place.chainage = last->chainage;
-            place.settled = true;
-        }
-    } else {
-        // The clock stepped back: the place lies among fixes already passed.
-        const std::optional<AcceptedPoint>& previous = track.Previous();
-        if (previous && time >= previous->time)
-            place.chainage = Interpolate(*previous, *last, time);
-        place.settled = true;
-    }
-    return place;
-}
-
-void Place::Settle(const AcceptedPoint& next) {
-    if (settled)
-        return;
-    if (!before) { // taken before any accepted fix
-        settled = true;
-        return;
-    }
-    if (next.time < time) {
-        before = next;
-        return;
-    }
-    chainage = Interpolate(*before, next, time);
-    settled = true;
 }
 
 ChainageCursor::ChainageCursor(const std::string& path) {

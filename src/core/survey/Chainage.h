@@ -21,7 +21,14 @@ struct AcceptedPoint {
 };
 
 // The chainage at time between a and b (a before b), linear in time.
-double Interpolate(const AcceptedPoint& a, const AcceptedPoint& b, std::uint64_t time);
+inline double Interpolate(const AcceptedPoint& a, const AcceptedPoint& b, std::uint64_t time) {
+    if (b.time <= a.time || time <= a.time)
+        return a.chainage;
+    if (time >= b.time)
+        return b.chainage;
+    const double share = static_cast<double>(time - a.time) / static_cast<double>(b.time - a.time);
+    return a.chainage + share * (b.chainage - a.chainage);
+}
 
 // Judges a recording's fixes in file order and walks the accepted ones.
 class ChainageTrack {
@@ -36,6 +43,8 @@ class ChainageTrack {
     // Metres walked from the first accepted fix to the last.
     double Walked() const { return m_last ? m_last->chainage - m_start : 0.0; }
     double Start() const { return m_start; }
+    // Where the last accepted fix is; only once there is one.
+    const GeoPoint& LastPoint() const { return m_filter.LastPoint(); }
 
   private:
     double m_start;
@@ -53,11 +62,49 @@ struct Place {
     std::optional<double> chainage;
     bool settled = false;
 
+    // Inline, as Settle: a check places and settles a few moments at every fix.
     static Place At(const ChainageTrack& track, std::uint64_t time);
     // Called with each accepted fix that arrives after the place was taken.
     void Settle(const AcceptedPoint& next);
     void SettleAtEnd() { settled = true; }
 };
+
+inline Place Place::At(const ChainageTrack& track, std::uint64_t time) {
+    Place place;
+    place.time = time;
+    const std::optional<AcceptedPoint>& last = track.Last();
+    if (!last) {
+        place.settled = true; // before the first accepted fix
+    } else if (time >= last->time) {
+        place.before = last;
+        if (time == last->time) {
+            place.chainage = last->chainage;
+            place.settled = true;
+        }
+    } else {
+        // The clock stepped back: the place lies among fixes already passed.
+        const std::optional<AcceptedPoint>& previous = track.Previous();
+        if (previous && time >= previous->time)
+            place.chainage = Interpolate(*previous, *last, time);
+        place.settled = true;
+    }
+    return place;
+}
+
+inline void Place::Settle(const AcceptedPoint& next) {
+    if (settled)
+        return;
+    if (!before) { // taken before any accepted fix
+        settled = true;
+        return;
+    }
+    if (next.time < time) {
+        before = next;
+        return;
+    }
+    chainage = Interpolate(*before, next, time);
+    settled = true;
+}
 
 // Chainages of moments in ascending time for a writer that streams the file
 // once already: reads the same file's fixes a little ahead of it.

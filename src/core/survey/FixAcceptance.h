@@ -33,6 +33,24 @@ std::string_view RejectionName(FixRejection rejection);
 // Distance in metres between two points on the earth (haversine, mean radius).
 double GreatCircleMetres(double latitude1, double longitude1, double latitude2, double longitude2);
 
+// A point (degrees) with the cosine of its latitude, which every distance from
+// it needs: a fix measured against several others has it worked out once.
+struct GeoPoint {
+    double latitude = 0;
+    double longitude = 0;
+    double cosLatitude = 1;
+
+    static GeoPoint Of(double latitude, double longitude);
+};
+
+// The same distance as above, to the last bit.
+double GreatCircleMetres(const GeoPoint& a, const GeoPoint& b);
+
+// GreatCircleMetres(a, b) <= metres, always the same answer, but without its
+// sines when the points are close (within a few kilometres) and their distance
+// is not within a hundred-thousandth of metres.
+bool WithinMetres(const GeoPoint& a, const GeoPoint& b, double metres);
+
 // Judges the fixes of one recording in file order.
 class FixFilter {
   public:
@@ -43,11 +61,15 @@ class FixFilter {
     // The metres from the accepted fix before to the last accepted one; 0 when
     // the track started again there.
     double LastStep() const { return m_lastStep; }
+    // Where the last accepted fix is; only once a fix was accepted.
+    const GeoPoint& LastPoint() const { return m_lastPoint; }
 
   private:
     bool StartsAgain(const GpsFix& jump);
 
-    std::optional<GpsFix> m_lastAccepted;
+    // The last accepted fix: its time and where it is.
+    std::optional<std::uint64_t> m_lastAcceptedTime;
+    GeoPoint m_lastPoint;
     double m_lastStep = 0;
     std::optional<GpsFix> m_lastJump;
     int m_agreeingJumps = 0;

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 namespace kelsit::survey {
 
@@ -25,13 +24,18 @@ template <typename Mark> class MissingRuns {
 
     // One cycle; a run that this cycle closes is returned.
     std::optional<Run> OnCycle(bool meets, double value, const Mark& here) {
+        return meets ? OnMeeting() : OnMissing(value, here);
+    }
+    // The same for a cycle known to meet or to miss the rule.
+    std::optional<Run> OnMeeting() {
         ++m_cycles;
-        if (meets) {
-            m_streak = 0;
-            if (m_run && ++m_meetingSince >= m_mergeCycles)
-                return Close();
-            return std::nullopt;
-        }
+        m_streak = 0;
+        if (m_run && ++m_meetingSince >= m_mergeCycles)
+            return Close();
+        return std::nullopt;
+    }
+    std::optional<Run> OnMissing(double value, const Mark& here) {
+        ++m_cycles;
         if (m_streak++ == 0) {
             m_streakStart = here;
             m_streakWorst = value;
@@ -62,12 +66,12 @@ template <typename Mark> class MissingRuns {
         return run;
     }
 
-    // The marks held for a run still open, for a caller that updates them.
-    void HeldMarks(std::vector<Mark*>& marks) {
-        marks.push_back(&m_streakStart);
+    // Calls visit(mark) for each mark held for a run still open, for a caller that updates them.
+    template <typename Visit> void ForEachHeldMark(Visit&& visit) {
+        visit(m_streakStart);
         if (m_run) {
-            marks.push_back(&m_run->from);
-            marks.push_back(&m_run->to);
+            visit(m_run->from);
+            visit(m_run->to);
         }
     }
 

@@ -2,13 +2,16 @@
 
 #include "recording/RecordWalk.h"
 #include "survey/Chainage.h"
-#include "survey/Criterion.h"
+#include "survey/MillivoltLimits.h"
 #include "survey/MissingRuns.h"
 #include "survey/Polarisation.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <utility>
 
 namespace kelsit::survey {
 namespace {
@@ -27,6 +30,11 @@ std::string Volts(double volts) {
 
 std::uint64_t Since(std::uint64_t from, std::uint64_t to) {
     return to > from ? to - from : 0;
+}
+
+// How far apart two readings are (millivolts).
+std::int64_t Apart(std::int32_t a, std::int32_t b) {
+    return std::abs(static_cast<std::int64_t>(a) - b);
 }
 
 // A finding whose chainages may still wait for the next accepted fix.
@@ -80,7 +88,20 @@ class MeetingLength {
 struct Mark {
     std::uint64_t time = 0;
     std::optional<Place> place;
+
+    // The same as assigning Mark{at, std::nullopt}, without copying a whole place.
+    void Restart(std::uint64_t at) {
+        time = at;
+        place.reset();
+    }
 };
+
+void RestartAt(std::optional<Mark>& mark, std::uint64_t at) {
+    if (mark)
+        mark->Restart(at);
+    else
+        mark.emplace(Mark{at, std::nullopt});
+}
 
 struct CycleMark {
     std::uint64_t time = 0;
@@ -93,10 +114,12 @@ class Checker final {
   public:
     Checker(const std::string& path, const CheckThresholds& thresholds,
             const std::vector<Baseline>* baselines)
-        : m_path(path), m_t(thresholds), m_baselines(baselines),
+        : m_path(path), m_t(thresholds), m_limits(LimitsOf(thresholds)), m_baselines(baselines),
           m_below(m_t.belowRunCycles, m_t.belowMergeCycles),
           m_belowShift(m_t.belowRunCycles, m_t.belowMergeCycles),
           m_unprotected(m_t.belowRunCycles, m_t.belowMergeCycles) {}
+    Checker(const Checker&) = delete;
+    Checker& operator=(const Checker&) = delete;
 
     void OnHeader(const HeaderRecord& header) {
         m_header = header;
@@ -110,15 +133,47 @@ class Checker final {
     }
     void OnDataPoint(const DataPointRecord&) {}
     void OnWavePoint(const WaveSample&) {}
-    void OnCycle(const CycleSample& cycle);
+    // Every cycle comes here: the common path is inline in the record loop
+    // (which then computes none of the cycle's fields it does not use), what
+    // is rarely needed (a finding, a run's end, a baseline) is called out of it.
+    [[gnu::always_inline]] void OnCycle(const CycleSample& cycle) {
+        const std::uint64_t time = cycle.time;
+        SeeTime(time);
+        const std::int32_t off = cycle.off.dc;
+        m_minOff = std::min(m_minOff, off);
+        m_maxOff = std::max(m_maxOff, off);
+        m_sumOff += off;
+        m_sumIrDrop += static_cast<std::int64_t>(cycle.on.dc) - off;
+
+        if (m_cycles > 0 && time > m_previous->time + m_gapLimit)
+            RecordingGap(*m_previous, time);
+        if (!m_gpsSince)
+            RestartAt(m_gpsSince, time);
+        if (m_gpsLastCycle)
+            m_gpsLastCycle->Restart(time);
+        else
+            RestartAt(m_gpsLastCycle, time);
+        // This cycle takes the slot of the one before the previous, whose Off the spike still needs.
+        const std::int32_t beforePreviousOff = m_beforePrevious->offMv;
+        CycleMark& current = *m_beforePrevious;
+        current.time = time;
+        current.offMv = off;
+        current.place.Restart(time);
+        Protection(cycle, current.place);
+        NoInterruption(cycle);
+        Spike(beforePreviousOff, off);
+        std::swap(m_previous, m_beforePrevious);
+        ++m_cycles;
+    }
     void OnGpsFix(const GpsFix& fix);
 
     void Finish(RecordingCheck& check);
 
   private:
     void SeeTime(std::uint64_t time) {
-        m_firstTime = std::min(m_firstTime.value_or(time), time);
-        m_lastTime = std::max(m_lastTime.value_or(time), time);
+        m_timeSeen = true;
+        m_firstTime = std::min(m_firstTime, time);
+        m_lastTime = std::max(m_lastTime, time);
     }
     void Add(FindingKind kind, const Mark& from, const Mark& to, std::string detail) {
         m_findings.push_back({kind, PlaceOf(from), PlaceOf(to), std::move(detail)});
@@ -128,21 +183,55 @@ class Checker final {
     Place PlaceOf(const Mark& mark) const {
         return mark.place ? *mark.place : Place::At(*m_track, mark.time);
     }
-    // The moments held for findings still open; the list is reused from fix to fix.
-    const std::vector<Mark*>& HeldMarks();
-    void RecordingGap(const CycleMark& before, const Mark& here);
+    // Calls visit(mark) for each moment held for findings still open.
+    template <typename Visit> void ForEachHeldMark(Visit&& visit);
+    [[gnu::noinline]] void RecordingGap(const CycleMark& before, std::uint64_t time);
     void CloseGpsGap(const Mark& end);
-    void Protection(const CycleSample& cycle, const Mark& here);
-    void AddRun(FindingKind kind, const std::optional<MissingRuns<Mark>::Run>& run);
-    void NoInterruption(const CycleSample& cycle, const Mark& here);
-    void CloseDead();
-    void Spike(const CycleSample& cycle);
-    void Still(const GpsFix& fix, const Mark& here);
+    [[gnu::always_inline]] void Protection(const CycleSample& cycle, const Mark& here) {
+        const bool meetsCriterion = cycle.off.dc < m_limits.missesFrom;
+        m_meeting.OnCycle(cycle.time, meetsCriterion, m_gapLimit);
+        // The Off in volts is needed only by a cycle that misses.
+        if (const std::optional<MissingRuns<Mark>::Run> run =
+                meetsCriterion ? m_below.OnMeeting()
+                               : m_below.OnMissing(cycle.off.dc / kMillivoltsPerVolt, here))
+            AddRun(FindingKind::BelowCriterion, *run);
+        if (m_baseline)
+            ProtectionAgainstBaseline(here, cycle.off.dc, meetsCriterion);
+    }
+    [[gnu::noinline]] void ProtectionAgainstBaseline(const Mark& here, std::int32_t offMv,
+                                                     bool meetsCriterion);
+    void AddRun(FindingKind kind, const std::optional<MissingRuns<Mark>::Run>& run) {
+        if (run)
+            AddRun(kind, *run);
+    }
+    [[gnu::noinline]] void AddRun(FindingKind kind, const MissingRuns<Mark>::Run& run);
+    [[gnu::always_inline]] void NoInterruption(const CycleSample& cycle) {
+        if (Apart(cycle.on.dc, cycle.off.dc) >= m_limits.liveFrom) {
+            // With no streak, closing has nothing to report unless a streak of none is one.
+            if (m_deadStreak != 0 || m_t.deadCycles == 0)
+                CloseDead();
+            return;
+        }
+        if (m_deadStreak++ == 0)
+            m_deadFrom.Restart(cycle.time);
+        m_deadTo.Restart(cycle.time);
+    }
+    [[gnu::noinline]] void CloseDead();
+    [[gnu::always_inline]] void Spike(std::int32_t a, std::int32_t c) {
+        if (m_cycles < 2)
+            return;
+        const std::int32_t b = m_previous->offMv;
+        if (Apart(a, b) >= m_limits.spikeFrom && Apart(b, c) >= m_limits.spikeFrom &&
+            Apart(a, c) < m_limits.disagreeFrom)
+            AddSpike(a, b, c);
+    }
+    [[gnu::noinline]] void AddSpike(std::int32_t a, std::int32_t b, std::int32_t c);
+    void Still(const Mark& here);
     void CloseStill();
 
     const std::string& m_path;
-    const CheckThresholds& m_t;
-    std::vector<Mark*> m_held;
+    const CheckThresholds m_t; // a copy: one load less for each threshold a cycle is held to
+    const MillivoltLimits m_limits;
     const std::vector<Baseline>* m_baselines;
     const Baseline* m_baseline = nullptr;
     std::optional<ChainageCursor> m_cursor;
@@ -154,13 +243,18 @@ class Checker final {
     MeetingLength m_meeting;
     MeetingLength m_meetingShift; // with a baseline: the polarisation shift met ...
     MeetingLength m_protected;    // ... and either rule met
-    std::optional<std::uint64_t> m_firstTime, m_lastTime;
+    bool m_timeSeen = false;
+    std::uint64_t m_firstTime = std::numeric_limits<std::uint64_t>::max(), m_lastTime = 0;
 
     // Off potentials.
     std::uint64_t m_cycles = 0;
     std::int64_t m_sumOff = 0, m_sumIrDrop = 0;
-    std::int32_t m_minOff = 0, m_maxOff = 0;
-    std::optional<CycleMark> m_previous, m_beforePrevious;
+    std::int32_t m_minOff = std::numeric_limits<std::int32_t>::max();
+    std::int32_t m_maxOff = std::numeric_limits<std::int32_t>::min();
+    // The last two cycles (once m_cycles > 0 and > 1), taking turns in m_recent.
+    std::array<CycleMark, 2> m_recent{};
+    CycleMark* m_previous = &m_recent[0];
+    CycleMark* m_beforePrevious = &m_recent[1];
 
     // No accepted fix since m_gpsSince while cycles go on up to m_gpsLastCycle.
     std::optional<Mark> m_gpsSince;
@@ -176,34 +270,13 @@ class Checker final {
     Mark m_deadFrom, m_deadTo;
 
     // Accepted fixes near m_stillAnchor.
-    std::optional<GpsFix> m_stillAnchor;
+    std::optional<GeoPoint> m_stillAnchor;
     Mark m_stillFrom, m_stillTo;
     std::uint64_t m_stillCyclesFrom = 0, m_stillCyclesTo = 0;
 };
 
-void Checker::OnCycle(const CycleSample& cycle) {
-    SeeTime(cycle.time);
-    const Mark here{cycle.time, std::nullopt};
-    const std::int32_t off = cycle.off.dc;
-    m_minOff = m_cycles == 0 ? off : std::min(m_minOff, off);
-    m_maxOff = m_cycles == 0 ? off : std::max(m_maxOff, off);
-    m_sumOff += off;
-    m_sumIrDrop += static_cast<std::int64_t>(cycle.on.dc) - off;
-    ++m_cycles;
-
-    if (m_previous && cycle.time > m_previous->time + m_gapLimit)
-        RecordingGap(*m_previous, here);
-    if (!m_gpsSince)
-        m_gpsSince = here;
-    m_gpsLastCycle = here;
-    Protection(cycle, here);
-    NoInterruption(cycle, here);
-    Spike(cycle);
-    m_beforePrevious = m_previous;
-    m_previous = CycleMark{cycle.time, off, here};
-}
-
-void Checker::RecordingGap(const CycleMark& before, const Mark& here) {
+void Checker::RecordingGap(const CycleMark& before, std::uint64_t time) {
+    const Mark here{time, std::nullopt};
     Add(FindingKind::RecordingGap, before.place, here, "no cycles for " + Seconds(here.time - before.time));
     // A recording gap is not also a GPS gap: the GPS clock starts again.
     CloseGpsGap(before.place);
@@ -219,46 +292,29 @@ void Checker::CloseGpsGap(const Mark& end) {
     m_gpsLastCycle.reset();
 }
 
-void Checker::Protection(const CycleSample& cycle, const Mark& here) {
-    const bool meetsCriterion = MeetsCriterion(cycle.offDc, m_t.criterion);
-    m_meeting.OnCycle(cycle.time, meetsCriterion, m_gapLimit);
-    AddRun(FindingKind::BelowCriterion, m_below.OnCycle(meetsCriterion, cycle.offDc, here));
-    if (!m_baseline)
-        return;
+void Checker::ProtectionAgainstBaseline(const Mark& here, std::int32_t offMv, bool meetsCriterion) {
+    const double offDc = offMv / kMillivoltsPerVolt;
     std::optional<double> shift;
-    if (const std::optional<double> chainage = m_cursor->At(cycle.time))
-        shift = PolarisationShift(*m_baseline, *chainage, cycle.offDc);
+    if (const std::optional<double> chainage = m_cursor->At(here.time))
+        shift = PolarisationShift(*m_baseline, *chainage, offDc);
     const bool meetsShift = shift && MeetsPolarisation(*shift, m_t.polarisationShift);
     // Where the baseline has no reading the shift is unknown: neither met nor missed.
     AddRun(FindingKind::BelowPolarisation,
            shift ? m_belowShift.OnCycle(meetsShift, *shift, here) : m_belowShift.Interrupt());
-    AddRun(FindingKind::Unprotected, m_unprotected.OnCycle(meetsCriterion || meetsShift, cycle.offDc, here));
-    m_meetingShift.OnCycle(cycle.time, meetsShift, m_gapLimit);
-    m_protected.OnCycle(cycle.time, meetsCriterion || meetsShift, m_gapLimit);
+    AddRun(FindingKind::Unprotected, m_unprotected.OnCycle(meetsCriterion || meetsShift, offDc, here));
+    m_meetingShift.OnCycle(here.time, meetsShift, m_gapLimit);
+    m_protected.OnCycle(here.time, meetsCriterion || meetsShift, m_gapLimit);
 }
 
-void Checker::AddRun(FindingKind kind, const std::optional<MissingRuns<Mark>::Run>& run) {
-    if (!run)
-        return;
-    std::string detail = std::to_string(run->cycles) + " cycles, ";
+void Checker::AddRun(FindingKind kind, const MissingRuns<Mark>::Run& run) {
+    std::string detail = std::to_string(run.cycles) + " cycles, ";
     if (kind == FindingKind::BelowPolarisation)
-        detail += "shift up to " + Volts(run->worst);
+        detail += "shift up to " + Volts(run.worst);
     else if (kind == FindingKind::Unprotected)
-        detail += "neither rule met, Off up to " + Volts(run->worst);
+        detail += "neither rule met, Off up to " + Volts(run.worst);
     else
-        detail += "Off up to " + Volts(run->worst);
-    Add(kind, run->from, run->to, std::move(detail));
-}
-
-void Checker::NoInterruption(const CycleSample& cycle, const Mark& here) {
-    const double difference = std::abs(static_cast<double>(cycle.on.dc) - cycle.off.dc) / kMillivoltsPerVolt;
-    if (difference >= m_t.deadVolts) {
-        CloseDead();
-        return;
-    }
-    if (m_deadStreak++ == 0)
-        m_deadFrom = here;
-    m_deadTo = here;
+        detail += "Off up to " + Volts(run.worst);
+    Add(kind, run.from, run.to, std::move(detail));
 }
 
 void Checker::CloseDead() {
@@ -270,24 +326,18 @@ void Checker::CloseDead() {
     m_deadStreak = 0;
 }
 
-void Checker::Spike(const CycleSample& cycle) {
-    if (!m_previous || !m_beforePrevious)
-        return;
-    const auto volts = [](std::int32_t a, std::int32_t b) {
-        return std::abs(static_cast<double>(a) - b) / kMillivoltsPerVolt;
-    };
-    const std::int32_t a = m_beforePrevious->offMv, b = m_previous->offMv, c = cycle.off.dc;
-    if (volts(a, b) > m_t.spikeVolts && volts(b, c) > m_t.spikeVolts && volts(a, c) <= m_t.spikeAgreeVolts)
-        Add(FindingKind::Spike, m_previous->place, m_previous->place,
-            "Off " + Volts(b) + " between " + Volts(a) + " and " + Volts(c));
+void Checker::AddSpike(std::int32_t a, std::int32_t b, std::int32_t c) {
+    Add(FindingKind::Spike, m_previous->place, m_previous->place,
+        "Off " + Volts(b) + " between " + Volts(a) + " and " + Volts(c));
 }
 
 void Checker::OnGpsFix(const GpsFix& fix) {
     SeeTime(fix.time);
     // The moments held so far take their place before the track moves on.
-    for (Mark* mark : HeldMarks())
-        if (!mark->place)
-            mark->place = Place::At(*m_track, mark->time);
+    ForEachHeldMark([this](Mark& mark) {
+        if (!mark.place)
+            mark.place = Place::At(*m_track, mark.time);
+    });
     const std::optional<FixRejection> rejection = m_track->Feed(fix);
     if (!rejection) {
         OnAccepted(fix);
@@ -304,13 +354,15 @@ void Checker::OnAccepted(const GpsFix& fix) {
     const AcceptedPoint& point = *m_track->Last();
     SettleAll(point);
     m_meeting.OnAccepted(m_track->Previous(), point);
-    m_meetingShift.OnAccepted(m_track->Previous(), point);
-    m_protected.OnAccepted(m_track->Previous(), point);
+    if (m_baseline) { // without one they hold nothing
+        m_meetingShift.OnAccepted(m_track->Previous(), point);
+        m_protected.OnAccepted(m_track->Previous(), point);
+    }
     const Mark here{fix.time, Place::At(*m_track, fix.time)};
     if (m_gpsSince)
         CloseGpsGap(here);
     m_gpsSince = here;
-    Still(fix, here);
+    Still(here);
 }
 
 void Checker::SettleAll(const AcceptedPoint& next) {
@@ -322,34 +374,41 @@ void Checker::SettleAll(const AcceptedPoint& next) {
     while (m_firstUnsettled < m_findings.size() && m_findings[m_firstUnsettled].from.settled &&
            m_findings[m_firstUnsettled].to.settled)
         ++m_firstUnsettled;
-    for (Mark* mark : HeldMarks())
-        if (mark->place)
-            mark->place->Settle(next);
+    ForEachHeldMark([&next](Mark& mark) {
+        if (mark.place && !mark.place->settled)
+            mark.place->Settle(next);
+    });
 }
 
-const std::vector<Mark*>& Checker::HeldMarks() {
-    std::vector<Mark*>& marks = m_held;
-    marks.assign({&m_deadFrom, &m_deadTo, &m_stillFrom, &m_stillTo});
-    for (MissingRuns<Mark>* runs : {&m_below, &m_belowShift, &m_unprotected})
-        runs->HeldMarks(marks);
-    for (std::optional<Mark>* mark : {&m_gpsSince, &m_gpsLastCycle})
-        if (*mark)
-            marks.push_back(&**mark);
-    for (std::optional<CycleMark>* cycle : {&m_previous, &m_beforePrevious})
-        if (*cycle)
-            marks.push_back(&(*cycle)->place);
-    return marks;
+// One call after another, not loops over lists of them: this runs twice for every fix.
+template <typename Visit> void Checker::ForEachHeldMark(Visit&& visit) {
+    visit(m_deadFrom);
+    visit(m_deadTo);
+    visit(m_stillFrom);
+    visit(m_stillTo);
+    m_below.ForEachHeldMark(visit);
+    m_belowShift.ForEachHeldMark(visit);
+    m_unprotected.ForEachHeldMark(visit);
+    if (m_gpsSince)
+        visit(*m_gpsSince);
+    if (m_gpsLastCycle)
+        visit(*m_gpsLastCycle);
+    if (m_cycles > 0)
+        visit(m_previous->place);
+    if (m_cycles > 1)
+        visit(m_beforePrevious->place);
 }
 
-void Checker::Still(const GpsFix& fix, const Mark& here) {
-    if (m_stillAnchor && GreatCircleMetres(m_stillAnchor->latitude, m_stillAnchor->longitude, fix.latitude,
-                                           fix.longitude) <= m_t.stillMetres) {
+void Checker::Still(const Mark& here) {
+    // The fix is the track's last accepted one: its point is worked out already.
+    const GeoPoint& point = m_track->LastPoint();
+    if (m_stillAnchor && WithinMetres(*m_stillAnchor, point, m_t.stillMetres)) {
         m_stillTo = here;
         m_stillCyclesTo = m_cycles;
         return;
     }
     CloseStill();
-    m_stillAnchor = fix;
+    m_stillAnchor = point;
     m_stillFrom = m_stillTo = here;
     m_stillCyclesFrom = m_stillCyclesTo = m_cycles;
 }
@@ -375,15 +434,17 @@ void Checker::Finish(RecordingCheck& check) {
     CloseDead();
     CloseStill();
     if (check.read.outcome == ReadOutcome::Damaged) {
-        const Mark here{m_lastTime.value_or(m_header->fileStartDate), std::nullopt};
+        const Mark here{m_timeSeen ? m_lastTime : m_header->fileStartDate, std::nullopt};
         Add(FindingKind::Damaged, here, here,
             "damaged at byte " + std::to_string(check.read.stop->offset) + ": " + check.read.stop->reason +
                 "; what was read before counts");
     }
     check.header = m_header;
     check.cycles = m_cycles;
-    check.firstTime = m_firstTime;
-    check.lastTime = m_lastTime;
+    if (m_timeSeen) {
+        check.firstTime = m_firstTime;
+        check.lastTime = m_lastTime;
+    }
     if (m_track->Last()) {
         check.chainageFrom = m_track->Start();
         check.chainageTo = m_track->Last()->chainage;

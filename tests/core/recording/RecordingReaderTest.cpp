@@ -118,6 +118,56 @@ TEST_F(RecordingReaderTest, BurstsAreRunsOfWaveformPoints) {
                           {1, 0}, {1, 1}, {2, 0}, {3, 0}, {3, 1}, {3, 2}}));
 }
 
+// Runs of data and waveform points are taken straight from the read buffer;
+// points that straddle its refills, bursts split by a refill and a point cut
+// short at the end come out as record by record.
+TEST_F(RecordingReaderTest, RunsOfPointsAcrossReadBuffersKeepOrderBurstsAndDamage) {
+    DataFileBuilder b;
+    b.Add(OffFirstHeader());
+    std::string order = "H";
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> places;
+    std::vector<std::uint64_t> dataTimes;
+    std::uint64_t burst = 0, time = 451234567890;
+    for (int i = 0; b.Size() < 300 * 1024; ++i) {
+        if (i % 7 != 0)
+            ++burst;
+        for (int w = 0; w < i % 7; ++w) {
+            b.Add(WavePointRecord{++time, w, -1190});
+            places.emplace_back(burst, w);
+            order += 'W';
+        }
+        for (int d = 0; d <= i % 5; ++d) {
+            b.Add(DataPointRecord{++time, d, -850 - i % 100});
+            dataTimes.push_back(time);
+            order += dataTimes.size() % 2 == 0 ? "DC" : "D";
+        }
+        if (i % 13 == 0) {
+            b.Add(GpsPointRecord{++time, 523456789, -14567890, 118, 11, 9, 1});
+            order += 'G';
+        }
+    }
+    const std::uint64_t whole = b.Size();
+    b.Add(WavePointRecord{++time, 1, -1190}).DropLast(5);
+
+    Recorder recorder;
+    const RecordingRead read = ReadRecording(Write(b), recorder);
+    EXPECT_EQ(read.outcome, ReadOutcome::Damaged);
+    ASSERT_TRUE(read.stop);
+    EXPECT_EQ(read.stop->offset, whole);
+    EXPECT_EQ(read.stop->reason, "waveform point cut short");
+    EXPECT_EQ(read.bytesRead, whole);
+    EXPECT_EQ(recorder.order, order);
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> readPlaces;
+    for (const WaveSample& sample : recorder.waves)
+        readPlaces.emplace_back(sample.burst, sample.index);
+    EXPECT_EQ(readPlaces, places);
+    ASSERT_EQ(recorder.cycles.size(), dataTimes.size() / 2);
+    for (std::size_t i = 0; i < recorder.cycles.size(); ++i) {
+        EXPECT_EQ(recorder.cycles[i].off.time, dataTimes[2 * i]);
+        EXPECT_EQ(recorder.cycles[i].on.time, dataTimes[2 * i + 1]);
+    }
+}
+
 TEST_F(RecordingReaderTest, CompanionFieldRuleIsAppliedToTheHeader) {
     HeaderRecord header = SampleHeader();
     header.tvx1FirmwareVersion = 113;

@@ -1,10 +1,13 @@
 #include "survey/RecordingCheck.h"
 #include "SurveyFixture.h"
 #include "TempDir.h"
+#include "base/SplitMix64.h"
 #include "survey/Chainage.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -176,6 +179,96 @@ TEST(ChainageTest, StartsAgainWhenTheFirstFixWasFarOff) {
     EXPECT_EQ(accepted, expected);
     // Walked from the fix at 15 s to the one at 60 s; the jump back is not walked.
     EXPECT_NEAR(track.Walked(), 45, 0.05);
+}
+
+// Haversine distances on the mean radius, from points given as degrees or
+// with their latitude's cosine worked out: the same either way.
+TEST(ChainageTest, GreatCircleDistances) {
+    struct Case {
+        double latitude1, longitude1, latitude2, longitude2;
+        double metres;
+    };
+    const Case cases[] = {
+        {52.3456789, -1.456789, 52.3456789, -1.456789, 0},
+        {0, 0, 1, 0, 111195.08023353291},
+        {52.3456789, -1.456789, 52.3457306, -1.4567057, 8.0663879826256935},
+        {-33.5, 151.2, 51.5, -0.1, 16960997.944626816},
+        {0, 0, 0, 180, 20015114.442035925},
+        {89.9, 0, 89.9, 180, 22239.01604670598},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.metres);
+        const double metres = GreatCircleMetres(c.latitude1, c.longitude1, c.latitude2, c.longitude2);
+        EXPECT_DOUBLE_EQ(metres, c.metres);
+        EXPECT_EQ(GreatCircleMetres(GeoPoint::Of(c.latitude1, c.longitude1),
+                                    GeoPoint::Of(c.latitude2, c.longitude2)),
+                  metres);
+    }
+}
+
+// Whether two points are within a distance, told without sines where the
+// distance is clearly above or below it: always the haversine's answer, also
+// at the distance itself and one step of a double either side of it.
+TEST(ChainageTest, WithinMetresGivesTheHaversinesAnswer) {
+    SplitMix64 random(7);
+    const auto uniform = [&](double low, double high) {
+        return low + (high - low) * static_cast<double>(random.Next() >> 11) / 9007199254740992.0;
+    };
+    for (const double limit : {0.0, 0.5, 3.0, 10.0, 1000.0, 50000.0}) {
+        SCOPED_TRACE(limit);
+        for (int i = 0; i < 20000; ++i) {
+            const GeoPoint a = GeoPoint::Of(uniform(-89.9, 89.9), uniform(-180, 180));
+            const double reach = (i % 4 == 0 ? 1e-3 : 3 * limit + 1) / 111195.0; // degrees
+            const GeoPoint b = GeoPoint::Of(std::clamp(a.latitude + uniform(-reach, reach), -90.0, 90.0),
+                                            a.longitude + uniform(-reach, reach) * (i % 3 + 1));
+            const double metres = GreatCircleMetres(a, b);
+            ASSERT_EQ(WithinMetres(a, b, limit), metres <= limit) << i;
+            for (const double at : {metres, std::nextafter(metres, 0.0), std::nextafter(metres, 1e9)})
+                ASSERT_EQ(WithinMetres(a, b, at), metres <= at) << i;
+        }
+    }
+}
+
+// The track works out each fix's latitude cosine once and measures with it:
+// the length walked is still, to the last bit, the sum of the plain distances.
+TEST(ChainageTest, WalkedLengthIsTheSumOfThePlainDistancesToTheBit) {
+    struct Case {
+        const char* name;
+        std::int32_t latitude; // degrees times 10^7
+        std::int32_t longitude;
+        std::int32_t northStep; // per second
+        std::int32_t eastStep;
+    };
+    const Case cases[] = {
+        {"north-east", 523456789, -14567890, 517, 833},
+        {"south, southern hemisphere", -335000000, 1512000000, -901, 37},
+        {"west near the pole", 895000000, 100000000, 3, -9000},
+        {"east over the date line", 12000000, 1799990000, 11, 700},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChainageTrack track(0);
+        double sum = 0;
+        std::optional<GpsFix> before;
+        for (int second = 0; second < 200; ++second) {
+            GpsPointRecord record{SurveyFixture::kStart + second * 1000,
+                                  c.latitude + second * c.northStep,
+                                  c.longitude + second * c.eastStep,
+                                  100,
+                                  9,
+                                  8,
+                                  1};
+            if (record.longitude > 1800000000)
+                record.longitude -= 3600000000;
+            const GpsFix fix = ToFix(record);
+            ASSERT_FALSE(track.Feed(fix));
+            if (before)
+                sum += GreatCircleMetres(before->latitude, before->longitude, fix.latitude, fix.longitude);
+            before = fix;
+        }
+        EXPECT_EQ(track.Walked(), sum);
+        EXPECT_GT(sum, 100);
+    }
 }
 
 // Fixes that jump about among themselves never become the track.
