@@ -2,7 +2,6 @@
 
 #include "base/TimeConversions.h"
 #include "convert/CompositePairer.h"
-#include "convert/CompositeThread.h"
 #include "convert/CopyName.h"
 #include "convert/CsvWriters.h"
 #include "convert/StemClaim.h"
@@ -22,6 +21,7 @@
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace kelsit {
 namespace {
@@ -44,7 +44,7 @@ class Conversion {
     ConversionResult CreateOutputs();
     void ChooseNames(const std::string& nameStem);
     ConversionResult ReadRecords();
-    // One CSV line per record (and the data point to the COMPOSITE thread);
+    // One CSV line per record (and the data point to the COMPOSITE batch);
     // false once a write failed.
     bool OnWavePoint(const WavePointRecord& point) {
         AppendWavePointLine(m_wav, m_wavTimes, point);
@@ -54,11 +54,17 @@ class Conversion {
         AppendDataPointLine(m_rkm, m_rkmTimes, point);
         if (m_rkm.Failed())
             return false;
-        if (m_compositeThread) {
-            m_compositeThread->Feed(point);
-            return !m_compositeThread->Failed();
+        if (m_pairer.IsOpen()) {
+            m_compositeBatch.push_back(point);
+            if (m_compositeBatch.size() == kCompositeBatchPoints)
+                return FeedCompositeBatch();
         }
         return true;
+    }
+    bool FeedCompositeBatch() {
+        m_pairer.FeedAll(m_compositeBatch);
+        m_compositeBatch.clear();
+        return !m_pairer.Failed();
     }
     bool OnGpsPoint(const GpsPointRecord& point) {
         AppendGpsPointLine(m_gps, m_gpsTimes, point);
@@ -93,8 +99,11 @@ class Conversion {
     LineTimeTexts m_wavTimes;
     LineTimeTexts m_gpsTimes;
     CompositePairer m_pairer;
-    // Feeds m_pairer while records are read, when the COMPOSITE file is open.
-    std::optional<CompositeThread> m_compositeThread;
+    // The data points for m_pairer, paired a batch at a time so that the pairing
+    // stays in registers. On the reading thread: handing them to a thread of
+    // their own cost more, in moving them between cores, than their rows do.
+    static constexpr std::size_t kCompositeBatchPoints = 4096;
+    std::vector<DataPointRecord> m_compositeBatch;
 };
 
 ConversionResult Conversion::Run(const std::string& sourcePath) {
@@ -229,7 +238,7 @@ ConversionResult Conversion::CreateOutputs() {
 
 ConversionResult Conversion::ReadRecords() {
     if (m_pairer.IsOpen())
-        m_compositeThread.emplace(m_pairer);
+        m_compositeBatch.reserve(kCompositeBatchPoints);
     // Each record becomes its CSV line; a failed write ends the records.
     struct Lines {
         Conversion& c;
@@ -303,10 +312,8 @@ bool Conversion::WritePointRun() {
 bool Conversion::CloseAll() {
     // Every point read before the end or the failure gets its row, as when
     // the rows were written in line with the others.
-    if (m_compositeThread) {
-        m_compositeThread->Finish();
-        m_compositeThread.reset();
-    }
+    if (m_pairer.IsOpen() && !m_pairer.Failed())
+        FeedCompositeBatch();
     bool ok = true;
     for (OutputFile* file : {&m_rkm, &m_wav, &m_gps}) {
         if (file->IsOpen() && !file->Close()) {

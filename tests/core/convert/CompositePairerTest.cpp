@@ -5,19 +5,29 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
+
 using namespace kelsit;
 
 namespace {
 
-// Runs the pairer over points and gives the file's text.
-std::string Composite(const HeaderRecord& header, const std::vector<DataPointRecord>& points) {
+// Runs the pairer over points, one at a time or in batches of batchPoints,
+// and gives the file's text.
+std::string Composite(const HeaderRecord& header, const std::vector<DataPointRecord>& points,
+                      std::size_t batchPoints = 0) {
     TempDir dir;
     const std::string path = dir.Prefix() + "x_COMPOSITE.CSV";
     CompositePairer pairer;
     pairer.Start(header);
     EXPECT_TRUE(pairer.Create(path, header));
-    for (const DataPointRecord& point : points)
-        pairer.Feed(point);
+    if (batchPoints == 0) {
+        for (const DataPointRecord& point : points)
+            pairer.Feed(point);
+    } else {
+        for (std::size_t at = 0; at < points.size(); at += batchPoints)
+            pairer.FeedAll(std::span(points).subspan(at, std::min(batchPoints, points.size() - at)));
+    }
     EXPECT_TRUE(pairer.Close());
     return ReadText(path);
 }
@@ -115,4 +125,16 @@ TEST(CompositePairer, PairsWithoutAFileWriteNothing) {
     pairer.Feed(kOn);
     EXPECT_FALSE(pairer.IsOpen());
     EXPECT_FALSE(pairer.Failed());
+}
+
+// A batch may end between the two points of a cycle: the pairing carries over.
+TEST(CompositePairer, BatchesGiveTheRowsOfPointsFedOneByOne) {
+    std::vector<DataPointRecord> points;
+    for (std::uint64_t i = 0; i < 3 * 4096 + 17; ++i)
+        points.push_back({451234567890 + 500 * i, static_cast<std::int32_t>(i % 97) - 40,
+                          -900 - static_cast<std::int32_t>(i % 301)});
+    const std::string oneByOne = Composite(SampleHeader(), points);
+    EXPECT_GT(oneByOne.size(), 1000u);
+    for (const std::size_t batch : {std::size_t{1}, std::size_t{3}, std::size_t{4096}})
+        EXPECT_EQ(Composite(SampleHeader(), points, batch), oneByOne) << "batches of " << batch;
 }

@@ -86,7 +86,7 @@ TEST_F(ConvertMatchesBaselineTest, WholeRecordingsByteForByte) {
     }
 }
 
-// Damage far into the file, while the composite thread is busy: the code of
+// Damage far into the file, after many COMPOSITE batches: the code of
 // the damage, and every line before it in every file.
 TEST_F(ConvertMatchesBaselineTest, DamagedRecordingsLeaveTheSameFiles) {
     const std::vector<std::uint8_t> whole = LargeRecording(false);
