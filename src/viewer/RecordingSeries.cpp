@@ -235,19 +235,28 @@ RecordingSeries RecordingSeriesBuilder::Finish() {
 }
 
 void RecordingSeriesBuilder::BuildAlongLine() {
-    std::vector<survey::AcceptedPoint> fixes;
-    fixes.reserve(m_series.fixes.size());
-    for (const TrackFix& fix : m_series.fixes)
-        if (fix.Accepted())
-            fixes.push_back({fix.time, fix.distance});
-    if (fixes.size() < 2 || fixes.back().time <= fixes.front().time)
+    // The accepted fixes are visited where they are, not copied: this runs when
+    // every series is full, at the peak of the memory an opening takes.
+    const std::vector<TrackFix>& all = m_series.fixes;
+    auto acceptedFrom = [&all](std::size_t at) {
+        while (at < all.size() && !all[at].Accepted())
+            ++at;
+        return at;
+    };
+    auto point = [&all](std::size_t at) { return survey::AcceptedPoint{all[at].time, all[at].distance}; };
+    const std::size_t first = acceptedFrom(0);
+    std::size_t last = all.size();
+    while (last > first && !all[last - 1].Accepted())
+        --last;
+    if (last - first < 2 || all[last - 1].time <= all[first].time)
         return;
+    --last; // the last accepted fix itself
     // Each cycle between the first and the last fix sits at the distance
     // interpolated between the fixes around it in time. Times ascend, so those
     // cycles are one run of the time view's: its values are shared, not copied.
     const std::vector<double>& times = m_series.overTime->xs;
-    const double firstFix = LoggerTimeToUnixSeconds(fixes.front().time);
-    const double lastFix = LoggerTimeToUnixSeconds(fixes.back().time);
+    const double firstFix = LoggerTimeToUnixSeconds(all[first].time);
+    const double lastFix = LoggerTimeToUnixSeconds(all[last].time);
     const auto begin = std::lower_bound(times.begin(), times.end(), firstFix);
     const auto end = std::upper_bound(begin, times.end(), lastFix);
     if (begin == end)
@@ -257,16 +266,21 @@ void RecordingSeriesBuilder::BuildAlongLine() {
     for (PlotSeries& series : plot->series)
         series.firstIndex = static_cast<std::size_t>(begin - times.begin());
     ReserveOnHugePages(plot->xs, static_cast<std::size_t>(end - begin));
-    std::size_t segment = 0;
-    double segmentEnd = LoggerTimeToUnixSeconds(fixes[1].time);
-    double lastDistance = fixes.front().chainage;
+    std::size_t segmentStart = first;
+    std::size_t segmentEndAt = acceptedFrom(first + 1);
+    double segmentEnd = LoggerTimeToUnixSeconds(all[segmentEndAt].time);
+    double lastDistance = all[first].distance;
     for (auto at = begin; at != end; ++at) {
         const double t = *at;
-        while (segment + 2 < fixes.size() && segmentEnd < t)
-            segmentEnd = LoggerTimeToUnixSeconds(fixes[++segment + 1].time);
+        while (segmentEndAt != last && segmentEnd < t) {
+            segmentStart = segmentEndAt;
+            segmentEndAt = acceptedFrom(segmentEndAt + 1);
+            segmentEnd = LoggerTimeToUnixSeconds(all[segmentEndAt].time);
+        }
         const std::uint64_t time =
             static_cast<std::uint64_t>(std::llround((t - kUnixSecondsAt2000) * 1000.0));
-        lastDistance = std::max(lastDistance, survey::Interpolate(fixes[segment], fixes[segment + 1], time));
+        lastDistance =
+            std::max(lastDistance, survey::Interpolate(point(segmentStart), point(segmentEndAt), time));
         plot->xs.push_back(lastDistance);
     }
     m_series.alongLine = plot;

@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QListWidget>
+#include <cmath>
 
 using namespace kelsit::viewer;
 
@@ -67,6 +68,44 @@ class ViewerSurveyTest : public QObject {
     Q_OBJECT
 
   private slots:
+    // Cycles between two accepted fixes sit on the straight walk between them,
+    // whatever rejected fixes lie in between.
+    void alongTheLinePassesOverRejectedFixes() {
+        RecordingSeriesBuilder builder;
+        kelsit::HeaderRecord header;
+        header.chainage = 1000;
+        header.cycleDuration = 1000;
+        builder.SetHeader(header);
+        const std::uint64_t start = fixture::kStart;
+        for (int i = 0; i <= 100; ++i)
+            builder.AddCycle(start + 1000 * i, -1.0, -0.9, 0, 0);
+        auto fix = [&](int second, double latitude, std::uint8_t valid, std::uint8_t satellites) {
+            kelsit::GpsFix gps;
+            gps.time = start + 1000 * second;
+            gps.latitude = latitude;
+            gps.longitude = 7.0;
+            gps.solutionValid = valid;
+            gps.satsInSolution = satellites;
+            gps.record = {
+                gps.time, static_cast<std::int32_t>(std::lround(latitude * 1e7)), 70000000, 0, 9, satellites,
+                valid};
+            builder.AddFix(gps);
+        };
+        fix(0, 51.0, 1, 8);
+        fix(30, 52.0, 0, 8);    // invalid, 111 km away
+        fix(60, 51.0005, 1, 2); // too few satellites
+        fix(100, 51.0009, 1, 8);
+        const RecordingSeries series = builder.Finish();
+        QVERIFY(series.alongLine);
+        const std::vector<double>& xs = series.alongLine->xs;
+        QCOMPARE(xs.size(), std::size_t(101));
+        QCOMPARE(xs.front(), 1000.0);
+        QVERIFY(std::abs(xs.back() - 1100.08) < 0.05);
+        for (int i : {30, 50, 60, 77})
+            QVERIFY2(std::abs(xs[i] - (1000.0 + (xs.back() - 1000.0) * i / 100.0)) < 1e-6,
+                     qPrintable(QString::number(i)));
+    }
+
     void shadesWhereTheCriterionIsMissedUnderItsLine() {
         TempSettings settings;
         QTemporaryDir folder;
