@@ -4,6 +4,7 @@
 // program run as a child.
 
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -99,6 +100,25 @@ inline ChildRun RunChild(std::vector<std::string> args) {
     auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
     run.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     return run;
+}
+
+// Runs the child once per iteration and takes its wall time as the
+// iteration's; the last run's peak memory and CPU time become counters. A
+// failed run skips the benchmark with failure, and false is given back.
+inline bool TimeChildRuns(benchmark::State& state, const std::function<ChildRun()>& run,
+                          const char* failure) {
+    ChildRun last;
+    for (auto _ : state) {
+        last = run();
+        if (last.status != 0) {
+            state.SkipWithError(failure);
+            return false;
+        }
+        state.SetIterationTime(last.seconds);
+    }
+    state.counters["peak_MB"] = static_cast<double>(last.peakKb) / 1024.0;
+    state.counters["child_cpu_s"] = last.cpuSeconds;
+    return true;
 }
 
 } // namespace bench

@@ -33,17 +33,9 @@ ChildRun RunViewer(const std::string& output) {
 }
 
 void OpenAndDrawFirstPlot(benchmark::State& state) {
-    ChildRun last;
-    for (auto _ : state) {
-        last = RunViewer(g_folder + "plot.png");
-        if (last.status != 0) {
-            state.SkipWithError("kelsit-viewer --plot failed");
-            return;
-        }
-        state.SetIterationTime(last.seconds);
-    }
-    state.counters["peak_MB"] = static_cast<double>(last.peakKb) / 1024.0;
-    state.counters["child_cpu_s"] = last.cpuSeconds;
+    if (!bench::TimeChildRuns(
+            state, [] { return RunViewer(g_folder + "plot.png"); }, "kelsit-viewer --plot failed"))
+        return;
     state.counters["file_MB"] = static_cast<double>(fs::file_size(g_recording)) / 1e6;
 }
 

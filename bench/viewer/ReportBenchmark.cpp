@@ -33,17 +33,9 @@ ChildRun ReportOf(const std::string& input, const std::string& output) {
 
 void Report(benchmark::State& state, const std::string& input) {
     const std::string output = g_folder + "report.pdf";
-    ChildRun last;
-    for (auto _ : state) {
-        last = ReportOf(input, output);
-        if (last.status != 0) {
-            state.SkipWithError("kelsit-viewer --report failed");
-            return;
-        }
-        state.SetIterationTime(last.seconds);
-    }
-    state.counters["peak_MB"] = static_cast<double>(last.peakKb) / 1024.0;
-    state.counters["child_cpu_s"] = last.cpuSeconds;
+    if (!bench::TimeChildRuns(
+            state, [&] { return ReportOf(input, output); }, "kelsit-viewer --report failed"))
+        return;
     state.counters["pdf_MB"] = static_cast<double>(fs::file_size(output)) / 1e6;
 }
 

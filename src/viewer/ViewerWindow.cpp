@@ -163,6 +163,13 @@ void ViewerWindow::BuildLayout() {
     statusBar()->addPermanentWidget(m_progress);
 }
 
+std::optional<QString> ViewerWindow::ChooseRememberedFolder(const QString& title, const QString& role) {
+    std::optional<QString> folder = m_prompts.ChooseFolder(this, title, m_settings.LastFolder(role));
+    if (folder)
+        m_settings.SetLastFolder(role, *folder);
+    return folder;
+}
+
 std::optional<std::string> ViewerWindow::LoggerRoot() const {
     LoggerDrive logger(m_drives);
     if (!logger.Locate())
@@ -584,11 +591,9 @@ void ViewerWindow::ExportSelected(ExportFormat format) {
         m_prompts.Inform(this, tr("Export Selected"), tr("Select the recordings to export first."));
         return;
     }
-    const std::optional<QString> folder =
-        m_prompts.ChooseFolder(this, tr("Export To"), m_settings.LastFolder(QStringLiteral("Export")));
+    const std::optional<QString> folder = ChooseRememberedFolder(tr("Export To"), QStringLiteral("Export"));
     if (!folder)
         return;
-    m_settings.SetLastFolder(QStringLiteral("Export"), *folder);
     ExportOptions options;
     options.nameStamps = kViewerNameStamps;
     options.format = format;

@@ -136,6 +136,8 @@ class ViewerWindow : public QMainWindow {
     void FinishExtraction();
     PlotWidget* CurrentPlot() const;
     std::optional<std::string> LoggerRoot() const;
+    // A folder chosen from the one last chosen for role, which it then becomes.
+    std::optional<QString> ChooseRememberedFolder(const QString& title, const QString& role);
 
     ViewerSettings& m_settings;
     ViewerPrompts& m_prompts;

@@ -45,21 +45,14 @@ void ViewerWindow::BuildActions() {
         },
         QKeySequence::Open);
     add(file, tr("Open &Folder..."), [this] {
-        const QString open = QStringLiteral("Open");
-        if (auto folder = m_prompts.ChooseFolder(this, tr("Open Folder"), m_settings.LastFolder(open))) {
-            m_settings.SetLastFolder(open, *folder);
+        if (auto folder = ChooseRememberedFolder(tr("Open Folder"), QStringLiteral("Open")))
             OpenPaths({*folder});
-        }
     })->setToolTip(tr("List the recordings in a folder and the folders below it"));
     add(
         file, tr("Open Folder as Sur&vey..."),
         [this] {
-            const QString open = QStringLiteral("Open");
-            if (auto folder =
-                    m_prompts.ChooseFolder(this, tr("Open Folder as Survey"), m_settings.LastFolder(open))) {
-                m_settings.SetLastFolder(open, *folder);
+            if (auto folder = ChooseRememberedFolder(tr("Open Folder as Survey"), QStringLiteral("Open")))
                 OpenSurveyFolder(*folder);
-            }
         },
         {}, false)
         ->setToolTip(tr("List the recordings in a folder and show them as one survey profile"));
@@ -84,12 +77,9 @@ void ViewerWindow::BuildActions() {
     add(
         file, tr("Compare with &Folder..."),
         [this] {
-            const QString key = QStringLiteral("Baseline");
             if (auto folder =
-                    m_prompts.ChooseFolder(this, tr("Baseline Survey Folder"), m_settings.LastFolder(key))) {
-                m_settings.SetLastFolder(key, *folder);
+                    ChooseRememberedFolder(tr("Baseline Survey Folder"), QStringLiteral("Baseline")))
                 CompareWith(RecordingFilesIn(*folder));
-            }
         },
         {}, false);
     add(
