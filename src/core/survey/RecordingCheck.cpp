@@ -149,10 +149,7 @@ class Checker final {
             RecordingGap(*m_previous, time);
         if (!m_gpsSince)
             RestartAt(m_gpsSince, time);
-        if (m_gpsLastCycle)
-            m_gpsLastCycle->Restart(time);
-        else
-            RestartAt(m_gpsLastCycle, time);
+        m_cycleSinceGpsSince = true;
         // This cycle takes the slot of the one before the previous, whose Off the spike still needs.
         const std::int32_t beforePreviousOff = m_beforePrevious->offMv;
         CycleMark& current = *m_beforePrevious;
@@ -186,7 +183,15 @@ class Checker final {
     // Calls visit(mark) for each moment held for findings still open.
     template <typename Visit> void ForEachHeldMark(Visit&& visit);
     [[gnu::noinline]] void RecordingGap(const CycleMark& before, std::uint64_t time);
-    void CloseGpsGap(const Mark& end);
+    // Ends the stretch without an accepted fix at end; a finding when it lasted too long.
+    void CloseGpsGap(const Mark& end) {
+        if (m_gpsSince && m_cycleSinceGpsSince &&
+            static_cast<double>(Since(m_gpsSince->time, m_previous->place.time)) > m_gpsGapMs)
+            AddGpsGap(end);
+        m_gpsSince.reset();
+        m_cycleSinceGpsSince = false;
+    }
+    [[gnu::noinline]] void AddGpsGap(const Mark& end);
     [[gnu::always_inline]] void Protection(const CycleSample& cycle, const Mark& here) {
         const bool meetsCriterion = cycle.off.dc < m_limits.missesFrom;
         m_meeting.OnCycle(cycle.time, meetsCriterion, m_gapLimit);
@@ -256,9 +261,11 @@ class Checker final {
     CycleMark* m_previous = &m_recent[0];
     CycleMark* m_beforePrevious = &m_recent[1];
 
-    // No accepted fix since m_gpsSince while cycles go on up to m_gpsLastCycle.
+    // No accepted fix since m_gpsSince; when cycles went on since, the last
+    // of them (m_previous) is where the stretch ends.
     std::optional<Mark> m_gpsSince;
-    std::optional<Mark> m_gpsLastCycle;
+    bool m_cycleSinceGpsSince = false;
+    const double m_gpsGapMs = m_t.gpsGapSeconds * 1000.0;
 
     // Runs missing the criterion, the polarisation shift, and both.
     MissingRuns<Mark> m_below;
@@ -283,13 +290,8 @@ void Checker::RecordingGap(const CycleMark& before, std::uint64_t time) {
     m_gpsSince = here;
 }
 
-void Checker::CloseGpsGap(const Mark& end) {
-    if (m_gpsSince && m_gpsLastCycle &&
-        static_cast<double>(Since(m_gpsSince->time, m_gpsLastCycle->time)) > m_t.gpsGapSeconds * 1000.0)
-        Add(FindingKind::GpsGap, *m_gpsSince, end,
-            "no accepted fix for " + Seconds(Since(m_gpsSince->time, end.time)));
-    m_gpsSince.reset();
-    m_gpsLastCycle.reset();
+void Checker::AddGpsGap(const Mark& end) {
+    Add(FindingKind::GpsGap, *m_gpsSince, end, "no accepted fix for " + Seconds(Since(m_gpsSince->time, end.time)));
 }
 
 void Checker::ProtectionAgainstBaseline(const Mark& here, std::int32_t offMv, bool meetsCriterion) {
@@ -391,12 +393,10 @@ template <typename Visit> void Checker::ForEachHeldMark(Visit&& visit) {
     m_unprotected.ForEachHeldMark(visit);
     if (m_gpsSince)
         visit(*m_gpsSince);
-    if (m_gpsLastCycle)
-        visit(*m_gpsLastCycle);
+    // Not the cycle before the previous: no finding takes its place any more,
+    // and the next cycle takes its slot.
     if (m_cycles > 0)
         visit(m_previous->place);
-    if (m_cycles > 1)
-        visit(m_beforePrevious->place);
 }
 
 void Checker::Still(const Mark& here) {
@@ -426,8 +426,8 @@ void Checker::CloseStill() {
 void Checker::Finish(RecordingCheck& check) {
     if (!m_header)
         return;
-    if (m_gpsSince && m_gpsLastCycle)
-        CloseGpsGap(*m_gpsLastCycle);
+    if (m_gpsSince && m_cycleSinceGpsSince)
+        CloseGpsGap(m_previous->place);
     AddRun(FindingKind::BelowCriterion, m_below.Close());
     AddRun(FindingKind::BelowPolarisation, m_belowShift.Close());
     AddRun(FindingKind::Unprotected, m_unprotected.Close());
