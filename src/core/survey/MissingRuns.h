@@ -68,7 +68,8 @@ template <typename Mark> class MissingRuns {
 
     // Calls visit(mark) for each mark held for a run still open, for a caller that updates them.
     template <typename Visit> void ForEachHeldMark(Visit&& visit) {
-        visit(m_streakStart);
+        if (m_streak > 0) // else a later streak takes a new start
+            visit(m_streakStart);
         if (m_run) {
             visit(m_run->from);
             visit(m_run->to);

@@ -104,9 +104,8 @@ void RestartAt(std::optional<Mark>& mark, std::uint64_t at) {
 }
 
 struct CycleMark {
-    std::uint64_t time = 0;
     std::int32_t offMv = 0;
-    Mark place;
+    Mark place; // and time
 };
 
 // Called directly by the record loop; see CheckRecording.
@@ -138,22 +137,28 @@ class Checker final {
     // is rarely needed (a finding, a run's end, a baseline) is called out of it.
     [[gnu::always_inline]] void OnCycle(const CycleSample& cycle) {
         const std::uint64_t time = cycle.time;
-        SeeTime(time);
         const std::int32_t off = cycle.off.dc;
         m_minOff = std::min(m_minOff, off);
         m_maxOff = std::max(m_maxOff, off);
         m_sumOff += off;
         m_sumIrDrop += static_cast<std::int64_t>(cycle.on.dc) - off;
 
-        if (m_cycles > 0 && time > m_previous->time + m_gapLimit)
+        // The earliest and latest cycle times are seen where the times step
+        // back, and at the first and the last cycle: within a rising stretch
+        // the ends are the extremes.
+        const std::uint64_t previousTime = m_previous->place.time;
+        if (m_cycles == 0) [[unlikely]]
+            SeeTime(time);
+        else if (time > previousTime + m_gapLimit) [[unlikely]]
             RecordingGap(*m_previous, time);
+        else if (time < previousTime) [[unlikely]]
+            SteppedBack(previousTime, time);
         if (!m_gpsSince)
             RestartAt(m_gpsSince, time);
         m_cycleSinceGpsSince = true;
         // This cycle takes the slot of the one before the previous, whose Off the spike still needs.
         const std::int32_t beforePreviousOff = m_beforePrevious->offMv;
         CycleMark& current = *m_beforePrevious;
-        current.time = time;
         current.offMv = off;
         current.place.Restart(time);
         Protection(cycle, current.place);
@@ -167,6 +172,10 @@ class Checker final {
     void Finish(RecordingCheck& check);
 
   private:
+    [[gnu::noinline]] void SteppedBack(std::uint64_t from, std::uint64_t to) {
+        SeeTime(from);
+        SeeTime(to);
+    }
     void SeeTime(std::uint64_t time) {
         m_timeSeen = true;
         m_firstTime = std::min(m_firstTime, time);
@@ -284,7 +293,8 @@ class Checker final {
 
 void Checker::RecordingGap(const CycleMark& before, std::uint64_t time) {
     const Mark here{time, std::nullopt};
-    Add(FindingKind::RecordingGap, before.place, here, "no cycles for " + Seconds(here.time - before.time));
+    Add(FindingKind::RecordingGap, before.place, here,
+        "no cycles for " + Seconds(here.time - before.place.time));
     // A recording gap is not also a GPS gap: the GPS clock starts again.
     CloseGpsGap(before.place);
     m_gpsSince = here;
@@ -383,11 +393,13 @@ void Checker::SettleAll(const AcceptedPoint& next) {
 }
 
 // One call after another, not loops over lists of them: this runs twice for every fix.
+// Only marks that a finding may still take: the dead marks while a streak is
+// open; never the still marks, which are accepted fixes, settled when taken.
 template <typename Visit> void Checker::ForEachHeldMark(Visit&& visit) {
-    visit(m_deadFrom);
-    visit(m_deadTo);
-    visit(m_stillFrom);
-    visit(m_stillTo);
+    if (m_deadStreak > 0) {
+        visit(m_deadFrom);
+        visit(m_deadTo);
+    }
     m_below.ForEachHeldMark(visit);
     m_belowShift.ForEachHeldMark(visit);
     m_unprotected.ForEachHeldMark(visit);
@@ -426,6 +438,8 @@ void Checker::CloseStill() {
 void Checker::Finish(RecordingCheck& check) {
     if (!m_header)
         return;
+    if (m_cycles > 0)
+        SeeTime(m_previous->place.time);
     if (m_gpsSince && m_cycleSinceGpsSince)
         CloseGpsGap(m_previous->place);
     AddRun(FindingKind::BelowCriterion, m_below.Close());

@@ -133,6 +133,43 @@ TEST(RecordingCheckTest, ADamagedFileCountsWhatCameBefore) {
                                             ": data point cut short; what was read before counts");
 }
 
+// The earliest and the latest moment of a cycle or a fix, wherever the clock
+// stepped back: a cycle between two others is an extreme only then.
+TEST(RecordingCheckTest, FirstAndLastTimesCountEveryCycleAndFixWhereverTheClockSteppedBack) {
+    struct Case {
+        const char* name;
+        std::string records; // in file order: 'c' a cycle, 'f' a fix, at the seconds that follow
+        std::vector<int> seconds;
+        int first;
+        int last;
+    };
+    const Case cases[] = {
+        {"rising", "ccc", {10, 20, 30}, 10, 30},
+        {"back below the first", "cccc", {10, 20, 5, 8}, 5, 20},
+        {"latest in the middle", "cccc", {10, 40, 20, 30}, 10, 40},
+        {"back after a recording gap", "ccc", {10, 100, 50}, 10, 100},
+        {"fixes outside the cycles", "fccf", {2, 10, 20, 50}, 2, 50},
+        {"one cycle", "c", {7}, 7, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SurveyFixture f;
+        for (std::size_t i = 0; i < c.records.size(); ++i) {
+            const std::uint64_t time = SurveyFixture::kStart + static_cast<std::uint64_t>(c.seconds[i]) * 1000;
+            if (c.records[i] == 'f') {
+                f.Builder().Add(SurveyFixture::FixAt(time, 0));
+                continue;
+            }
+            f.Builder().Add(DataPointRecord{time, 5, -1200});
+            f.Builder().Add(DataPointRecord{time + 500, 3, -950});
+        }
+        const RecordingCheck check = Check(f);
+        ASSERT_TRUE(check.firstTime && check.lastTime);
+        EXPECT_EQ(Seconds(*check.firstTime), c.first);
+        EXPECT_EQ(Seconds(*check.lastTime), c.last);
+    }
+}
+
 // A far-off fix that the receiver marks invalid (or that any other rule
 // rejects) moves neither the chainage nor the covered length.
 TEST(ChainageTest, IgnoresAFarOffRejectedFix) {
