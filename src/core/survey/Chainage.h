@@ -64,13 +64,22 @@ struct Place {
 
     // Inline, as Settle: a check places and settles a few moments at every fix.
     static Place At(const ChainageTrack& track, std::uint64_t time);
+    // The same, built in the slot that keeps it: a place built elsewhere and
+    // copied in at once is read whole while its parts are still being stored,
+    // which stalls the processor.
+    static Place& Emplace(std::optional<Place>& slot, const ChainageTrack& track, std::uint64_t time);
     // Called with each accepted fix that arrives after the place was taken.
     void Settle(const AcceptedPoint& next);
     void SettleAtEnd() { settled = true; }
 };
 
 inline Place Place::At(const ChainageTrack& track, std::uint64_t time) {
-    Place place;
+    std::optional<Place> place;
+    return Emplace(place, track, time);
+}
+
+inline Place& Place::Emplace(std::optional<Place>& slot, const ChainageTrack& track, std::uint64_t time) {
+    Place& place = slot.emplace();
     place.time = time;
     const std::optional<AcceptedPoint>& last = track.Last();
     if (!last) {

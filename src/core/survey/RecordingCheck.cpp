@@ -103,11 +103,6 @@ void RestartAt(std::optional<Mark>& mark, std::uint64_t at) {
         mark.emplace(Mark{at, std::nullopt});
 }
 
-struct CycleMark {
-    std::int32_t offMv = 0;
-    Mark place; // and time
-};
-
 // Called directly by the record loop; see CheckRecording.
 class Checker final {
   public:
@@ -132,46 +127,30 @@ class Checker final {
     }
     void OnDataPoint(const DataPointRecord&) {}
     void OnWavePoint(const WaveSample&) {}
-    // Every cycle comes here: the common path is inline in the record loop
-    // (which then computes none of the cycle's fields it does not use), what
-    // is rarely needed (a finding, a run's end, a baseline) is called out of it.
+    // Cycles wait in arrival order and are judged a batch at a time, before
+    // the next fix and at the end: see JudgeCycles.
     [[gnu::always_inline]] void OnCycle(const CycleSample& cycle) {
-        const std::uint64_t time = cycle.time;
-        const std::int32_t off = cycle.off.dc;
-        m_minOff = std::min(m_minOff, off);
-        m_maxOff = std::max(m_maxOff, off);
-        m_sumOff += off;
-        m_sumIrDrop += static_cast<std::int64_t>(cycle.on.dc) - off;
-
-        // The earliest and latest cycle times are seen where the times step
-        // back, and at the first and the last cycle: within a rising stretch
-        // the ends are the extremes.
-        const std::uint64_t previousTime = m_previous->place.time;
-        if (m_cycles == 0) [[unlikely]]
-            SeeTime(time);
-        else if (time > previousTime + m_gapLimit) [[unlikely]]
-            RecordingGap(*m_previous, time);
-        else if (time < previousTime) [[unlikely]]
-            SteppedBack(previousTime, time);
-        if (!m_gpsSince)
-            RestartAt(m_gpsSince, time);
-        m_cycleSinceGpsSince = true;
-        // This cycle takes the slot of the one before the previous, whose Off the spike still needs.
-        const std::int32_t beforePreviousOff = m_beforePrevious->offMv;
-        CycleMark& current = *m_beforePrevious;
-        current.offMv = off;
-        current.place.Restart(time);
-        Protection(cycle, current.place);
-        NoInterruption(cycle);
-        Spike(beforePreviousOff, off);
-        std::swap(m_previous, m_beforePrevious);
-        ++m_cycles;
+        m_pending[m_pendingCount] = {cycle.time, cycle.on.dc, cycle.off.dc};
+        if (++m_pendingCount == m_pending.size())
+            JudgeCycles();
     }
     void OnGpsFix(const GpsFix& fix);
 
     void Finish(RecordingCheck& check);
 
   private:
+    struct PendingCycle {
+        std::uint64_t time;
+        std::int32_t onMv;
+        std::int32_t offMv;
+    };
+    [[gnu::noinline]] void JudgeCycles();
+    [[gnu::noinline]] void FirstCycle(std::uint64_t time) {
+        SeeTime(time);
+        // From here on there is always a start: a fix or a recording gap ends one and starts the next.
+        if (!m_gpsSince)
+            RestartAt(m_gpsSince, time);
+    }
     [[gnu::noinline]] void SteppedBack(std::uint64_t from, std::uint64_t to) {
         SeeTime(from);
         SeeTime(to);
@@ -184,34 +163,36 @@ class Checker final {
     void Add(FindingKind kind, const Mark& from, const Mark& to, std::string detail) {
         m_findings.push_back({kind, PlaceOf(from), PlaceOf(to), std::move(detail)});
     }
-    void OnAccepted(const GpsFix& fix);
+    void OnAccepted();
     void SettleAll(const AcceptedPoint& next);
     Place PlaceOf(const Mark& mark) const {
         return mark.place ? *mark.place : Place::At(*m_track, mark.time);
     }
     // Calls visit(mark) for each moment held for findings still open.
     template <typename Visit> void ForEachHeldMark(Visit&& visit);
-    [[gnu::noinline]] void RecordingGap(const CycleMark& before, std::uint64_t time);
+    [[gnu::noinline]] void RecordingGap(std::uint64_t time);
     // Ends the stretch without an accepted fix at end; a finding when it lasted too long.
     void CloseGpsGap(const Mark& end) {
-        if (m_gpsSince && m_cycleSinceGpsSince &&
-            static_cast<double>(Since(m_gpsSince->time, m_previous->place.time)) > m_gpsGapMs)
+        if (GpsGapTooLong())
             AddGpsGap(end);
         m_gpsSince.reset();
         m_cycleSinceGpsSince = false;
     }
-    [[gnu::noinline]] void AddGpsGap(const Mark& end);
-    [[gnu::always_inline]] void Protection(const CycleSample& cycle, const Mark& here) {
-        const bool meetsCriterion = cycle.off.dc < m_limits.missesFrom;
-        m_meeting.OnCycle(cycle.time, meetsCriterion, m_gapLimit);
-        // The Off in volts is needed only by a cycle that misses.
-        if (const std::optional<MissingRuns<Mark>::Run> run =
-                meetsCriterion ? m_below.OnMeeting()
-                               : m_below.OnMissing(cycle.off.dc / kMillivoltsPerVolt, here))
-            AddRun(FindingKind::BelowCriterion, *run);
-        if (m_baseline)
-            ProtectionAgainstBaseline(here, cycle.off.dc, meetsCriterion);
+    bool GpsGapTooLong() const {
+        return m_gpsSince && m_cycleSinceGpsSince &&
+               static_cast<double>(Since(m_gpsSince->time, m_previousCycle.time)) > m_gpsGapMs;
     }
+    // The mark of the accepted fix just fed, as Place::At gives it, written
+    // where it is kept from the fix's own figures (see Place::Emplace).
+    static void MarkAtFix(Mark& mark, const AcceptedPoint& fix) {
+        mark.time = fix.time;
+        Place& place = mark.place.emplace();
+        place.time = fix.time;
+        place.before.emplace(AcceptedPoint{fix.time, fix.chainage});
+        place.chainage = fix.chainage;
+        place.settled = true;
+    }
+    [[gnu::noinline]] void AddGpsGap(const Mark& end);
     [[gnu::noinline]] void ProtectionAgainstBaseline(const Mark& here, std::int32_t offMv,
                                                      bool meetsCriterion);
     void AddRun(FindingKind kind, const std::optional<MissingRuns<Mark>::Run>& run) {
@@ -219,28 +200,9 @@ class Checker final {
             AddRun(kind, *run);
     }
     [[gnu::noinline]] void AddRun(FindingKind kind, const MissingRuns<Mark>::Run& run);
-    [[gnu::always_inline]] void NoInterruption(const CycleSample& cycle) {
-        if (Apart(cycle.on.dc, cycle.off.dc) >= m_limits.liveFrom) {
-            // With no streak, closing has nothing to report unless a streak of none is one.
-            if (m_deadStreak != 0 || m_t.deadCycles == 0)
-                CloseDead();
-            return;
-        }
-        if (m_deadStreak++ == 0)
-            m_deadFrom.Restart(cycle.time);
-        m_deadTo.Restart(cycle.time);
-    }
     [[gnu::noinline]] void CloseDead();
-    [[gnu::always_inline]] void Spike(std::int32_t a, std::int32_t c) {
-        if (m_cycles < 2)
-            return;
-        const std::int32_t b = m_previous->offMv;
-        if (Apart(a, b) >= m_limits.spikeFrom && Apart(b, c) >= m_limits.spikeFrom &&
-            Apart(a, c) < m_limits.disagreeFrom)
-            AddSpike(a, b, c);
-    }
     [[gnu::noinline]] void AddSpike(std::int32_t a, std::int32_t b, std::int32_t c);
-    void Still(const Mark& here);
+    void Still(const AcceptedPoint& fix);
     void CloseStill();
 
     const std::string& m_path;
@@ -265,13 +227,15 @@ class Checker final {
     std::int64_t m_sumOff = 0, m_sumIrDrop = 0;
     std::int32_t m_minOff = std::numeric_limits<std::int32_t>::max();
     std::int32_t m_maxOff = std::numeric_limits<std::int32_t>::min();
-    // The last two cycles (once m_cycles > 0 and > 1), taking turns in m_recent.
-    std::array<CycleMark, 2> m_recent{};
-    CycleMark* m_previous = &m_recent[0];
-    CycleMark* m_beforePrevious = &m_recent[1];
+    // The last cycle (once m_cycles > 0), and the Offs of the last two, which a spike is judged between.
+    Mark m_previousCycle;
+    std::int32_t m_previousOff = 0, m_beforePreviousOff = 0;
+    // Cycles not judged yet: 4 kB, within the first-level cache.
+    std::array<PendingCycle, 256> m_pending;
+    std::size_t m_pendingCount = 0;
 
     // No accepted fix since m_gpsSince; when cycles went on since, the last
-    // of them (m_previous) is where the stretch ends.
+    // of them (m_previousCycle) is where the stretch ends.
     std::optional<Mark> m_gpsSince;
     bool m_cycleSinceGpsSince = false;
     const double m_gpsGapMs = m_t.gpsGapSeconds * 1000.0;
@@ -291,12 +255,12 @@ class Checker final {
     std::uint64_t m_stillCyclesFrom = 0, m_stillCyclesTo = 0;
 };
 
-void Checker::RecordingGap(const CycleMark& before, std::uint64_t time) {
+void Checker::RecordingGap(std::uint64_t time) {
     const Mark here{time, std::nullopt};
-    Add(FindingKind::RecordingGap, before.place, here,
-        "no cycles for " + Seconds(here.time - before.place.time));
+    const Mark& before = m_previousCycle;
+    Add(FindingKind::RecordingGap, before, here, "no cycles for " + Seconds(here.time - before.time));
     // A recording gap is not also a GPS gap: the GPS clock starts again.
-    CloseGpsGap(before.place);
+    CloseGpsGap(before);
     m_gpsSince = here;
 }
 
@@ -339,20 +303,116 @@ void Checker::CloseDead() {
 }
 
 void Checker::AddSpike(std::int32_t a, std::int32_t b, std::int32_t c) {
-    Add(FindingKind::Spike, m_previous->place, m_previous->place,
+    Add(FindingKind::Spike, m_previousCycle, m_previousCycle,
         "Off " + Volts(b) + " between " + Volts(a) + " and " + Volts(c));
 }
 
+// The running figures live in locals through the loop and go back into the
+// members at its end, and before a call out that reads them: a call out for a
+// finding could change any member, so members would stay in memory.
+void Checker::JudgeCycles() {
+    const MillivoltLimits limits = m_limits;
+    const std::uint64_t gapLimit = m_gapLimit;
+    const bool closesEmptyStreaks = m_t.deadCycles == 0; // a streak of none is one
+    std::uint64_t cycles = m_cycles;
+    std::int64_t sumOff = m_sumOff, sumIrDrop = m_sumIrDrop;
+    std::int32_t minOff = m_minOff, maxOff = m_maxOff;
+    std::uint64_t previousTime = m_previousCycle.time;
+    std::int32_t previousOff = m_previousOff, beforePreviousOff = m_beforePreviousOff;
+    std::uint64_t deadStreak = m_deadStreak;
+    MeetingLength meeting = m_meeting;
+    const PendingCycle* const first = m_pending.data();
+    const PendingCycle* const end = first + m_pendingCount;
+    for (const PendingCycle* cycle = first; cycle != end; ++cycle) {
+        const std::uint64_t time = cycle->time;
+        const std::int32_t off = cycle->offMv;
+        minOff = std::min(minOff, off);
+        maxOff = std::max(maxOff, off);
+        sumOff += off;
+        sumIrDrop += static_cast<std::int64_t>(cycle->onMv) - off;
+        // The previous cycle's mark, for a finding that takes it: one of this
+        // batch has no place yet; one from before may have been placed by a fix.
+        const auto previousMark = [&]() -> const Mark& {
+            if (cycle != first)
+                m_previousCycle.Restart(previousTime);
+            return m_previousCycle;
+        };
+
+        // The earliest and latest cycle times are seen where the times step
+        // back, and at the first and the last cycle: within a rising stretch
+        // the ends are the extremes.
+        if (cycles == 0) [[unlikely]] {
+            FirstCycle(time);
+        } else if (time > previousTime + gapLimit) [[unlikely]] {
+            previousMark();
+            RecordingGap(time);
+        } else if (time < previousTime) [[unlikely]] {
+            SteppedBack(previousTime, time);
+        }
+        m_cycleSinceGpsSince = true;
+
+        const bool meetsCriterion = off < limits.missesFrom;
+        meeting.OnCycle(time, meetsCriterion, gapLimit);
+        // The Off in volts and the cycle's mark are needed only by a cycle that misses.
+        if (meetsCriterion) {
+            AddRun(FindingKind::BelowCriterion, m_below.OnMeeting());
+        } else {
+            AddRun(FindingKind::BelowCriterion,
+                   m_below.OnMissing(off / kMillivoltsPerVolt, Mark{time, std::nullopt}));
+        }
+        if (m_baseline)
+            ProtectionAgainstBaseline(Mark{time, std::nullopt}, off, meetsCriterion);
+
+        // No interruption: On and Off hardly differ.
+        if (Apart(cycle->onMv, off) >= limits.liveFrom) {
+            if (deadStreak != 0 || closesEmptyStreaks) [[unlikely]] {
+                m_deadStreak = deadStreak;
+                CloseDead();
+                deadStreak = 0;
+            }
+        } else {
+            if (deadStreak++ == 0)
+                m_deadFrom.Restart(time);
+            m_deadTo.Restart(time);
+        }
+
+        // A spike: the previous Off off both neighbours, which agree.
+        if (cycles >= 2 && Apart(beforePreviousOff, previousOff) >= limits.spikeFrom &&
+            Apart(previousOff, off) >= limits.spikeFrom && Apart(beforePreviousOff, off) < limits.disagreeFrom)
+            [[unlikely]] {
+            previousMark();
+            AddSpike(beforePreviousOff, previousOff, off);
+        }
+        beforePreviousOff = previousOff;
+        previousOff = off;
+        previousTime = time;
+        ++cycles;
+    }
+    if (end != first)
+        m_previousCycle.Restart(previousTime);
+    m_cycles = cycles;
+    m_sumOff = sumOff;
+    m_sumIrDrop = sumIrDrop;
+    m_minOff = minOff;
+    m_maxOff = maxOff;
+    m_previousOff = previousOff;
+    m_beforePreviousOff = beforePreviousOff;
+    m_deadStreak = deadStreak;
+    m_meeting = meeting;
+    m_pendingCount = 0;
+}
+
 void Checker::OnGpsFix(const GpsFix& fix) {
+    JudgeCycles(); // the cycles before the fix, against the track as it was
     SeeTime(fix.time);
     // The moments held so far take their place before the track moves on.
     ForEachHeldMark([this](Mark& mark) {
         if (!mark.place)
-            mark.place = Place::At(*m_track, mark.time);
+            Place::Emplace(mark.place, *m_track, mark.time);
     });
     const std::optional<FixRejection> rejection = m_track->Feed(fix);
     if (!rejection) {
-        OnAccepted(fix);
+        OnAccepted();
         return;
     }
     const Mark here{fix.time, Place::At(*m_track, fix.time)};
@@ -362,7 +422,7 @@ void Checker::OnGpsFix(const GpsFix& fix) {
     Add(FindingKind::RejectedFix, here, here, std::move(detail));
 }
 
-void Checker::OnAccepted(const GpsFix& fix) {
+void Checker::OnAccepted() {
     const AcceptedPoint& point = *m_track->Last();
     SettleAll(point);
     m_meeting.OnAccepted(m_track->Previous(), point);
@@ -370,11 +430,16 @@ void Checker::OnAccepted(const GpsFix& fix) {
         m_meetingShift.OnAccepted(m_track->Previous(), point);
         m_protected.OnAccepted(m_track->Previous(), point);
     }
-    const Mark here{fix.time, Place::At(*m_track, fix.time)};
-    if (m_gpsSince)
-        CloseGpsGap(here);
-    m_gpsSince = here;
-    Still(here);
+    if (m_gpsSince) {
+        if (GpsGapTooLong()) {
+            Mark here;
+            MarkAtFix(here, point);
+            AddGpsGap(here);
+        }
+        m_cycleSinceGpsSince = false;
+    }
+    MarkAtFix(m_gpsSince.emplace(), point);
+    Still(point);
 }
 
 void Checker::SettleAll(const AcceptedPoint& next) {
@@ -405,23 +470,23 @@ template <typename Visit> void Checker::ForEachHeldMark(Visit&& visit) {
     m_unprotected.ForEachHeldMark(visit);
     if (m_gpsSince)
         visit(*m_gpsSince);
-    // Not the cycle before the previous: no finding takes its place any more,
-    // and the next cycle takes its slot.
+    // Of the cycles only the last: no finding takes an earlier one's place any more.
     if (m_cycles > 0)
-        visit(m_previous->place);
+        visit(m_previousCycle);
 }
 
-void Checker::Still(const Mark& here) {
+void Checker::Still(const AcceptedPoint& fix) {
     // The fix is the track's last accepted one: its point is worked out already.
     const GeoPoint& point = m_track->LastPoint();
     if (m_stillAnchor && WithinMetres(*m_stillAnchor, point, m_t.stillMetres)) {
-        m_stillTo = here;
+        MarkAtFix(m_stillTo, fix);
         m_stillCyclesTo = m_cycles;
         return;
     }
     CloseStill();
     m_stillAnchor = point;
-    m_stillFrom = m_stillTo = here;
+    MarkAtFix(m_stillFrom, fix);
+    MarkAtFix(m_stillTo, fix);
     m_stillCyclesFrom = m_stillCyclesTo = m_cycles;
 }
 
@@ -436,12 +501,13 @@ void Checker::CloseStill() {
 }
 
 void Checker::Finish(RecordingCheck& check) {
+    JudgeCycles();
     if (!m_header)
         return;
     if (m_cycles > 0)
-        SeeTime(m_previous->place.time);
+        SeeTime(m_previousCycle.time);
     if (m_gpsSince && m_cycleSinceGpsSince)
-        CloseGpsGap(m_previous->place);
+        CloseGpsGap(m_previousCycle);
     AddRun(FindingKind::BelowCriterion, m_below.Close());
     AddRun(FindingKind::BelowPolarisation, m_belowShift.Close());
     AddRun(FindingKind::Unprotected, m_unprotected.Close());
