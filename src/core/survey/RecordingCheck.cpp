@@ -58,7 +58,7 @@ class MeetingLength {
     void OnAccepted(const std::optional<AcceptedPoint>& previous, const AcceptedPoint& point) {
         Advance(point.time);
         if (previous && point.time > previous->time)
-            m_metres += (point.chainage - previous->chainage) * m_meetingMs /
+            m_metres += (point.chainage - previous->chainage) * static_cast<double>(m_meetingMs) /
                         static_cast<double>(point.time - previous->time);
         m_meetingMs = 0;
     }
@@ -71,13 +71,13 @@ class MeetingLength {
         if (m_meets) {
             const std::uint64_t end = std::min(time, m_until);
             if (end > m_last)
-                m_meetingMs += static_cast<double>(end - m_last);
+                m_meetingMs += end - m_last;
         }
         m_last = time;
     }
 
     double m_metres = 0;
-    double m_meetingMs = 0;
+    std::uint64_t m_meetingMs = 0; // whole milliseconds: an exact sum
     std::uint64_t m_last = 0;
     std::uint64_t m_until = 0;
     bool m_meets = false;
@@ -320,7 +320,6 @@ void Checker::JudgeCycles() {
     std::uint64_t previousTime = m_previousCycle.time;
     std::int32_t previousOff = m_previousOff, beforePreviousOff = m_beforePreviousOff;
     std::uint64_t deadStreak = m_deadStreak;
-    MeetingLength meeting = m_meeting;
     const PendingCycle* const first = m_pending.data();
     const PendingCycle* const end = first + m_pendingCount;
     for (const PendingCycle* cycle = first; cycle != end; ++cycle) {
@@ -352,7 +351,7 @@ void Checker::JudgeCycles() {
         m_cycleSinceGpsSince = true;
 
         const bool meetsCriterion = off < limits.missesFrom;
-        meeting.OnCycle(time, meetsCriterion, gapLimit);
+        m_meeting.OnCycle(time, meetsCriterion, gapLimit);
         // The Off in volts and the cycle's mark are needed only by a cycle that misses.
         if (meetsCriterion) {
             AddRun(FindingKind::BelowCriterion, m_below.OnMeeting());
@@ -398,7 +397,6 @@ void Checker::JudgeCycles() {
     m_previousOff = previousOff;
     m_beforePreviousOff = beforePreviousOff;
     m_deadStreak = deadStreak;
-    m_meeting = meeting;
     m_pendingCount = 0;
 }
 
