@@ -138,22 +138,26 @@ template <typename Visitor> class RecordWalk {
 
     bool OnWavePoint(const WavePointRecord& record) {
         m_read.bytesRead += kPointRecordSize;
-        TakeWavePoint(record, m_inBurst, m_burst, m_burstIndex);
+        EnterBurst(m_inBurst, m_burst, m_burstIndex);
+        GiveWavePoint(record, m_burst, m_burstIndex++);
         return true;
     }
 
-    // One waveform point, numbered within its burst; the burst state is passed
-    // in so that the run loop can keep it in locals.
-    void TakeWavePoint(const WavePointRecord& record, bool& inBurst, std::uint64_t& burst,
-                       std::uint64_t& burstIndex) {
+    // A waveform point starts a burst unless one is open; the burst state is
+    // passed in so that the run loop can keep it in locals.
+    static void EnterBurst(bool& inBurst, std::uint64_t& burst, std::uint64_t& burstIndex) {
         if (!inBurst) {
             ++burst;
             burstIndex = 0;
             inBurst = true;
         }
+    }
+
+    // A waveform point of the open burst, index within it.
+    void GiveWavePoint(const WavePointRecord& record, std::uint64_t burst, std::uint64_t index) {
         WaveSample sample;
         sample.burst = burst;
-        sample.index = burstIndex++;
+        sample.index = index;
         sample.time = record.time;
         sample.ac = record.ac / kMillivoltsPerVolt;
         sample.dc = record.dc / kMillivoltsPerVolt;
@@ -188,8 +192,9 @@ template <typename Visitor> class RecordWalk {
         const std::uint8_t* const end = p + bytes.size();
         if (!StartsPoint(p, end))
             return 0;
-        // Local copies stay in registers.
-        CyclePairing pairing = m_pairing;
+        // Local copies stay in registers. Not the pairing: written back whole
+        // right after its parts change, a copy would stall the processor.
+        CyclePairing& pairing = m_pairing;
         bool inBurst = m_inBurst;
         std::uint64_t burst = m_burst;
         std::uint64_t burstIndex = m_burstIndex;
@@ -217,16 +222,18 @@ template <typename Visitor> class RecordWalk {
                     m_visitor.OnCycle(MakeCycle(*pair, pairing.OnFirst()));
                 continue;
             }
-            // The rest of a burst in a loop of its own, which a visitor that ignores them makes short.
-            do {
-                TakeWavePoint(
+            // The rest of a burst: where it ends is found in a loop of its own,
+            // all a visitor that ignores waveform points needs.
+            const std::uint8_t* burstEnd = p + kPointRecordSize;
+            while (static_cast<std::size_t>(end - burstEnd) >= kPointRecordSize &&
+                   *burstEnd == static_cast<std::uint8_t>(RecordType::WavePoint))
+                burstEnd += kPointRecordSize;
+            EnterBurst(inBurst, burst, burstIndex);
+            for (; p != burstEnd; p += kPointRecordSize)
+                GiveWavePoint(
                     DecodeWavePoint(std::span<const std::uint8_t, kPointBodySize>(p + 1, kPointBodySize)),
-                    inBurst, burst, burstIndex);
-                p += kPointRecordSize;
-            } while (static_cast<std::size_t>(end - p) >= kPointRecordSize &&
-                     *p == static_cast<std::uint8_t>(RecordType::WavePoint));
+                    burst, burstIndex++);
         }
-        m_pairing = pairing;
         m_inBurst = inBurst;
         m_burst = burst;
         m_burstIndex = burstIndex;
