@@ -130,8 +130,8 @@ class Checker final {
     // Cycles wait in arrival order and are judged a batch at a time, before
     // the next fix and at the end: see JudgeCycles.
     [[gnu::always_inline]] void OnCycle(const CycleSample& cycle) {
-        m_pending[m_pendingCount] = {cycle.time, cycle.on.dc, cycle.off.dc};
-        if (++m_pendingCount == m_pending.size())
+        *m_pendingEnd = {cycle.time, cycle.on.dc, cycle.off.dc};
+        if (++m_pendingEnd == m_pending.data() + m_pending.size())
             JudgeCycles();
     }
     void OnGpsFix(const GpsFix& fix);
@@ -231,8 +231,9 @@ class Checker final {
     Mark m_previousCycle;
     std::int32_t m_previousOff = 0, m_beforePreviousOff = 0;
     // Cycles not judged yet: 4 kB, within the first-level cache.
+    // A pointer, not a count: the cycle's own stores cannot change it, so it is not read twice.
     std::array<PendingCycle, 256> m_pending;
-    std::size_t m_pendingCount = 0;
+    PendingCycle* m_pendingEnd = m_pending.data();
 
     // No accepted fix since m_gpsSince; when cycles went on since, the last
     // of them (m_previousCycle) is where the stretch ends.
@@ -321,7 +322,7 @@ void Checker::JudgeCycles() {
     std::int32_t previousOff = m_previousOff, beforePreviousOff = m_beforePreviousOff;
     std::uint64_t deadStreak = m_deadStreak;
     const PendingCycle* const first = m_pending.data();
-    const PendingCycle* const end = first + m_pendingCount;
+    const PendingCycle* const end = m_pendingEnd;
     for (const PendingCycle* cycle = first; cycle != end; ++cycle) {
         const std::uint64_t time = cycle->time;
         const std::int32_t off = cycle->offMv;
@@ -397,7 +398,7 @@ void Checker::JudgeCycles() {
     m_previousOff = previousOff;
     m_beforePreviousOff = beforePreviousOff;
     m_deadStreak = deadStreak;
-    m_pendingCount = 0;
+    m_pendingEnd = m_pending.data();
 }
 
 void Checker::OnGpsFix(const GpsFix& fix) {
