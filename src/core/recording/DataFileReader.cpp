@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <type_traits>
@@ -13,7 +14,13 @@
 namespace kelsit {
 namespace {
 
-constexpr std::size_t kBufferSize = 64 * 1024;
+// Each read fills a whole chunk at a page-aligned place in the buffer, from a
+// chunk-aligned place in the file: the kernel copies aligned pages fastest.
+// What is left of the buffer (less than a record) goes just before it.
+constexpr std::size_t kPageSize = 4096;
+constexpr std::size_t kChunkSize = 64 * 1024;
+constexpr std::size_t kCarryRoom = kPageSize; // more than the largest record
+static_assert(kCarryRoom > 1 + kHeaderBodySize);
 
 } // namespace
 
@@ -48,7 +55,10 @@ void ApplyCompanionFieldRule(HeaderRecord& header) {
     header.gpsType = 0;
 }
 
-DataFileReader::DataFileReader() : m_buffer(kBufferSize) {}
+DataFileReader::DataFileReader() : m_buffer(kPageSize + kCarryRoom + kChunkSize) {
+    const auto address = reinterpret_cast<std::uintptr_t>(m_buffer.data());
+    m_data = m_buffer.data() + (kPageSize - address % kPageSize) % kPageSize;
+}
 
 DataFileReader::~DataFileReader() {
     Close();
@@ -71,13 +81,14 @@ void DataFileReader::Close() {
 bool DataFileReader::Refill() {
     if (m_atEnd || m_readError || m_fd < 0)
         return false;
-    if (m_position > 0) {
-        std::memmove(m_buffer.data(), m_buffer.data() + m_position, m_end - m_position);
-        m_end -= m_position;
-        m_position = 0;
-    }
+    // Called only when fewer bytes are left than the record asked for.
+    const std::size_t left = m_end - m_position;
+    std::uint8_t* const chunk = m_data + kCarryRoom;
+    std::memmove(chunk - left, m_data + m_position, left);
+    m_position = kCarryRoom - left;
+    m_end = kCarryRoom;
     for (;;) {
-        ssize_t got = ::read(m_fd, m_buffer.data() + m_end, m_buffer.size() - m_end);
+        ssize_t got = ::read(m_fd, chunk, kChunkSize);
         if (got > 0) {
             m_end += static_cast<std::size_t>(got);
             return true;
@@ -100,7 +111,7 @@ const std::uint8_t* DataFileReader::TakeAfterRefill(std::size_t size) {
             return nullptr;
         }
     }
-    const std::uint8_t* bytes = m_buffer.data() + m_position;
+    const std::uint8_t* bytes = m_data + m_position;
     m_position += size;
     return bytes;
 }

@@ -101,7 +101,7 @@ class DataFileReader {
     // The bytes already buffered from the current position, for a caller that
     // takes several whole records at once and then skips the ones it used.
     std::span<const std::uint8_t> Buffered() const {
-        return {m_buffer.data() + m_position, m_end - m_position};
+        return {m_data + m_position, m_end - m_position};
     }
     void Skip(std::size_t size) { m_position += size; } // at most Buffered().size()
 
@@ -113,7 +113,7 @@ class DataFileReader {
     // Inline for the common case of bytes already in the buffer.
     const std::uint8_t* Take(std::size_t size) {
         if (m_end - m_position >= size) {
-            const std::uint8_t* bytes = m_buffer.data() + m_position;
+            const std::uint8_t* bytes = m_data + m_position;
             m_position += size;
             return bytes;
         }
@@ -124,6 +124,7 @@ class DataFileReader {
 
     int m_fd = -1;
     std::vector<std::uint8_t> m_buffer;
+    std::uint8_t* m_data; // within m_buffer, page-aligned: see Refill
     std::size_t m_position = 0;
     std::size_t m_end = 0;
     bool m_atEnd = false;
