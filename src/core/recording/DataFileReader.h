@@ -100,9 +100,7 @@ class DataFileReader {
 
     // The bytes already buffered from the current position, for a caller that
     // takes several whole records at once and then skips the ones it used.
-    std::span<const std::uint8_t> Buffered() const {
-        return {m_data + m_position, m_end - m_position};
-    }
+    std::span<const std::uint8_t> Buffered() const { return {m_data + m_position, m_end - m_position}; }
     void Skip(std::size_t size) { m_position += size; } // at most Buffered().size()
 
     // True once a read failed for a reason other than the end of the file.

@@ -266,7 +266,8 @@ void Checker::RecordingGap(std::uint64_t time) {
 }
 
 void Checker::AddGpsGap(const Mark& end) {
-    Add(FindingKind::GpsGap, *m_gpsSince, end, "no accepted fix for " + Seconds(Since(m_gpsSince->time, end.time)));
+    Add(FindingKind::GpsGap, *m_gpsSince, end,
+        "no accepted fix for " + Seconds(Since(m_gpsSince->time, end.time)));
 }
 
 void Checker::ProtectionAgainstBaseline(const Mark& here, std::int32_t offMv, bool meetsCriterion) {
@@ -378,8 +379,8 @@ void Checker::JudgeCycles() {
 
         // A spike: the previous Off off both neighbours, which agree.
         if (cycles >= 2 && Apart(beforePreviousOff, previousOff) >= limits.spikeFrom &&
-            Apart(previousOff, off) >= limits.spikeFrom && Apart(beforePreviousOff, off) < limits.disagreeFrom)
-            [[unlikely]] {
+            Apart(previousOff, off) >= limits.spikeFrom &&
+            Apart(beforePreviousOff, off) < limits.disagreeFrom) [[unlikely]] {
             previousMark();
             AddSpike(beforePreviousOff, previousOff, off);
         }

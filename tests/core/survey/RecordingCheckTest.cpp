@@ -155,7 +155,8 @@ TEST(RecordingCheckTest, FirstAndLastTimesCountEveryCycleAndFixWhereverTheClockS
         SCOPED_TRACE(c.name);
         SurveyFixture f;
         for (std::size_t i = 0; i < c.records.size(); ++i) {
-            const std::uint64_t time = SurveyFixture::kStart + static_cast<std::uint64_t>(c.seconds[i]) * 1000;
+            const std::uint64_t time =
+                SurveyFixture::kStart + static_cast<std::uint64_t>(c.seconds[i]) * 1000;
             if (c.records[i] == 'f') {
                 f.Builder().Add(SurveyFixture::FixAt(time, 0));
                 continue;
