@@ -29,8 +29,10 @@ struct WaveBurst {
 
 // The points of every burst one after the other: one allocation for all of
 // them, not three for each of the thousands of bursts of a long recording.
+// The logger times its points in whole milliseconds, so their time into the
+// burst is one too: 4 bytes rather than a double's 8, at the peak of an opening.
 struct WavePoints {
-    std::vector<double> msIntoBurst;
+    std::vector<std::uint32_t> msIntoBurst; // at most UINT32_MAX (49 days) into the burst
     std::vector<float> dc; // volts
     std::vector<float> ac;
 };
