@@ -99,6 +99,9 @@ bool MeetsCriterion(float offVolts, double criterionVolts) {
     return survey::MeetsCriterion(offVolts, criterionVolts);
 }
 
+// A fix for about every ten cycles is held while the recording is open.
+static_assert(sizeof(TrackFix) <= 40);
+
 struct RecordingSeriesBuilder::Track {
     std::optional<survey::ChainageTrack> chainage;
     std::uint64_t gapLimit = UINT64_MAX; // ms between cycles that is a recording gap
@@ -223,10 +226,8 @@ void RecordingSeriesBuilder::AddWavePoint(std::uint64_t burst, std::uint64_t tim
 void RecordingSeriesBuilder::AddFix(const GpsFix& gps) {
     if (!m_track->chainage)
         m_track->chainage.emplace(static_cast<double>(m_series.header.chainage));
-    TrackFix fix{gps.time, gps.latitude, gps.longitude, 0, {}};
-    if (const std::optional<survey::FixRejection> rejection = m_track->chainage->Feed(gps))
-        fix.rejection = survey::RejectionName(*rejection);
-    else
+    TrackFix fix{gps.time, gps.latitude, gps.longitude, 0, m_track->chainage->Feed(gps)};
+    if (fix.Accepted())
         fix.distance = m_track->chainage->Last()->chainage;
     // Off the globe there is nothing to draw.
     if (std::abs(gps.latitude) > 90 || std::abs(gps.longitude) > 180)
