@@ -80,6 +80,15 @@ std::shared_ptr<PlotData> PotentialPlot(AxisKind kind, const QString& xTitle,
     return plot;
 }
 
+// A point's time into its burst; a clock that stepped back puts it at the
+// start, and a burst of more than 49 days is drawn as if it ended there.
+std::uint32_t MsIntoBurst(std::uint64_t time, std::uint64_t burstStart) {
+    if (time <= burstStart)
+        return 0;
+    return static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(time - burstStart, std::numeric_limits<std::uint32_t>::max()));
+}
+
 } // namespace
 
 double LoggerTimeToUnixSeconds(std::uint64_t loggerTime) {
@@ -89,6 +98,9 @@ double LoggerTimeToUnixSeconds(std::uint64_t loggerTime) {
 bool MeetsCriterion(float offVolts, double criterionVolts) {
     return survey::MeetsCriterion(offVolts, criterionVolts);
 }
+
+// A fix for about every ten cycles is held while the recording is open.
+static_assert(sizeof(TrackFix) <= 40);
 
 struct RecordingSeriesBuilder::Track {
     std::optional<survey::ChainageTrack> chainage;
@@ -205,7 +217,7 @@ void RecordingSeriesBuilder::AddWavePoint(std::uint64_t burst, std::uint64_t tim
     if (bursts.empty() || bursts.back().number != burst)
         bursts.push_back({burst, time, wave.dc.size(), 0});
     WaveBurst& b = bursts.back();
-    wave.msIntoBurst.push_back(time >= b.startTime ? static_cast<double>(time - b.startTime) : 0.0);
+    wave.msIntoBurst.push_back(MsIntoBurst(time, b.startTime));
     wave.dc.push_back(static_cast<float>(dc));
     wave.ac.push_back(static_cast<float>(ac));
     ++b.points;
@@ -214,10 +226,8 @@ void RecordingSeriesBuilder::AddWavePoint(std::uint64_t burst, std::uint64_t tim
 void RecordingSeriesBuilder::AddFix(const GpsFix& gps) {
     if (!m_track->chainage)
         m_track->chainage.emplace(static_cast<double>(m_series.header.chainage));
-    TrackFix fix{gps.time, gps.latitude, gps.longitude, 0, {}};
-    if (const std::optional<survey::FixRejection> rejection = m_track->chainage->Feed(gps))
-        fix.rejection = survey::RejectionName(*rejection);
-    else
+    TrackFix fix{gps.time, gps.latitude, gps.longitude, 0, m_track->chainage->Feed(gps)};
+    if (fix.Accepted())
         fix.distance = m_track->chainage->Last()->chainage;
     // Off the globe there is nothing to draw.
     if (std::abs(gps.latitude) > 90 || std::abs(gps.longitude) > 180)

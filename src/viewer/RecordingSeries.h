@@ -7,12 +7,12 @@
 #include "PlotData.h"
 #include "recording/DataFileRecords.h"
 #include "recording/RecordingReader.h"
+#include "survey/FixAcceptance.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace kelsit::viewer {
@@ -29,8 +29,10 @@ struct WaveBurst {
 
 // The points of every burst one after the other: one allocation for all of
 // them, not three for each of the thousands of bursts of a long recording.
+// The logger times its points in whole milliseconds, so their time into the
+// burst is one too: 4 bytes rather than a double's 8, at the peak of an opening.
 struct WavePoints {
-    std::vector<double> msIntoBurst;
+    std::vector<std::uint32_t> msIntoBurst; // at most UINT32_MAX (49 days) into the burst
     std::vector<float> dc; // volts
     std::vector<float> ac;
 };
@@ -40,10 +42,11 @@ struct TrackFix {
     double latitude = 0;    // degrees
     double longitude = 0;
     double distance = 0; // chainage (metres): the header's plus the distance walked up to this fix
-    // Empty when the fix counts for position, else why not ("jump"); a
-    // rejected fix has no distance of its own and never joins the track.
-    std::string_view rejection;
-    bool Accepted() const { return rejection.empty(); }
+    // None when the fix counts for position, else why not; a rejected fix has
+    // no distance of its own and never joins the track. Kept as the core's
+    // code, not its name: 40 bytes a fix rather than 48.
+    std::optional<survey::FixRejection> rejection;
+    bool Accepted() const { return !rejection; }
 };
 
 // The indices of the series in RecordingSeries::overTime (and alongLine).

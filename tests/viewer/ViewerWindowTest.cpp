@@ -232,6 +232,36 @@ class ViewerWindowTest : public QObject {
         QCOMPARE(series.cycles, 4u);
     }
 
+    void aBurstsPointsSitAtTheirMillisecondsIntoIt() {
+        RecordingSeriesBuilder builder;
+        builder.SetHeader(HeaderRecord{});
+        // Times after the burst's first point; a clock that stepped back sits
+        // at the start, and past 2^32 - 1 ms a point sits there.
+        const std::pair<std::uint64_t, double> points[] = {
+            {0, 0.0},
+            {2, 2.0},
+            {4000000001, 4000000001.0},
+            {4294967295, 4294967295.0},
+            {4294967296, 4294967295.0},
+            {1000000000000, 4294967295.0},
+        };
+        for (auto [after, x] : points)
+            builder.AddWavePoint(1, fixture::kStart + after, -1.25, 0.5);
+        builder.AddWavePoint(2, fixture::kStart + 10, -1.0, 0.25);
+        builder.AddWavePoint(2, fixture::kStart + 7, -1.0, 0.25);
+        builder.AddWavePoint(2, fixture::kStart + 13, -1.0, 0.25);
+        const RecordingSeries series = builder.Finish();
+        QCOMPARE(series.bursts.size(), std::size_t(2));
+        const std::shared_ptr<PlotData> first = series.BurstPlot(0);
+        QCOMPARE(first->xs.size(), std::size(points));
+        for (std::size_t i = 0; i < std::size(points); ++i)
+            QCOMPARE(first->xs[i], points[i].second);
+        QCOMPARE(first->series[0].Value(5), -1.25f);
+        QCOMPARE(first->series[1].Value(5), 0.5f);
+        QCOMPARE(series.BurstPlot(1)->xs, std::vector<double>({0.0, 0.0, 3.0}));
+        QVERIFY(!series.BurstPlot(2));
+    }
+
     void theIrDropIsOnMinusOffAsEachCycleGivesIt() {
         HeaderRecord header;
         header.cycleDuration = 1000;

@@ -31,37 +31,33 @@ MinMaxEnvelope::MinMaxEnvelope(std::size_t fanOut)
 
 namespace {
 
+using Extremes = MinMaxEnvelope::Extremes;
+
 // The extremes of values, NaN skipped: a comparison with NaN is false, so a
 // gap never replaces an extreme. Same result as Include of each value in turn,
-// without its branches.
-ValueRange RangeOf(std::span<const float> values) {
+// without its branches; only gaps leave infinity above minus infinity.
+Extremes ExtremesOf(std::span<const float> values) {
     float min = std::numeric_limits<float>::infinity();
     float max = -std::numeric_limits<float>::infinity();
     for (const float v : values) {
         min = v < min ? v : min;
         max = v > max ? v : max;
     }
-    if (min > max) // only gaps
-        return {};
-    return {min, max, false};
+    return {min, max};
 }
 
 // The extremes of blocks: the same as Include of each in turn, without its
-// branches (a block's min and max are taken in that order, as Include takes them).
-ValueRange RangeOf(std::span<const ValueRange> blocks) {
+// branches. A block's max is never below its min, so the least of the mins
+// and the greatest of the maxes are what Include of each block's min and then
+// its max gives; a block without a number changes neither.
+Extremes ExtremesOf(std::span<const Extremes> blocks) {
     float min = std::numeric_limits<float>::infinity();
     float max = -std::numeric_limits<float>::infinity();
-    for (const ValueRange& b : blocks) {
-        if (b.empty)
-            continue;
+    for (const Extremes& b : blocks) {
         min = b.min < min ? b.min : min;
-        max = b.min > max ? b.min : max;
-        min = b.max < min ? b.max : min;
         max = b.max > max ? b.max : max;
     }
-    if (min > max) // only empty blocks
-        return {};
-    return {min, max, false};
+    return {min, max};
 }
 
 } // namespace
@@ -75,17 +71,17 @@ void MinMaxEnvelope::AddLevel() {
 
 void MinMaxEnvelope::CloseBlocks() {
     m_untilBlockCloses = m_fanOut;
-    ValueRange block = RangeOf(std::span(m_values).last(m_fanOut));
+    Extremes block = ExtremesOf(std::span(m_values).last(m_fanOut));
     for (std::size_t level = 0;; ++level) {
         if (level == m_levels.size())
             AddLevel();
-        std::vector<ValueRange>& blocks = m_levels[level];
+        std::vector<Extremes>& blocks = m_levels[level];
         blocks.push_back(block);
         // The block above closes with the last of its fanOut blocks here.
         if (--m_untilAboveCloses[level] != 0)
             return;
         m_untilAboveCloses[level] = m_fanOut;
-        block = RangeOf(std::span<const ValueRange>(blocks).last(m_fanOut));
+        block = ExtremesOf(std::span<const Extremes>(blocks).last(m_fanOut));
     }
 }
 
@@ -107,7 +103,7 @@ ValueRange MinMaxEnvelope::Over(std::size_t begin, std::size_t end) const {
             ++i;
         } else {
             const std::size_t size = m_blockSizes[level - 1];
-            range.Include(m_levels[level - 1][i / size]);
+            range.Include(m_levels[level - 1][i / size].Range());
             i += size;
         }
     }

@@ -45,12 +45,23 @@ class MinMaxEnvelope {
     std::size_t Size() const { return m_values.size(); }
     float Value(std::size_t index) const { return m_values[index]; }
     std::size_t LevelCount() const { return m_levels.size(); }
-    // The whole blocks of a level so far, and how many values each covers.
-    std::span<const ValueRange> Blocks(std::size_t level) const { return m_levels[level]; }
+    // The whole blocks of a level so far, how many values each covers, and the extremes of one.
+    std::size_t BlockCount(std::size_t level) const { return m_levels[level].size(); }
     std::size_t BlockSize(std::size_t level) const { return m_blockSizes[level]; }
+    ValueRange Block(std::size_t level, std::size_t index) const { return m_levels[level][index].Range(); }
 
     // Extremes of the values with index in [begin, end); empty when none is a number.
     ValueRange Over(std::size_t begin, std::size_t end) const;
+
+    // A block's extremes in 8 bytes, not a ValueRange's 12: the levels of a
+    // long recording's series are held for as long as it is open. A block
+    // without a number has min > max (infinity and minus infinity), which no
+    // block with one can have.
+    struct Extremes {
+        float min;
+        float max;
+        ValueRange Range() const { return min > max ? ValueRange{} : ValueRange{min, max, false}; }
+    };
 
   private:
     void CloseBlocks();
@@ -61,7 +72,7 @@ class MinMaxEnvelope {
     // m_levels[k][b]: extremes of values [b * m_blockSizes[k], (b + 1) * m_blockSizes[k]).
     // Only whole blocks are kept: a block is summed up once, when its last
     // value arrives, and Over never needs one that is still filling.
-    std::vector<std::vector<ValueRange>> m_levels;
+    std::vector<std::vector<Extremes>> m_levels;
     std::vector<std::size_t> m_blockSizes;
     std::size_t m_untilBlockCloses; // values still to come before the next first-level block closes
     std::vector<std::size_t>

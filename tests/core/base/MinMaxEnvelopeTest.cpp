@@ -54,6 +54,9 @@ TEST(MinMaxEnvelope, RangesMatchAPlainScan) {
     }
 }
 
+// The levels add a twelfth to the values' own 4 bytes, not a fifth.
+static_assert(sizeof(MinMaxEnvelope::Extremes) == 2 * sizeof(float));
+
 // Every whole block of every level holds the extremes of exactly its values,
 // and a level holds as many blocks as are complete.
 TEST(MinMaxEnvelope, EveryLevelMatchesAPlainScan) {
@@ -71,9 +74,9 @@ TEST(MinMaxEnvelope, EveryLevelMatchesAPlainScan) {
             std::size_t blockSize = fanOut;
             for (std::size_t level = 0; level < envelope.LevelCount(); ++level, blockSize *= fanOut) {
                 ASSERT_EQ(envelope.BlockSize(level), blockSize);
-                ASSERT_EQ(envelope.Blocks(level).size(), size / blockSize);
-                for (std::size_t b = 0; b < envelope.Blocks(level).size(); ++b)
-                    ExpectSame(envelope.Blocks(level)[b],
+                ASSERT_EQ(envelope.BlockCount(level), size / blockSize);
+                for (std::size_t b = 0; b < envelope.BlockCount(level); ++b)
+                    ExpectSame(envelope.Block(level, b),
                                BruteForce(values, b * blockSize, (b + 1) * blockSize));
             }
             EXPECT_LT(size, blockSize) << "a level with a whole block is missing";
