@@ -18,7 +18,7 @@ namespace {
 // chunk-aligned place in the file: the kernel copies aligned pages fastest.
 // What is left of the buffer (less than a record) goes just before it.
 constexpr std::size_t kPageSize = 4096;
-constexpr std::size_t kChunkSize = 64 * 1024;
+constexpr std::size_t kChunkSize = 128 * 1024;
 constexpr std::size_t kCarryRoom = kPageSize; // more than the largest record
 static_assert(kCarryRoom > 1 + kHeaderBodySize);
 
