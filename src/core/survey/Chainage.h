@@ -85,7 +85,8 @@ inline Place& Place::Emplace(std::optional<Place>& slot, const ChainageTrack& tr
     if (!last) {
         place.settled = true; // before the first accepted fix
     } else if (time >= last->time) {
-        place.before = last;
+        // Field by field: the track's last fix may have been stored a moment ago.
+        place.before.emplace(AcceptedPoint{last->time, last->chainage});
         if (time == last->time) {
             place.chainage = last->chainage;
             place.settled = true;

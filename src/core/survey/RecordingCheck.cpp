@@ -182,15 +182,10 @@ class Checker final {
         return m_gpsSince && m_cycleSinceGpsSince &&
                static_cast<double>(Since(m_gpsSince->time, m_previousCycle.time)) > m_gpsGapMs;
     }
-    // The mark of the accepted fix just fed, as Place::At gives it, written
-    // where it is kept from the fix's own figures (see Place::Emplace).
-    static void MarkAtFix(Mark& mark, const AcceptedPoint& fix) {
+    // The mark of the accepted fix just fed, written where it is kept (see Place::Emplace).
+    void MarkAtFix(Mark& mark, const AcceptedPoint& fix) const {
         mark.time = fix.time;
-        Place& place = mark.place.emplace();
-        place.time = fix.time;
-        place.before.emplace(AcceptedPoint{fix.time, fix.chainage});
-        place.chainage = fix.chainage;
-        place.settled = true;
+        Place::Emplace(mark.place, *m_track, fix.time);
     }
     [[gnu::noinline]] void AddGpsGap(const Mark& end);
     [[gnu::noinline]] void ProtectionAgainstBaseline(const Mark& here, std::int32_t offMv,
@@ -331,12 +326,12 @@ void Checker::JudgeCycles() {
         maxOff = std::max(maxOff, off);
         sumOff += off;
         sumIrDrop += static_cast<std::int64_t>(cycle->onMv) - off;
-        // The previous cycle's mark, for a finding that takes it: one of this
-        // batch has no place yet; one from before may have been placed by a fix.
-        const auto previousMark = [&]() -> const Mark& {
+        // Brings m_previousCycle up to date for a finding that takes it: a
+        // cycle of this batch has no place yet; the one before the batch may
+        // have been placed by a fix and is kept as it is.
+        const auto updatePreviousCycle = [&] {
             if (cycle != first)
                 m_previousCycle.Restart(previousTime);
-            return m_previousCycle;
         };
 
         // The earliest and latest cycle times are seen where the times step
@@ -345,7 +340,7 @@ void Checker::JudgeCycles() {
         if (cycles == 0) [[unlikely]] {
             FirstCycle(time);
         } else if (time > previousTime + gapLimit) [[unlikely]] {
-            previousMark();
+            updatePreviousCycle();
             RecordingGap(time);
         } else if (time < previousTime) [[unlikely]] {
             SteppedBack(previousTime, time);
@@ -381,7 +376,7 @@ void Checker::JudgeCycles() {
         if (cycles >= 2 && Apart(beforePreviousOff, previousOff) >= limits.spikeFrom &&
             Apart(previousOff, off) >= limits.spikeFrom &&
             Apart(beforePreviousOff, off) < limits.disagreeFrom) [[unlikely]] {
-            previousMark();
+            updatePreviousCycle();
             AddSpike(beforePreviousOff, previousOff, off);
         }
         beforePreviousOff = previousOff;
