@@ -55,11 +55,13 @@ class ChainageTrack {
 
 // The chainage of a moment seen during a streaming pass: settled at once when
 // the moment is an accepted fix or lies before the first, else when the next
-// accepted fix arrives (or the pass ends: unknown after the last).
+// accepted fix arrives (or the pass ends: unknown after the last). It keeps
+// the accepted fixes around the moment and interpolates only when asked: a
+// check places a moment or two at every fix, and reads few of them.
 struct Place {
     std::uint64_t time = 0;
     std::optional<AcceptedPoint> before;
-    std::optional<double> chainage;
+    std::optional<AcceptedPoint> after;
     bool settled = false;
 
     // Inline, as Settle: a check places and settles a few moments at every fix.
@@ -71,6 +73,12 @@ struct Place {
     // Called with each accepted fix that arrives after the place was taken.
     void Settle(const AcceptedPoint& next);
     void SettleAtEnd() { settled = true; }
+    // Nothing while unsettled, and where it is not known.
+    std::optional<double> Chainage() const {
+        if (before && after)
+            return Interpolate(*before, *after, time);
+        return std::nullopt;
+    }
 };
 
 inline Place Place::At(const ChainageTrack& track, std::uint64_t time) {
@@ -87,15 +95,17 @@ inline Place& Place::Emplace(std::optional<Place>& slot, const ChainageTrack& tr
     } else if (time >= last->time) {
         // Field by field: the track's last fix may have been stored a moment ago.
         place.before.emplace(AcceptedPoint{last->time, last->chainage});
-        if (time == last->time) {
-            place.chainage = last->chainage;
+        if (time == last->time) { // at the fix: Interpolate gives its chainage
+            place.after.emplace(AcceptedPoint{last->time, last->chainage});
             place.settled = true;
         }
     } else {
         // The clock stepped back: the place lies among fixes already passed.
         const std::optional<AcceptedPoint>& previous = track.Previous();
-        if (previous && time >= previous->time)
-            place.chainage = Interpolate(*previous, *last, time);
+        if (previous && time >= previous->time) {
+            place.before = previous;
+            place.after = last;
+        }
         place.settled = true;
     }
     return place;
@@ -112,7 +122,7 @@ inline void Place::Settle(const AcceptedPoint& next) {
         before = next;
         return;
     }
-    chainage = Interpolate(*before, next, time);
+    after = next;
     settled = true;
 }
 

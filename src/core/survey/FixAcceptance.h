@@ -20,7 +20,9 @@ constexpr double kMaxSpeedMetresPerSecond = 15.0;
 // that was off (typically a receiver's first fix before it settled).
 constexpr int kJumpsBeforeStartingAgain = 3;
 
-enum class FixRejection {
+// One byte: an optional rejection is then returned in a register, not built
+// in memory piece by piece and read back whole, which stalls the processor.
+enum class FixRejection : std::uint8_t {
     Invalid,          // Solution Valid is zero
     TooFewSatellites, // fewer than kMinSatellitesInSolution in the solution
     NullIsland,       // latitude 0 and longitude 0

@@ -164,7 +164,7 @@ class Checker final {
         m_findings.push_back({kind, PlaceOf(from), PlaceOf(to), std::move(detail)});
     }
     void OnAccepted();
-    void SettleAll(const AcceptedPoint& next);
+    void SettleAll(AcceptedPoint next);
     Place PlaceOf(const Mark& mark) const {
         return mark.place ? *mark.place : Place::At(*m_track, mark.time);
     }
@@ -419,7 +419,8 @@ void Checker::OnGpsFix(const GpsFix& fix) {
 
 void Checker::OnAccepted() {
     const AcceptedPoint& point = *m_track->Last();
-    SettleAll(point);
+    // Field by field, as Place::Emplace takes it: the fix was stored a moment ago.
+    SettleAll(AcceptedPoint{point.time, point.chainage});
     m_meeting.OnAccepted(m_track->Previous(), point);
     if (m_baseline) { // without one they hold nothing
         m_meetingShift.OnAccepted(m_track->Previous(), point);
@@ -437,7 +438,7 @@ void Checker::OnAccepted() {
     Still(point);
 }
 
-void Checker::SettleAll(const AcceptedPoint& next) {
+void Checker::SettleAll(AcceptedPoint next) {
     for (std::size_t i = m_firstUnsettled; i < m_findings.size(); ++i) {
         m_findings[i].from.Settle(next);
         m_findings[i].to.Settle(next);
@@ -539,8 +540,8 @@ void Checker::Finish(RecordingCheck& check) {
     for (PendingFinding& pending : m_findings) {
         pending.from.SettleAtEnd();
         pending.to.SettleAtEnd();
-        check.findings.push_back({pending.kind, pending.from.time, pending.to.time, pending.from.chainage,
-                                  pending.to.chainage, std::move(pending.detail)});
+        check.findings.push_back({pending.kind, pending.from.time, pending.to.time, pending.from.Chainage(),
+                                  pending.to.Chainage(), std::move(pending.detail)});
     }
     std::stable_sort(check.findings.begin(), check.findings.end(),
                      [](const Finding& a, const Finding& b) { return a.from < b.from; });
