@@ -10,8 +10,8 @@ QString FixesAsText(const RecordingSeries& series) {
     for (const TrackFix& fix : series.fixes)
         text += QStringLiteral("%1\t%2\t%3\t%4\n")
                     .arg(FormatUtcTime(LoggerTimeToUnixSeconds(fix.time)))
-                    .arg(fix.latitude, 0, 'f', 7)
-                    .arg(fix.longitude, 0, 'f', 7)
+                    .arg(fix.Latitude(), 0, 'f', 7)
+                    .arg(fix.Longitude(), 0, 'f', 7)
                     .arg(fix.distance, 0, 'f', 1);
     return text;
 }

@@ -9,7 +9,7 @@ std::vector<MapPoint> MakeMapPoints(const RecordingSeries& series, double criter
     std::vector<MapPoint> points;
     std::optional<std::uint64_t> lastAccepted;
     for (const TrackFix& fix : series.fixes) {
-        MapPoint point{fix.longitude, fix.latitude, std::nullopt, !fix.Accepted(), false};
+        MapPoint point{fix.Longitude(), fix.Latitude(), std::nullopt, !fix.Accepted(), false};
         if (std::optional<float> off = series.OffDcNear(fix.time))
             point.meetsCriterion = MeetsCriterion(*off, criterionVolts);
         if (fix.Accepted()) {
@@ -60,13 +60,13 @@ std::optional<MapBounds> BoundsAround(const RecordingSeries& series, std::uint64
             chosen.push_back(fix);
     if (chosen.empty())
         return std::nullopt;
-    MapBounds bounds{chosen.front()->longitude, chosen.front()->latitude, chosen.front()->longitude,
-                     chosen.front()->latitude};
+    MapBounds bounds{chosen.front()->Longitude(), chosen.front()->Latitude(), chosen.front()->Longitude(),
+                     chosen.front()->Latitude()};
     for (const TrackFix* fix : chosen) {
-        bounds.west = std::min(bounds.west, fix->longitude);
-        bounds.east = std::max(bounds.east, fix->longitude);
-        bounds.south = std::min(bounds.south, fix->latitude);
-        bounds.north = std::max(bounds.north, fix->latitude);
+        bounds.west = std::min(bounds.west, fix->Longitude());
+        bounds.east = std::max(bounds.east, fix->Longitude());
+        bounds.south = std::min(bounds.south, fix->Latitude());
+        bounds.north = std::max(bounds.north, fix->Latitude());
     }
     return bounds;
 }

@@ -100,7 +100,7 @@ bool MeetsCriterion(float offVolts, double criterionVolts) {
 }
 
 // A fix for about every ten cycles is held while the recording is open.
-static_assert(sizeof(TrackFix) <= 40);
+static_assert(sizeof(TrackFix) <= 32);
 
 struct RecordingSeriesBuilder::Track {
     std::optional<survey::ChainageTrack> chainage;
@@ -226,7 +226,7 @@ void RecordingSeriesBuilder::AddWavePoint(std::uint64_t burst, std::uint64_t tim
 void RecordingSeriesBuilder::AddFix(const GpsFix& gps) {
     if (!m_track->chainage)
         m_track->chainage.emplace(static_cast<double>(m_series.header.chainage));
-    TrackFix fix{gps.time, gps.latitude, gps.longitude, 0, m_track->chainage->Feed(gps)};
+    TrackFix fix{gps.time, gps.record.latitude, gps.record.longitude, 0, m_track->chainage->Feed(gps)};
     if (fix.Accepted())
         fix.distance = m_track->chainage->Last()->chainage;
     // Off the globe there is nothing to draw.

@@ -39,14 +39,18 @@ struct WavePoints {
 
 struct TrackFix {
     std::uint64_t time = 0; // logger time
-    double latitude = 0;    // degrees
-    double longitude = 0;
+    // Degrees times 10,000,000, as the logger records them: 8 bytes where two
+    // doubles take 16. Latitude() and Longitude() give the degrees the core does.
+    std::int32_t latitudeE7 = 0;
+    std::int32_t longitudeE7 = 0;
     double distance = 0; // chainage (metres): the header's plus the distance walked up to this fix
     // None when the fix counts for position, else why not; a rejected fix has
     // no distance of its own and never joins the track. Kept as the core's
-    // code, not its name: 40 bytes a fix rather than 48.
+    // code, not its name: 32 bytes a fix in all.
     std::optional<survey::FixRejection> rejection;
     bool Accepted() const { return !rejection; }
+    double Latitude() const { return latitudeE7 / kCoordinateScale; }
+    double Longitude() const { return longitudeE7 / kCoordinateScale; }
 };
 
 // The indices of the series in RecordingSeries::overTime (and alongLine).
