@@ -54,6 +54,12 @@ template <typename Mark> class MissingRuns {
         return std::nullopt;
     }
 
+    // True when neither a run nor a streak is open: a cycle that meets then
+    // changes nothing but the count, and AddMeeting may stand for it.
+    bool Idle() const { return !m_run && m_streak == 0; }
+    // count cycles that meet, taken while Idle().
+    void AddMeeting(std::uint64_t count) { m_cycles += count; }
+
     // A cycle that cannot be judged ends any run and streak.
     std::optional<Run> Interrupt() {
         m_streak = 0;

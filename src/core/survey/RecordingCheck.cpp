@@ -63,6 +63,17 @@ class MeetingLength {
         m_meetingMs = 0;
     }
     double Metres() const { return m_metres; }
+    // True when the last cycle, at time, met the criterion and was the last
+    // moment seen: each next meeting cycle up to the hold then adds its whole
+    // step, and a stretch of them the way from time to its last (MetThrough).
+    bool MetLastAt(std::uint64_t time, std::uint64_t hold) const {
+        return m_meets && m_last == time && m_until == time + hold;
+    }
+    void MetThrough(std::uint64_t time, std::uint64_t hold) {
+        m_meetingMs += time - m_last;
+        m_last = time;
+        m_until = time + hold;
+    }
 
   private:
     void Advance(std::uint64_t time) {
@@ -319,7 +330,41 @@ void Checker::JudgeCycles() {
     std::uint64_t deadStreak = m_deadStreak;
     const PendingCycle* const first = m_pending.data();
     const PendingCycle* const end = m_pendingEnd;
+    // Most cycles of a survey meet the criterion, are interrupted, are no
+    // spike and follow the one before in time. While nothing is open that
+    // such a cycle could close, it changes only the running figures: a
+    // stretch of them is taken in a loop of its own.
+    const bool quietAllowed = !closesEmptyStreaks && !m_baseline;
     for (const PendingCycle* cycle = first; cycle != end; ++cycle) {
+        if (quietAllowed && cycles >= 2 && deadStreak == 0 && m_below.Idle() &&
+            m_meeting.MetLastAt(previousTime, gapLimit)) {
+            const std::uint64_t quietFrom = cycles;
+            for (; cycle != end; ++cycle) {
+                const std::uint64_t time = cycle->time;
+                const std::int32_t off = cycle->offMv;
+                if (time < previousTime || time > previousTime + gapLimit || off >= limits.missesFrom ||
+                    Apart(cycle->onMv, off) < limits.liveFrom ||
+                    (Apart(beforePreviousOff, previousOff) >= limits.spikeFrom &&
+                     Apart(previousOff, off) >= limits.spikeFrom &&
+                     Apart(beforePreviousOff, off) < limits.disagreeFrom))
+                    break;
+                minOff = std::min(minOff, off);
+                maxOff = std::max(maxOff, off);
+                sumOff += off;
+                sumIrDrop += static_cast<std::int64_t>(cycle->onMv) - off;
+                beforePreviousOff = previousOff;
+                previousOff = off;
+                previousTime = time;
+                ++cycles;
+            }
+            if (cycles != quietFrom) {
+                m_meeting.MetThrough(previousTime, gapLimit);
+                m_below.AddMeeting(cycles - quietFrom);
+                m_cycleSinceGpsSince = true;
+            }
+            if (cycle == end)
+                break;
+        }
         const std::uint64_t time = cycle->time;
         const std::int32_t off = cycle->offMv;
         minOff = std::min(minOff, off);

@@ -120,6 +120,40 @@ TEST(RecordingCheckTest, RunsFewerThanThreeMeetingCyclesApartAreOneFinding) {
     EXPECT_EQ(Seconds(check.findings[1].from), 22);
 }
 
+// Cycles between two fixes are judged in one batch; a live cycle there still
+// ends the streak before it, and the next dead cycles start a new one.
+TEST(RecordingCheckTest, ALiveCycleBetweenFixesEndsADeadStreak) {
+    SurveyFixture f;
+    // Fixes come after the cycles of seconds 10 and 15: 11 to 15 are one batch.
+    f.Walk(11).Cycles(2, -950, -950).Walk(1).Cycles(2, -950, -950).Walk(10);
+    CheckThresholds thresholds;
+    thresholds.deadCycles = 2;
+    const RecordingCheck check = Check(f, thresholds);
+    ASSERT_EQ(check.findings.size(), 2u);
+    for (const auto& [finding, from] : {std::pair{check.findings[0], 11}, std::pair{check.findings[1], 14}}) {
+        EXPECT_EQ(finding.kind, FindingKind::NoInterruption);
+        EXPECT_EQ(Seconds(finding.from), from);
+        EXPECT_EQ(Seconds(finding.to), from + 1);
+        EXPECT_EQ(finding.detail, "2 cycles with On and Off within 10 mV");
+    }
+}
+
+// A fix stamped ahead of the logger's clock: the cycles recorded after it but
+// timed before it add no meeting time, whether they meet or not.
+TEST(RecordingCheckTest, CyclesTimedBeforeTheLastFixAddNoMeetingTime) {
+    SurveyFixture f;
+    f.Walk(11);
+    f.Builder().Add(SurveyFixture::FixAt(f.Time() + 3500, f.Metres() + 3.5)); // 14.5 s, 14.5 m
+    f.Walk(2).NullFix();          // 11 and 12 meet; the rejected fix ends their batch
+    f.Cycles(3, -1200, -600);     // 13 to 15 miss; a fix follows 15
+    f.Walk(20);                   // fixes at 20, 25, 30 and 35 s
+    const RecordingCheck check = Check(f);
+    EXPECT_NEAR(check.coveredMetres, 35, 0.01);
+    // 0 to 14.5 s meet, 14.5 to 16 s do not (the cycle at 15 s holds to 16 s),
+    // 16 to 35 s meet: 35 m less 1.5 m.
+    EXPECT_NEAR(check.meetsMetres, 33.5, 0.01);
+}
+
 TEST(RecordingCheckTest, ADamagedFileCountsWhatCameBefore) {
     SurveyFixture f;
     f.Walk(30);
