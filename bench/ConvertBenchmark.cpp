@@ -2,13 +2,15 @@
 // straightforward plain-printf converter, in pairs of runs one after the
 // other (so a busy machine slows both alike), on all the cores this process
 // may use and pinned to one core; the outputs compared byte for byte; and the
-// converter's peak resident memory.
+// converter's peak resident memory; and, after each conversion, the I/O floor
+// of the same outputs (see IoFloor.h), on the same cores.
 //
 // Run: build/bin/ConvertBenchmark [--size-mb=N] [--pairs=N] [benchmark options]
 // Goals: median speed-up >= 20x on two cores and >= 14x on one core, outputs
-// identical, peak resident memory <= 16 MB.
+// identical, within 1.3x of the I/O floor, peak resident memory <= 16 MB.
 
 #include "BenchSupport.h"
+#include "IoFloor.h"
 #include "PrintfBaselineConverter.h"
 #include "convert/ConvertDataFile.h"
 #include "io/FileCopy.h"
@@ -88,9 +90,24 @@ class OneCore {
 
 struct Figures {
     std::vector<double> ours, baseline, oursCpu, baselineCpu, speedUps;
+    std::vector<double> floor, overFloor;
     bool failed = false;
 };
 Figures g_figures[2]; // all cores, one core
+IoFloor g_floor;
+
+// The floor's time right after a conversion, and ours against it.
+bool MeasureFloor(Figures& figures, const std::string& oursPrefix, double oursWall) {
+    if (!g_floor.Loaded() && !g_floor.Load(oursPrefix, g_source))
+        return false;
+    const std::string floorPrefix = FreshFolder(g_folder, "floor");
+    const Timing floor = Measure([&] { return g_floor.Write(floorPrefix); });
+    if (floor.result != 0)
+        return false;
+    figures.floor.push_back(floor.wall);
+    figures.overFloor.push_back(oursWall / floor.wall);
+    return true;
+}
 
 void PairedConversions(benchmark::State& state) {
     const bool oneCore = state.range(0) == 1;
@@ -107,6 +124,11 @@ void PairedConversions(benchmark::State& state) {
         if (ours.result != 0 || baseline.result != 0) {
             figures.failed = true;
             state.SkipWithError("conversion failed");
+            break;
+        }
+        if (!MeasureFloor(figures, oursPrefix, ours.wall)) {
+            figures.failed = true;
+            state.SkipWithError("writing the I/O floor failed");
             break;
         }
         state.SetIterationTime(ours.wall);
@@ -158,7 +180,15 @@ bool Report(const char* mode, const Figures& figures, double goal) {
     std::printf("  median CPU: baseline %.3f s, ConvertDataFile %.3f s (CPU ratio %.2fx)\n",
                 Median(figures.baselineCpu), Median(figures.oursCpu),
                 Median(figures.baselineCpu) / Median(figures.oursCpu));
-    return speedUp >= goal;
+    if (figures.floor.empty())
+        return speedUp >= goal;
+    const double overFloor = Median(figures.overFloor);
+    std::printf("  I/O floor (copy and flush it, write the same CSV bytes): ");
+    for (double seconds : figures.floor)
+        std::printf("%.3f s ", seconds);
+    std::printf("\n  median: ConvertDataFile %.2fx the floor (goal <= 1.3x: %s)\n", overFloor,
+                overFloor <= 1.3 ? "met" : "NOT met");
+    return speedUp >= goal && overFloor <= 1.3;
 }
 
 } // namespace
@@ -207,6 +237,7 @@ int main(int argc, char** argv) {
     if (g_figures[0].failed || g_figures[1].failed)
         status = 1;
 
+    g_floor.Release();
     // Peak memory must not grow with the file: a small file against the large one.
     const std::string small = g_folder + "small.rkm";
     RecordingOptions smallOptions;
