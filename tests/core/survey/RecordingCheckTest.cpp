@@ -144,9 +144,9 @@ TEST(RecordingCheckTest, CyclesTimedBeforeTheLastFixAddNoMeetingTime) {
     SurveyFixture f;
     f.Walk(11);
     f.Builder().Add(SurveyFixture::FixAt(f.Time() + 3500, f.Metres() + 3.5)); // 14.5 s, 14.5 m
-    f.Walk(2).NullFix();          // 11 and 12 meet; the rejected fix ends their batch
-    f.Cycles(3, -1200, -600);     // 13 to 15 miss; a fix follows 15
-    f.Walk(20);                   // fixes at 20, 25, 30 and 35 s
+    f.Walk(2).NullFix();      // 11 and 12 meet; the rejected fix ends their batch
+    f.Cycles(3, -1200, -600); // 13 to 15 miss; a fix follows 15
+    f.Walk(20);               // fixes at 20, 25, 30 and 35 s
     const RecordingCheck check = Check(f);
     EXPECT_NEAR(check.coveredMetres, 35, 0.01);
     // 0 to 14.5 s meet, 14.5 to 16 s do not (the cycle at 15 s holds to 16 s),
