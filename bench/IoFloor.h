@@ -7,6 +7,7 @@
 // memory first, so the floor writes exactly what the converter did.
 
 #include "io/FileCopy.h"
+#include "io/FileSync.h"
 
 #include <fcntl.h>
 #include <filesystem>
@@ -46,37 +47,25 @@ class IoFloor {
     // forked now would count these pages as its own.
     void Release() { m_files = {}; }
 
-    // Writes everything into folder (ending in "/"); 0 when all of it is on disk.
+    // Writes everything into folder (ending in "/"), with the calls the
+    // converter makes; 0 when all of it is on disk.
     int Write(const std::string& folder) const {
-        if (kelsit::CopyWholeFile(m_source, folder + m_copyName) != kelsit::CopyOutcome::Copied ||
-            !Flush(folder + m_copyName))
+        const std::string copy = folder + m_copyName;
+        if (kelsit::CopyWholeFile(m_source, copy) != kelsit::CopyOutcome::Copied || !kelsit::SyncFile(copy))
             return 1;
         for (const auto& [name, bytes] : m_files) {
             if (!WriteWhole(folder + name, bytes))
                 return 1;
         }
-        return Flush(folder) ? 0 : 1;
+        return kelsit::SyncParentFolder(copy) ? 0 : 1;
     }
 
   private:
-    static bool Flush(const std::string& path) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return false;
-        const bool flushed = ::fsync(fd) == 0;
-        return ::close(fd) == 0 && flushed;
-    }
-
     static bool WriteWhole(const std::string& path, const std::string& bytes) {
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd < 0)
             return false;
-        bool written = true;
-        for (std::size_t at = 0; written && at < bytes.size();) {
-            const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
-            written = n > 0;
-            at += written ? static_cast<std::size_t>(n) : 0;
-        }
+        const bool written = kelsit::WriteAll(fd, bytes.data(), bytes.size());
         return ::close(fd) == 0 && written;
     }
 

@@ -66,9 +66,7 @@ class MeetingLength {
     // True when the last cycle, at time, met the criterion and was the last
     // moment seen: each next meeting cycle up to the hold then adds its whole
     // step, and a stretch of them the way from time to its last (MetThrough).
-    bool MetLastAt(std::uint64_t time, std::uint64_t hold) const {
-        return m_meets && m_last == time && m_until == time + hold;
-    }
+    bool MetLastAt(std::uint64_t time) const { return m_meets && m_last == time; }
     void MetThrough(std::uint64_t time, std::uint64_t hold) {
         m_meetingMs += time - m_last;
         m_last = time;
@@ -330,6 +328,23 @@ void Checker::JudgeCycles() {
     std::uint64_t deadStreak = m_deadStreak;
     const PendingCycle* const first = m_pending.data();
     const PendingCycle* const end = m_pendingEnd;
+    // Every cycle's share of the running figures; the cycle becomes the previous one.
+    const auto count = [&](const PendingCycle& cycle) {
+        minOff = std::min(minOff, cycle.offMv);
+        maxOff = std::max(maxOff, cycle.offMv);
+        sumOff += cycle.offMv;
+        sumIrDrop += static_cast<std::int64_t>(cycle.onMv) - cycle.offMv;
+        beforePreviousOff = previousOff;
+        previousOff = cycle.offMv;
+        previousTime = cycle.time;
+        ++cycles;
+    };
+    // A spike: the previous Off off both neighbours (the one before it and off), which agree.
+    const auto previousIsSpike = [&](std::int32_t off) {
+        return Apart(beforePreviousOff, previousOff) >= limits.spikeFrom &&
+               Apart(previousOff, off) >= limits.spikeFrom &&
+               Apart(beforePreviousOff, off) < limits.disagreeFrom;
+    };
     // Most cycles of a survey meet the criterion, are interrupted, are no
     // spike and follow the one before in time. While nothing is open that
     // such a cycle could close, it changes only the running figures: a
@@ -337,25 +352,15 @@ void Checker::JudgeCycles() {
     const bool quietAllowed = !closesEmptyStreaks && !m_baseline;
     for (const PendingCycle* cycle = first; cycle != end; ++cycle) {
         if (quietAllowed && cycles >= 2 && deadStreak == 0 && m_below.Idle() &&
-            m_meeting.MetLastAt(previousTime, gapLimit)) {
+            m_meeting.MetLastAt(previousTime)) {
             const std::uint64_t quietFrom = cycles;
             for (; cycle != end; ++cycle) {
                 const std::uint64_t time = cycle->time;
                 const std::int32_t off = cycle->offMv;
                 if (time < previousTime || time > previousTime + gapLimit || off >= limits.missesFrom ||
-                    Apart(cycle->onMv, off) < limits.liveFrom ||
-                    (Apart(beforePreviousOff, previousOff) >= limits.spikeFrom &&
-                     Apart(previousOff, off) >= limits.spikeFrom &&
-                     Apart(beforePreviousOff, off) < limits.disagreeFrom))
+                    Apart(cycle->onMv, off) < limits.liveFrom || previousIsSpike(off))
                     break;
-                minOff = std::min(minOff, off);
-                maxOff = std::max(maxOff, off);
-                sumOff += off;
-                sumIrDrop += static_cast<std::int64_t>(cycle->onMv) - off;
-                beforePreviousOff = previousOff;
-                previousOff = off;
-                previousTime = time;
-                ++cycles;
+                count(*cycle);
             }
             if (cycles != quietFrom) {
                 m_meeting.MetThrough(previousTime, gapLimit);
@@ -367,10 +372,6 @@ void Checker::JudgeCycles() {
         }
         const std::uint64_t time = cycle->time;
         const std::int32_t off = cycle->offMv;
-        minOff = std::min(minOff, off);
-        maxOff = std::max(maxOff, off);
-        sumOff += off;
-        sumIrDrop += static_cast<std::int64_t>(cycle->onMv) - off;
         // Brings m_previousCycle up to date for a finding that takes it: a
         // cycle of this batch has no place yet; the one before the batch may
         // have been placed by a fix and is kept as it is.
@@ -417,17 +418,11 @@ void Checker::JudgeCycles() {
             m_deadTo.Restart(time);
         }
 
-        // A spike: the previous Off off both neighbours, which agree.
-        if (cycles >= 2 && Apart(beforePreviousOff, previousOff) >= limits.spikeFrom &&
-            Apart(previousOff, off) >= limits.spikeFrom &&
-            Apart(beforePreviousOff, off) < limits.disagreeFrom) [[unlikely]] {
+        if (cycles >= 2 && previousIsSpike(off)) [[unlikely]] {
             updatePreviousCycle();
             AddSpike(beforePreviousOff, previousOff, off);
         }
-        beforePreviousOff = previousOff;
-        previousOff = off;
-        previousTime = time;
-        ++cycles;
+        count(*cycle);
     }
     if (end != first)
         m_previousCycle.Restart(previousTime);
