@@ -6,6 +6,7 @@
 #include "LoggerRootOption.h"
 #include "OptionParser.h"
 #include "StandardOutput.h"
+#include "base/CoreClaim.h"
 #include "base/OrderedPool.h"
 #include "convert/ConvertDataFile.h"
 #include "io/DestinationLock.h"
@@ -14,7 +15,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
-#include <sched.h>
 
 namespace kelsit::cli {
 namespace {
@@ -81,14 +81,6 @@ std::string FailureText(ConversionResult result) {
     return "failed";
 }
 
-// The cores this process may run on.
-unsigned AvailableCores() {
-    cpu_set_t cores;
-    if (::sched_getaffinity(0, sizeof cores, &cores) == 0 && CPU_COUNT(&cores) > 0)
-        return static_cast<unsigned>(CPU_COUNT(&cores));
-    return 1;
-}
-
 struct FileOutcome {
     ConversionResult result = kConversionOk;
     std::string storedCopy;
@@ -147,7 +139,7 @@ int RunConvert(const Arguments& arguments) {
     bool extractOnly = false;
     bool utc = false;
     ConvertJob job;
-    std::uint64_t jobs = AvailableCores();
+    std::uint64_t jobs = static_cast<std::uint64_t>(CoreClaim::UsableCores());
     std::optional<std::string> loggerRoot;
     OptionParser parser(
         "convert", "[--logger-root DIR] [--extract-only] [--delete-source] [--utc] [-j N] --to DIR FILE...",

@@ -1,9 +1,11 @@
 #include "convert/ConvertDataFile.h"
 
+#include "base/CoreClaim.h"
 #include "base/TimeConversions.h"
 #include "convert/CompositePairer.h"
 #include "convert/CopyName.h"
 #include "convert/CsvWriters.h"
+#include "convert/PointLines.h"
 #include "convert/StemClaim.h"
 #include "io/BackgroundSync.h"
 #include "io/Console.h"
@@ -20,11 +22,32 @@
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
-#include <vector>
 
 namespace kelsit {
 namespace {
+
+// The second pass starts where the first record, the header, ends.
+PassEnd SkipHeaderThenWrite(DataFileReader& reader, PointLines& lines) {
+    std::uint8_t type = 0;
+    HeaderRecord header;
+    if (reader.ReadTypeByte(type) != TypeByteResult::Read || !reader.ReadHeader(header))
+        return {.end = RecordsEnd::ReadError};
+    return lines.Write(reader);
+}
+
+// What one pass over all the records would have ended with. A failed write
+// comes before any damage the records end with, as no line is written after
+// it; passes over the same bytes otherwise differ only after a failed read.
+PassEnd CombinedEnd(const PassEnd& first, const PassEnd& second) {
+    if (first.end == RecordsEnd::ByHandler || second.end == RecordsEnd::ByHandler)
+        return {.end = RecordsEnd::ByHandler};
+    if (first.end == RecordsEnd::ReadError || second.end == RecordsEnd::ReadError)
+        return {.end = RecordsEnd::ReadError};
+    return first;
+}
 
 // The working state of one call; nothing outlives it.
 class Conversion {
@@ -44,33 +67,10 @@ class Conversion {
     ConversionResult CreateOutputs();
     void ChooseNames(const std::string& nameStem);
     ConversionResult ReadRecords();
-    // One CSV line per record (and the data point to the COMPOSITE batch);
-    // false once a write failed.
-    bool OnWavePoint(const WavePointRecord& point) {
-        AppendWavePointLine(m_wav, m_wavTimes, point);
-        return !m_wav.Failed();
-    }
-    bool OnDataPoint(const DataPointRecord& point) {
-        AppendDataPointLine(m_rkm, m_rkmTimes, point);
-        if (m_rkm.Failed())
-            return false;
-        if (m_pairer.IsOpen()) {
-            m_compositeBatch.push_back(point);
-            if (m_compositeBatch.size() == kCompositeBatchPoints)
-                return FeedCompositeBatch();
-        }
-        return true;
-    }
-    bool FeedCompositeBatch() {
-        m_pairer.FeedAll(m_compositeBatch);
-        m_compositeBatch.clear();
-        return !m_pairer.Failed();
-    }
-    bool OnGpsPoint(const GpsPointRecord& point) {
-        AppendGpsPointLine(m_gps, m_gpsTimes, point);
-        return !m_gps.Failed();
-    }
-    bool WritePointRun();
+    PassEnd WriteLines();
+    std::optional<PassEnd> WriteLinesInTwoPasses();
+    // Recordings of older firmware have no COMPOSITE file.
+    CompositePairer* OpenComposite() { return m_pairer.IsOpen() ? &m_pairer : nullptr; }
     ConversionResult MakeCopyDurable(const struct stat& written, bool flushed);
     // Closes the outputs that are open and the copy; false when an output's
     // writes or close failed (its path is reported on the console).
@@ -95,18 +95,11 @@ class Conversion {
     OutputFile m_rkm;
     OutputFile m_wav;
     OutputFile m_gps;
-    LineTimeTexts m_rkmTimes;
-    LineTimeTexts m_wavTimes;
-    LineTimeTexts m_gpsTimes;
     CompositePairer m_pairer;
-    // The data points for m_pairer, paired a batch at a time so that the pairing
-    // stays in registers. On the reading thread: handing them to a thread of
-    // their own cost more, in moving them between cores, than their rows do.
-    static constexpr std::size_t kCompositeBatchPoints = 4096;
-    std::vector<DataPointRecord> m_compositeBatch;
 };
 
 ConversionResult Conversion::Run(const std::string& sourcePath) {
+    const CoreClaim core = CoreClaim::First();
     CopyFailure failure;
     const CopyOutcome copied = CopyWholeFile(sourcePath, m_temporaryPath, &failure, m_bytesCopied);
     if (copied != CopyOutcome::Copied) {
@@ -237,19 +230,8 @@ ConversionResult Conversion::CreateOutputs() {
 }
 
 ConversionResult Conversion::ReadRecords() {
-    if (m_pairer.IsOpen())
-        m_compositeBatch.reserve(kCompositeBatchPoints);
-    // Each record becomes its CSV line; a failed write ends the records.
-    struct Lines {
-        Conversion& c;
-        bool BeforeRecord() { return c.WritePointRun(); }
-        bool OnWavePoint(const WavePointRecord& point) { return c.OnWavePoint(point); }
-        bool OnDataPoint(const DataPointRecord& point) { return c.OnDataPoint(point); }
-        bool OnGpsPoint(const GpsPointRecord& point) { return c.OnGpsPoint(point); }
-    } lines{*this};
-    std::uint8_t type = 0;
-    const RecordsEnd end = DispatchRecords(m_reader, lines, type);
-    switch (end) {
+    const PassEnd end = WriteLines();
+    switch (end.end) {
     case RecordsEnd::EndOfFile:
         return kConversionOk;
     case RecordsEnd::ByHandler:
@@ -266,54 +248,45 @@ ConversionResult Conversion::ReadRecords() {
         ConsolePrint("Error reading datapoint.\r\n");
         break;
     case RecordsEnd::UnknownType:
-        ConsolePrintf("Unknown record type encountered: %u\r\n", unsigned{type});
+        ConsolePrintf("Unknown record type encountered: %u\r\n", unsigned{end.unknownType});
         break;
     }
-    return Fail(RecordsEndResult(end));
+    return Fail(RecordsEndResult(end.end));
 }
 
-// Point records, nearly all of a recording, are taken whole from the reader's
-// buffer in one loop instead of one request for each type byte and body. The
-// run stops before anything else and before a record that may not be wholly
-// buffered: the record-by-record path reads those, and tells every end.
-bool Conversion::WritePointRun() {
-    constexpr std::size_t kPointRecord = 1 + kPointBodySize;
-    constexpr std::size_t kGpsRecord = 1 + kGpsBodySize; // the longest point record
-    const std::span<const std::uint8_t> bytes = m_reader.Buffered();
-    const std::uint8_t* p = bytes.data();
-    const std::uint8_t* const end = p + bytes.size();
-    bool ok = true;
-    while (ok && static_cast<std::size_t>(end - p) >= kGpsRecord) {
-        const std::uint8_t* const body = p + 1;
-        switch (static_cast<RecordType>(*p)) {
-        case RecordType::DataPoint:
-            p += kPointRecord;
-            ok = OnDataPoint(
-                DecodeDataPoint(std::span<const std::uint8_t, kPointBodySize>(body, kPointBodySize)));
-            continue;
-        case RecordType::WavePoint:
-            p += kPointRecord;
-            ok = OnWavePoint(
-                DecodeWavePoint(std::span<const std::uint8_t, kPointBodySize>(body, kPointBodySize)));
-            continue;
-        case RecordType::GpsPoint:
-            p += kGpsRecord;
-            ok = OnGpsPoint(DecodeGpsPoint(std::span<const std::uint8_t, kGpsBodySize>(body, kGpsBodySize)));
-            continue;
-        default:
-            break;
-        }
-        break;
+// Each record becomes its CSV lines; a failed write ends the records.
+PassEnd Conversion::WriteLines() {
+    if (std::optional<PassEnd> end = WriteLinesInTwoPasses())
+        return *end;
+    PointLines lines({.rkm = &m_rkm, .wav = &m_wav, .gps = &m_gps, .composite = OpenComposite()});
+    return lines.Write(m_reader);
+}
+
+// With a core to spare, a second pass over the copy writes the RKM and WAV
+// files while this thread writes the GPS and COMPOSITE files: about half the
+// work each. Both passes read the same bytes, so they end at the same record
+// unless a write or a read fails; a failed write, in either, fails the whole.
+// Nothing when there is no spare core, second reader or thread.
+std::optional<PassEnd> Conversion::WriteLinesInTwoPasses() {
+    std::optional<CoreClaim> spare = CoreClaim::Spare();
+    DataFileReader second;
+    if (!spare || !second.OpenSameFile(m_temporaryPath, m_reader))
+        return std::nullopt;
+    PointLines rkmAndWav({.rkm = &m_rkm, .wav = &m_wav});
+    PassEnd secondEnd;
+    std::jthread thread; // joined however this function is left
+    try {
+        thread = std::jthread([&] { secondEnd = SkipHeaderThenWrite(second, rkmAndWav); });
+    } catch (const std::system_error&) {
+        return std::nullopt;
     }
-    m_reader.Skip(static_cast<std::size_t>(p - bytes.data()));
-    return ok;
+    PointLines gpsAndComposite({.gps = &m_gps, .composite = OpenComposite()});
+    const PassEnd firstEnd = gpsAndComposite.Write(m_reader);
+    thread.join();
+    return CombinedEnd(firstEnd, secondEnd);
 }
 
 bool Conversion::CloseAll() {
-    // Every point read before the end or the failure gets its row, as when
-    // the rows were written in line with the others.
-    if (m_pairer.IsOpen() && !m_pairer.Failed())
-        FeedCompositeBatch();
     bool ok = true;
     for (OutputFile* file : {&m_rkm, &m_wav, &m_gps}) {
         if (file->IsOpen() && !file->Close()) {

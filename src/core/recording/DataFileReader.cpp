@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <type_traits>
 #include <unistd.h>
 
@@ -70,6 +71,17 @@ bool DataFileReader::Open(const std::string& path) {
     m_position = m_end = 0;
     m_atEnd = m_readError = false;
     return m_fd >= 0;
+}
+
+bool DataFileReader::OpenSameFile(const std::string& path, const DataFileReader& other) {
+    struct stat theirs {};
+    struct stat mine {};
+    if (!other.IsOpen() || ::fstat(other.m_fd, &theirs) != 0 || !Open(path))
+        return false;
+    if (::fstat(m_fd, &mine) == 0 && mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino)
+        return true;
+    Close();
+    return false;
 }
 
 void DataFileReader::Close() {

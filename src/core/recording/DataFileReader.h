@@ -63,6 +63,9 @@ class DataFileReader {
     DataFileReader& operator=(const DataFileReader&) = delete;
 
     bool Open(const std::string& path);
+    // Opens path anew, at its start, when it still names the file `other` has
+    // open: a second pass over the same bytes with a position of its own.
+    bool OpenSameFile(const std::string& path, const DataFileReader& other);
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
 

@@ -1,11 +1,14 @@
 #include "convert/ConvertDataFile.h"
 #include "ChildProcess.h"
 #include "ConversionTest.h"
+#include "CorePinning.h"
 #include "DataFileFixtures.h"
 #include "ExpectedCsvText.h"
+#include "SizeLimitedConversion.h"
 #include "TempDir.h"
 #include "convert/StemClaim.h"
 #include "io/DestinationLock.h"
+#include "io/OutputFile.h"
 
 #include <gtest/gtest.h>
 
@@ -53,14 +56,6 @@ class ConvertDataFileTest : public ConversionTest {
     std::string Dest(const std::string& name) const { return m_dest.Prefix() + name; }
 };
 
-// Runs a conversion in a child process with a file size limit, as a disk that
-// fills up at that size; gives the result code, or 100 when the child failed.
-int ConvertWithSizeLimit(const std::string& source, const std::string& prefix, rlim_t limit) {
-    const ChildEnd end =
-        RunInChild([&] { return -ConvertDataFile(source, prefix, 1, kLocal); }, FileSizeLimit(limit));
-    return end.exitStatus ? -*end.exitStatus : 100;
-}
-
 } // namespace
 
 // The copy's byte count, for progress within a large file, ends at the
@@ -75,22 +70,31 @@ TEST_F(ConvertDataFileTest, CountsTheBytesOfTheSourceCopied) {
     EXPECT_EQ(copied.load(), fs::file_size(m_source));
 }
 
+// On one core, one pass over the records writes every file; with a core to
+// spare, two passes write two files each. The bytes are the same.
 TEST_F(ConvertDataFileTest, ConvertsAWholeFileExactly) {
     WriteSource(SmallRecording());
-    ConsoleCapture console;
-    std::string stored;
-    ASSERT_EQ(ConvertDataFileReportingCopy(m_source, m_dest.Prefix(), 1, kLocal, stored), 0);
-    EXPECT_EQ(stored, Dest(kCopy));
-    EXPECT_TRUE(console.Lines().empty());
-    EXPECT_EQ(ListFolder(m_dest.Path()),
-              (std::vector<std::string>{kCopy, kComposite, kGps, kHdr, kRkm, kWav}));
-    EXPECT_EQ(ReadBytes(Dest(kCopy)), SmallRecording().Bytes());
-    EXPECT_EQ(ReadBytes(m_source), SmallRecording().Bytes()); // the source is only read
-    EXPECT_EQ(ReadText(Dest(kHdr)), kHdrText);
-    EXPECT_EQ(ReadText(Dest(kRkm)), kPointLabels + kD1Line + kD2Line + kD3Line + kD4Line);
-    EXPECT_EQ(ReadText(Dest(kWav)), kPointLabels + kW1Line);
-    EXPECT_EQ(ReadText(Dest(kGps)), kGpsLabels + kG1Line);
-    EXPECT_EQ(ReadText(Dest(kComposite)), kCompositeHead + kD2D3Row);
+    for (int cores : {1, 2}) {
+        SCOPED_TRACE(std::to_string(cores) + " cores");
+        CorePinning pinning(cores);
+        if (!pinning.Pinned())
+            continue;
+        TempDir dest;
+        ConsoleCapture console;
+        std::string stored;
+        ASSERT_EQ(ConvertDataFileReportingCopy(m_source, dest.Prefix(), 1, kLocal, stored), 0);
+        EXPECT_EQ(stored, dest.Prefix() + kCopy);
+        EXPECT_TRUE(console.Lines().empty());
+        EXPECT_EQ(ListFolder(dest.Path()),
+                  (std::vector<std::string>{kCopy, kComposite, kGps, kHdr, kRkm, kWav}));
+        EXPECT_EQ(ReadBytes(dest.Path() / kCopy), SmallRecording().Bytes());
+        EXPECT_EQ(ReadBytes(m_source), SmallRecording().Bytes()); // the source is only read
+        EXPECT_EQ(ReadText(dest.Path() / kHdr), kHdrText);
+        EXPECT_EQ(ReadText(dest.Path() / kRkm), kPointLabels + kD1Line + kD2Line + kD3Line + kD4Line);
+        EXPECT_EQ(ReadText(dest.Path() / kWav), kPointLabels + kW1Line);
+        EXPECT_EQ(ReadText(dest.Path() / kGps), kGpsLabels + kG1Line);
+        EXPECT_EQ(ReadText(dest.Path() / kComposite), kCompositeHead + kD2D3Row);
+    }
 }
 
 // The zone is the caller's: on a computer at +05:30 the same recording is named
@@ -296,29 +300,36 @@ TEST_F(ConvertDataFileTest, ResultCodesAndWhatTheyLeave) {
           {kComposite, kCompositeHead},
           {tempBin, "*"}}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TempDir dest;
-        DataFileBuilder b;
-        c.build(b);
-        WriteSource(b);
-        c.prepare(dest);
-        ConsoleCapture console;
-        EXPECT_EQ(ConvertDataFile(m_source, dest.Prefix(), 1, kLocal), c.code);
-        EXPECT_EQ(console.Lines(), c.console);
-        std::vector<std::string> expectedNames;
-        for (const auto& [name, text] : c.files) {
-            expectedNames.push_back(name);
-            const fs::path path = dest.Path() / name;
-            if (name == tempBin)
-                EXPECT_EQ(ReadBytes(path), b.Bytes()) << name;
-            else if (fs::is_directory(path))
-                EXPECT_EQ(text, "") << name;
-            else
-                EXPECT_EQ(ReadText(path), text) << name;
+    // Damage ends both passes at the same record, as it ends one.
+    for (int cores : {1, 2}) {
+        SCOPED_TRACE(std::to_string(cores) + " cores");
+        CorePinning pinning(cores);
+        if (!pinning.Pinned())
+            continue;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            TempDir dest;
+            DataFileBuilder b;
+            c.build(b);
+            WriteSource(b);
+            c.prepare(dest);
+            ConsoleCapture console;
+            EXPECT_EQ(ConvertDataFile(m_source, dest.Prefix(), 1, kLocal), c.code);
+            EXPECT_EQ(console.Lines(), c.console);
+            std::vector<std::string> expectedNames;
+            for (const auto& [name, text] : c.files) {
+                expectedNames.push_back(name);
+                const fs::path path = dest.Path() / name;
+                if (name == tempBin)
+                    EXPECT_EQ(ReadBytes(path), b.Bytes()) << name;
+                else if (fs::is_directory(path))
+                    EXPECT_EQ(text, "") << name;
+                else
+                    EXPECT_EQ(ReadText(path), text) << name;
+            }
+            EXPECT_EQ(ListFolder(dest.Path()), expectedNames);
+            EXPECT_EQ(ReadBytes(m_source), b.Bytes());
         }
-        EXPECT_EQ(ListFolder(dest.Path()), expectedNames);
-        EXPECT_EQ(ReadBytes(m_source), b.Bytes());
     }
 }
 
@@ -404,20 +415,59 @@ TEST_F(ConvertDataFileTest, FullDiskNeverGivesSuccess) {
                                           dataSize, largest - 1, largest, largest + 1};
     for (int step = 1; step < 8; ++step)
         limits.push_back(dataSize + (largest - dataSize) * step / 8);
+    // A failed write in either of two passes fails the whole.
     for (std::uintmax_t limit : limits) {
-        SCOPED_TRACE(limit);
+        for (int cores : {1, 2}) {
+            SCOPED_TRACE(std::to_string(limit) + " bytes, " + std::to_string(cores) + " cores");
+            CorePinning pinning(cores);
+            if (!pinning.Pinned())
+                continue;
+            TempDir dest;
+            const int code = ConvertWithSizeLimit(m_source, dest.Prefix(), limit).code;
+            const int expected = limit < dataSize ? -1 : limit < largest ? -15 : 0;
+            EXPECT_EQ(code, expected);
+            const std::vector<std::string> names = ListFolder(dest.Path());
+            if (expected == -1) {
+                EXPECT_TRUE(names.empty()); // the partial copy is removed
+            }
+            if (expected == -15) {
+                EXPECT_TRUE(fs::exists(dest.Path() / "temp.bin"));
+                EXPECT_FALSE(fs::exists(dest.Path() / "0000042_001500_20140419_202607.RKM"));
+            }
+        }
+    }
+}
+
+// A write that fails partway comes before the damage at the end of the
+// records, so it is what the conversion reports, with one pass or two. Without
+// a COMPOSITE file only the RKM file outgrows the disk: the pass that writes
+// it fails while the other reaches the damage.
+TEST_F(ConvertDataFileTest, AWriteThatFailsBeforeTheDamageIsTheFailure) {
+    RecordingOptions options;
+    options.firmwareVersion = 110;
+    options.targetSize = 1000 * 1000;
+    std::vector<std::uint8_t> recording = MakeRecording(options);
+    recording.push_back(7);
+    WriteBytes(m_source, recording);
+    const std::uintmax_t limit = recording.size() + 64 * 1024;
+    {
+        ConsoleCapture console;
+        ASSERT_EQ(ConvertDataFile(m_source, m_dest.Prefix(), 1, kLocal), -11);
+        const std::string stem = m_dest.Prefix() + "0000042_001500_20140419_202607";
+        ASSERT_GT(fs::file_size(stem + "_RKM.CSV"), limit + OutputFile::kBufferSize); // fails partway
+        ASSERT_LT(fs::file_size(stem + "_WAV.CSV"), limit);
+        ASSERT_LT(fs::file_size(stem + "_GPS.CSV"), limit);
+    }
+    for (int cores : {1, 2}) {
+        SCOPED_TRACE(std::to_string(cores) + " cores");
+        CorePinning pinning(cores);
+        if (!pinning.Pinned())
+            continue;
         TempDir dest;
-        const int code = ConvertWithSizeLimit(m_source, dest.Prefix(), limit);
-        const int expected = limit < dataSize ? -1 : limit < largest ? -15 : 0;
-        EXPECT_EQ(code, expected);
-        const std::vector<std::string> names = ListFolder(dest.Path());
-        if (expected == -1) {
-            EXPECT_TRUE(names.empty()); // the partial copy is removed
-        }
-        if (expected == -15) {
-            EXPECT_TRUE(fs::exists(dest.Path() / "temp.bin"));
-            EXPECT_FALSE(fs::exists(dest.Path() / "0000042_001500_20140419_202607.RKM"));
-        }
+        const LimitedRun run = ConvertWithSizeLimit(m_source, dest.Prefix(), limit);
+        EXPECT_EQ(run.code, kOutputWriteFailed);
+        EXPECT_EQ(run.console,
+                  "Error writing " + dest.Prefix() + "0000042_001500_20140419_202607_RKM.CSV\r\n");
     }
 }
 

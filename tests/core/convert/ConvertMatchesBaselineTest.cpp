@@ -1,12 +1,13 @@
 // The converter against the plain-printf converter on generated recordings big
-// enough that the COMPOSITE rows are written on their own thread while the
-// other files are: every byte of every file left must be the same, whole or
-// damaged, and a failing output must stop both sides with one code.
+// enough that, with a core to spare, two passes over the copy write their
+// files at once for a while: every byte of every file left must be the same,
+// whole or damaged, and a failing output must stop both passes with one code.
 
 #include "ChildProcess.h"
 #include "ConversionTest.h"
 #include "DataFileFixtures.h"
 #include "PrintfBaselineConverter.h"
+#include "SizeLimitedConversion.h"
 #include "TempDir.h"
 #include "convert/ConvertDataFile.h"
 #include "recording/DataFileReader.h"
@@ -22,7 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// About 60000 data points: many batches of composite rows cross between the threads.
+// About 60000 data points: many full buffers in each file of each pass.
 std::vector<std::uint8_t> LargeRecording(bool onFirst) {
     RecordingOptions options;
     options.cycleOnFirst = onFirst;
@@ -131,37 +132,6 @@ TEST_F(ConvertMatchesBaselineTest, DamagedRecordingsLeaveTheSameFiles) {
 
 namespace {
 
-struct LimitedRun {
-    ConversionResult code = 100;
-    std::string console;
-};
-
-// A conversion in a child process whose files may not grow beyond `limit`
-// bytes, as on a disk that fills up; its console lines are collected.
-LimitedRun ConvertWithSizeLimit(const std::string& source, const std::string& prefix, rlim_t limit) {
-    LimitedRun run;
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0)
-        return run;
-    // A few console lines: the pipe holds them until the child has ended.
-    const ChildEnd end = RunInChild(
-        [&] {
-            ::close(pipeFds[0]);
-            SetConsoleSink(FdConsoleSink(pipeFds[1]));
-            return -ConvertDataFile(source, prefix, 1, NameStampZone::Local);
-        },
-        FileSizeLimit(limit));
-    ::close(pipeFds[1]);
-    char buffer[4096];
-    ssize_t got;
-    while ((got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
-        run.console.append(buffer, static_cast<std::size_t>(got));
-    ::close(pipeFds[0]);
-    if (end.exitStatus)
-        run.code = -*end.exitStatus;
-    return run;
-}
-
 bool StartsWith(const std::vector<std::uint8_t>& whole, const std::vector<std::uint8_t>& part) {
     return part.size() <= whole.size() && std::equal(part.begin(), part.end(), whole.begin());
 }
@@ -185,7 +155,7 @@ TEST_F(ConvertMatchesBaselineTest, FailingWritesStopBothSides) {
     const std::uintmax_t smaller = std::min(rkmSize, compositeSize);
     const std::uintmax_t larger = std::max(rkmSize, compositeSize);
     // Both limits lie beyond the first 1 MiB written, so the failure comes
-    // while both threads are at work.
+    // while both passes are at work.
     ASSERT_GT(larger - smaller, 4096u);
     ASSERT_GT((copySize + smaller) / 2, 1024u * 1024u);
     ASSERT_GT(smaller, copySize);

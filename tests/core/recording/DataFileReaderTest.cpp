@@ -263,3 +263,28 @@ TEST(DataFileReader, ReadsLongFilesAcrossBufferBoundaries) {
     }
     EXPECT_EQ(reader.ReadTypeByte(type), TypeByteResult::EndOfFile);
 }
+
+// A second reader of the same copy starts at its beginning with a position of
+// its own, and only while the name still holds the file the first has open.
+TEST(DataFileReader, SecondReaderOfTheSameFile) {
+    TempDir dir;
+    const std::string path = Write(dir, {2, 9, 8});
+    DataFileReader first;
+    DataFileReader second;
+    EXPECT_FALSE(second.OpenSameFile(path, first)); // nothing open to share
+    ASSERT_TRUE(first.Open(path));
+    std::uint8_t type = 0;
+    ASSERT_EQ(first.ReadTypeByte(type), TypeByteResult::Read);
+    ASSERT_TRUE(second.OpenSameFile(path, first));
+    ASSERT_EQ(second.ReadTypeByte(type), TypeByteResult::Read);
+    EXPECT_EQ(type, 2);
+    ASSERT_EQ(first.ReadTypeByte(type), TypeByteResult::Read);
+    EXPECT_EQ(type, 9);
+
+    // Another file renamed over the name: not the bytes the first reads.
+    const std::string other = dir.Prefix() + "other.rkm";
+    WriteBytes(other, {2, 9, 8});
+    std::filesystem::rename(other, path);
+    EXPECT_FALSE(second.OpenSameFile(path, first));
+    EXPECT_FALSE(second.IsOpen());
+}
