@@ -3,7 +3,10 @@
 // threads it starts with it, as `taskset` would; the cores before come back
 // at the end. For code that takes a second thread only with a core to spare.
 
+#include <gtest/gtest.h>
+
 #include <sched.h>
+#include <string>
 
 class CorePinning {
   public:
@@ -31,3 +34,14 @@ class CorePinning {
     cpu_set_t m_before;
     bool m_pinned = false;
 };
+
+// Runs body kept to one core, then to two where the thread may use two: code
+// that takes a second thread with a core to spare is tried both ways.
+template <typename Body> void OnOneCoreAndOnTwo(const Body& body) {
+    for (int cores : {1, 2}) {
+        SCOPED_TRACE(std::to_string(cores) + (cores == 1 ? " core" : " cores"));
+        const CorePinning pinning(cores);
+        if (pinning.Pinned())
+            body();
+    }
+}

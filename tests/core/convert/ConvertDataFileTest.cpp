@@ -74,11 +74,7 @@ TEST_F(ConvertDataFileTest, CountsTheBytesOfTheSourceCopied) {
 // spare, two passes write two files each. The bytes are the same.
 TEST_F(ConvertDataFileTest, ConvertsAWholeFileExactly) {
     WriteSource(SmallRecording());
-    for (int cores : {1, 2}) {
-        SCOPED_TRACE(std::to_string(cores) + " cores");
-        CorePinning pinning(cores);
-        if (!pinning.Pinned())
-            continue;
+    OnOneCoreAndOnTwo([&] {
         TempDir dest;
         ConsoleCapture console;
         std::string stored;
@@ -94,7 +90,7 @@ TEST_F(ConvertDataFileTest, ConvertsAWholeFileExactly) {
         EXPECT_EQ(ReadText(dest.Path() / kWav), kPointLabels + kW1Line);
         EXPECT_EQ(ReadText(dest.Path() / kGps), kGpsLabels + kG1Line);
         EXPECT_EQ(ReadText(dest.Path() / kComposite), kCompositeHead + kD2D3Row);
-    }
+    });
 }
 
 // The zone is the caller's: on a computer at +05:30 the same recording is named
@@ -301,11 +297,7 @@ TEST_F(ConvertDataFileTest, ResultCodesAndWhatTheyLeave) {
           {tempBin, "*"}}},
     };
     // Damage ends both passes at the same record, as it ends one.
-    for (int cores : {1, 2}) {
-        SCOPED_TRACE(std::to_string(cores) + " cores");
-        CorePinning pinning(cores);
-        if (!pinning.Pinned())
-            continue;
+    OnOneCoreAndOnTwo([&] {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             TempDir dest;
@@ -330,7 +322,7 @@ TEST_F(ConvertDataFileTest, ResultCodesAndWhatTheyLeave) {
             EXPECT_EQ(ListFolder(dest.Path()), expectedNames);
             EXPECT_EQ(ReadBytes(m_source), b.Bytes());
         }
-    }
+    });
 }
 
 TEST_F(ConvertDataFileTest, CopyFailuresLeaveNothing) {
@@ -417,11 +409,8 @@ TEST_F(ConvertDataFileTest, FullDiskNeverGivesSuccess) {
         limits.push_back(dataSize + (largest - dataSize) * step / 8);
     // A failed write in either of two passes fails the whole.
     for (std::uintmax_t limit : limits) {
-        for (int cores : {1, 2}) {
-            SCOPED_TRACE(std::to_string(limit) + " bytes, " + std::to_string(cores) + " cores");
-            CorePinning pinning(cores);
-            if (!pinning.Pinned())
-                continue;
+        SCOPED_TRACE(std::to_string(limit) + " bytes");
+        OnOneCoreAndOnTwo([&] {
             TempDir dest;
             const int code = ConvertWithSizeLimit(m_source, dest.Prefix(), limit).code;
             const int expected = limit < dataSize ? -1 : limit < largest ? -15 : 0;
@@ -434,7 +423,7 @@ TEST_F(ConvertDataFileTest, FullDiskNeverGivesSuccess) {
                 EXPECT_TRUE(fs::exists(dest.Path() / "temp.bin"));
                 EXPECT_FALSE(fs::exists(dest.Path() / "0000042_001500_20140419_202607.RKM"));
             }
-        }
+        });
     }
 }
 
@@ -458,17 +447,13 @@ TEST_F(ConvertDataFileTest, AWriteThatFailsBeforeTheDamageIsTheFailure) {
         ASSERT_LT(fs::file_size(stem + "_WAV.CSV"), limit);
         ASSERT_LT(fs::file_size(stem + "_GPS.CSV"), limit);
     }
-    for (int cores : {1, 2}) {
-        SCOPED_TRACE(std::to_string(cores) + " cores");
-        CorePinning pinning(cores);
-        if (!pinning.Pinned())
-            continue;
+    OnOneCoreAndOnTwo([&] {
         TempDir dest;
         const LimitedRun run = ConvertWithSizeLimit(m_source, dest.Prefix(), limit);
         EXPECT_EQ(run.code, kOutputWriteFailed);
         EXPECT_EQ(run.console,
                   "Error writing " + dest.Prefix() + "0000042_001500_20140419_202607_RKM.CSV\r\n");
-    }
+    });
 }
 
 // Links under the working copy's and the outputs' names, pointing at a later
