@@ -49,8 +49,8 @@ struct TrackFix {
     // code, not its name: 32 bytes a fix in all.
     std::optional<survey::FixRejection> rejection;
     bool Accepted() const { return !rejection; }
-    double Latitude() const { return latitudeE7 / kCoordinateScale; }
-    double Longitude() const { return longitudeE7 / kCoordinateScale; }
+    double Latitude() const { return CoordinateDegrees(latitudeE7); }
+    double Longitude() const { return CoordinateDegrees(longitudeE7); }
 };
 
 // The indices of the series in RecordingSeries::overTime (and alongLine).

@@ -40,14 +40,15 @@ class PointLines {
 
   private:
     // One line per record (and the data point to the COMPOSITE batch); false
-    // once a write failed.
-    bool OnWavePoint(const WavePointRecord& point) {
+    // once a write failed. Inline in the record loop: a call for each record
+    // cost 4 % of a conversion's instructions.
+    [[gnu::always_inline]] bool OnWavePoint(const WavePointRecord& point) {
         if (!m_out.wav)
             return true;
         AppendWavePointLine(*m_out.wav, m_wavTimes, point);
         return !m_out.wav->Failed();
     }
-    bool OnDataPoint(const DataPointRecord& point) {
+    [[gnu::always_inline]] bool OnDataPoint(const DataPointRecord& point) {
         if (m_out.rkm) {
             AppendDataPointLine(*m_out.rkm, m_rkmTimes, point);
             if (m_out.rkm->Failed())
@@ -60,7 +61,7 @@ class PointLines {
         }
         return true;
     }
-    bool OnGpsPoint(const GpsPointRecord& point) {
+    [[gnu::always_inline]] bool OnGpsPoint(const GpsPointRecord& point) {
         if (!m_out.gps)
             return true;
         AppendGpsPointLine(*m_out.gps, m_gpsTimes, point);

@@ -36,8 +36,8 @@ inline CycleSample MakeCycle(const CyclePairing::Pair& pair, bool onFirst) {
 inline GpsFix MakeFix(const GpsPointRecord& record) {
     GpsFix fix;
     fix.time = record.time;
-    fix.latitude = record.latitude / kCoordinateScale;
-    fix.longitude = record.longitude / kCoordinateScale;
+    fix.latitude = CoordinateDegrees(record.latitude);
+    fix.longitude = CoordinateDegrees(record.longitude);
     fix.altitude = record.altitude;
     fix.satsVisible = record.satsVisible;
     fix.satsInSolution = record.satsInSolution;

@@ -17,6 +17,11 @@ namespace kelsit {
 constexpr double kMillivoltsPerVolt = 1000.0;
 constexpr double kCoordinateScale = 10000000.0; // stored degrees times 10^7
 
+// The degrees of a coordinate as the logger stores it.
+constexpr double CoordinateDegrees(std::int32_t stored) {
+    return stored / kCoordinateScale;
+}
+
 // One on/off cycle: two consecutive data points, paired as the COMPOSITE file pairs them.
 struct CycleSample {
     std::uint64_t time = 0; // logger time of the cycle's first point in file order
