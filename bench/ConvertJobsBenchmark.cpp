@@ -4,8 +4,9 @@
 //
 // Run: build/bin/ConvertJobsBenchmark [--files=N] [--size-mb=N] [--pairs=N] [--jobs=N]
 // Goal: -j 2 (or --jobs) never slower than -j 1 (median speed-up at least
-// 1.0x). Each conversion already keeps two cores busy (its COMPOSITE rows are
-// written on a second thread), so more jobs can only overlap what is left.
+// 1.0x). A conversion on its own already keeps two cores busy (two passes over
+// its copy, each writing two of the CSV files); side by side, each makes one
+// pass, so more jobs can only overlap what is left.
 
 #include "BenchSupport.h"
 #include "io/FileCopy.h"
