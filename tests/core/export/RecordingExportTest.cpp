@@ -513,7 +513,7 @@ TEST_F(RecordingExportTest, ALinkAtAnExportNameIsReplacedNotWrittenThrough) {
 
 // The part files of an export killed before it finished go with the next
 // export into the folder; those of a live process, or held by one (a process
-// this one cannot see), and anything else stay.
+// this one cannot see), another program's part files and anything else stay.
 TEST_F(RecordingExportTest, PartFilesOfAKilledExportGoWithTheNextExport) {
     const std::string source = WriteSource(SmallRecording());
     const ChildEnd killed = RunInChild([&] {
@@ -532,7 +532,7 @@ TEST_F(RecordingExportTest, PartFilesOfAKilledExportGoWithTheNextExport) {
     // The dead child's id under names that are not part files, or with the writer's hold.
     const std::string deadWriter = left[0].substr(std::string(".killed.gpx.").size());
     const std::string notParts[] = {"killed.gpx." + deadWriter, ".killed.gpx." + deadWriter + ".txt",
-                                    "." + deadWriter};
+                                    "." + deadWriter, ".thesis.odt.4000000-0.part"};
     for (const std::string& name : notParts)
         WriteBytes(m_dest.Path() / name, {'x'});
     const std::string held = m_dest.Prefix() + ".held.gpx." + deadWriter;
