@@ -40,7 +40,7 @@ check "a threshold that is not a number" 2 $?
 for option in --dead-cycles --below-cycles; do
     err=$("$cli" check "$option" 0 "$work/good.rkm" 2>&1 >/dev/null)
     check "$option 0 is a usage error" 2 $?
-    check "$option 0 says why" 1 "$(grep -c -e "$option needs a whole number from 1 up" <<<"$err")"
+    check "$option 0 says why" 1 "$(grep -c -e "option '$option': '0' is not from 1 to 1000000" <<<"$err")"
 done
 "$cli" check --below-merge 0 "$work/good.rkm" >/dev/null
 check "--below-merge 0 joins no runs" 0 $?

@@ -191,6 +191,13 @@ class SurveyReportTest : public QObject {
             {{"--report", "--to", folder.filePath("r.png"), path}, "must end in .pdf"},
             {{"--report", "--to", pdf}, "--report needs the recordings"},
             {{"--report", "--criterion", "low", "--to", pdf, path}, "--criterion needs a number"},
+            // Plain decimals within the criterion's range, as kelsit-cli reads them.
+            {{"--report", "--criterion=1e-1", "--to", pdf, path},
+             "--criterion needs a number of volts from -10 to 10"},
+            {{"--report", "--criterion", " -0.9", "--to", pdf, path},
+             "--criterion needs a number of volts from -10"},
+            {{"--report", "--criterion=-11", "--to", pdf, path},
+             "--criterion needs a number of volts from -10 to 10"},
             {{"--criterion=-0.9", path}, "go with --report"},
             {{"--report", "--plot", path, "--to", pdf}, "--report and --plot go apart"},
         };
