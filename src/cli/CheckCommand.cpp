@@ -118,6 +118,8 @@ int RunCheck(const Arguments& arguments) {
                         "detail), a summary per recording and per survey, and the verdict. Kinds that\n"
                         "fail a survey: below-criterion, recording-gap, no-interruption, coverage-gap,\n"
                         "damaged; warnings: gps-gap, rejected-fix, standing-still, spike, overlap.\n"
+                        "Past 100 findings of one kind in a recording, one more stands for the rest:\n"
+                        "\"and 2,999,900 more rejected fixes, first at ..., last at ...\".\n"
                         "A GPS fix counts for position when its solution is valid, it has 4 or more\n"
                         "satellites, it is not at 0/0 and it is not more than 15 m/s from the fix\n"
                         "before; chainage is the header's plus the distance walked along such fixes.\n"

@@ -81,13 +81,16 @@ Json Number(const std::optional<double>& value, int decimals) {
 
 Json FindingsJson(const std::vector<Finding>& findings) {
     Json list = Json::array();
-    for (const Finding& f : findings)
+    for (const Finding& f : findings) {
         list.push_back({{"kind", survey::KindName(f.kind)},
                         {"from", IsoUtc(f.from)},
                         {"to", IsoUtc(f.to)},
                         {"from_chainage_m", Number(f.fromChainage, 2)},
                         {"to_chainage_m", Number(f.toChainage, 2)},
                         {"detail", f.detail}});
+        if (f.grouped != 0) // the rest of a flood of its kind
+            list.back()["grouped"] = f.grouped;
+    }
     return list;
 }
 
@@ -125,10 +128,10 @@ Json RecordingJson(const RecordingCheck& r, bool baselineGiven) {
 
 std::string CheckText(const CheckResult& result, const CheckRules& rules) {
     std::string text;
-    std::size_t failing = 0, warnings = 0;
+    std::uint64_t failing = 0, warnings = 0;
     auto count = [&](const std::vector<Finding>& findings, survey::ProtectionRule rule) {
         for (const Finding& f : findings)
-            ++(survey::Fails(f.kind, rule) ? failing : warnings);
+            (survey::Fails(f.kind, rule) ? failing : warnings) += f.Count();
     };
     for (const RecordingCheck& r : result.recordings) {
         for (const Finding& f : r.findings)

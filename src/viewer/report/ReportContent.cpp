@@ -101,11 +101,28 @@ ReportTable FindingsTable(const survey::CheckResult& result, const SurveyCheck& 
     return table;
 }
 
+// The spans of the survey's recordings (of their accepted fixes, else the
+// header's chainage), overlapping ones joined; the recordings come in order
+// of their span's start.
+std::vector<ChainageStretch> Covered(const survey::CheckResult& result, const SurveyCheck& s) {
+    std::vector<ChainageStretch> covered;
+    for (std::size_t index : s.recordings) {
+        const RecordingCheck& r = result.recordings[index];
+        const double start = static_cast<double>(r.header->chainage);
+        const ChainageStretch span{r.chainageFrom.value_or(start), r.chainageTo.value_or(start)};
+        if (!covered.empty() && span.from <= covered.back().to)
+            covered.back().to = std::max(covered.back().to, span.to);
+        else
+            covered.push_back(span);
+    }
+    return covered;
+}
+
 std::string Verdict(const survey::CheckResult& result) {
-    std::size_t failing = 0, warnings = 0;
+    std::uint64_t failing = 0, warnings = 0;
     auto count = [&](const std::vector<Finding>& findings, survey::ProtectionRule rule) {
         for (const Finding& f : findings)
-            ++(survey::Fails(f.kind, rule) ? failing : warnings);
+            (survey::Fails(f.kind, rule) ? failing : warnings) += f.Count();
     };
     for (const RecordingCheck& r : result.recordings)
         count(r.findings, r.Rule());
@@ -236,8 +253,7 @@ ReportContent MakeReportContent(const survey::CheckResult& result, const survey:
         ReportSurvey section;
         section.stationSeries = s.stationSeries;
         section.title = title;
-        section.chainageFrom = s.chainageFrom.value_or(0);
-        section.chainageTo = s.chainageTo.value_or(section.chainageFrom);
+        section.covered = Covered(result, s);
         section.recordings = s.recordings;
         section.findings = FindingsTable(result, s);
         content.surveys.push_back(std::move(section));
