@@ -20,10 +20,15 @@ stem=0000042_001500_20140419_145607
 # Runs the command in the background, sends the signal once its RKM file holds
 # records (the first piece of its buffer is written out), and waits for the
 # end. Sets status; standard output and error are in $work/out and $work/err.
+# The command runs at the lowest priority on this shell's core, so that it
+# gets on only while this shell sleeps between two looks: a conversion takes
+# a fraction of a second on an idle machine, and the look must come first.
+cpu=$(taskset -pc $$ | sed 's/.*: *//; s/[-,].*//')
+taskset -pc "$cpu" $$ >/dev/null
 stop_midway() { # signal, destination, command...
     local signal="$1" rkm="$2/${stem}_RKM.CSV"
     shift 2
-    "$@" >"$work/out" 2>"$work/err" &
+    nice -n 19 "$@" >"$work/out" 2>"$work/err" &
     local pid=$!
     while kill -0 "$pid" 2>/dev/null && [ ! -s "$rkm" ]; do
         sleep 0.01
