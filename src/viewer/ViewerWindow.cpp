@@ -17,6 +17,7 @@
 #include "ViewerPrompts.h"
 #include "ViewerSettings.h"
 #include "base/UserTexts.h"
+#include "io/StopSignals.h"
 #include "logger/LoggerDrive.h"
 #include "report/SurveyReport.h"
 #include "survey/Finding.h"
@@ -43,6 +44,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
+#include <cstdio>
 #include <utility>
 
 namespace kelsit::viewer {
@@ -645,6 +647,32 @@ void ViewerWindow::FinishExtraction() {
     else
         m_prompts.Inform(this, tr("Extract Selected"), report.message);
     OpenStoredCopies(m_destination);
+}
+
+std::string ViewerWindow::StopExtractionNow() {
+    if (!m_extraction || !m_extractionTimer->isActive())
+        return std::string();
+    m_extraction->RequestStopNow();
+    m_extraction->Wait();
+    m_extractionTimer->stop();
+    m_progress->hide();
+    m_extractAction->setEnabled(true);
+    m_stopAction->setEnabled(false);
+    std::string cutShort;
+    for (const SelectionFileResult& result : m_extraction->Results()) {
+        if (result.outcome == FileOutcome::CutShort)
+            cutShort = result.source;
+    }
+    m_extraction.reset();
+    return cutShort;
+}
+
+void ViewerWindow::EndBySignal(int signal) {
+    if (std::exchange(m_endedBySignal, true))
+        return;
+    const std::string cutShort = StopExtractionNow();
+    std::fprintf(stderr, "kelsit-viewer: %s\n", StoppedBySignalText(signal, cutShort).c_str());
+    emit EndedBySignal(SignalExitStatus(signal));
 }
 
 void ViewerWindow::closeEvent(QCloseEvent* event) {

@@ -8,6 +8,7 @@
 #include "PlotWidget.h"
 #include "RecordingLoader.h"
 #include "RecordingPanes.h"
+#include "StopSignalNotifier.h"
 #include "ViewerCommandLine.h"
 #include "ViewerPrompts.h"
 #include "ViewerSettings.h"
@@ -124,6 +125,10 @@ int main(int argc, char** argv) {
     // Quit during an extraction hides the window first and closes it later.
     QObject::connect(&window, &ViewerWindow::Closed, &application, &QCoreApplication::quit,
                      Qt::QueuedConnection);
+    // A logout, a shutdown or Ctrl-C cuts a running extraction short and ends the program.
+    StopSignalNotifier stopSignals;
+    QObject::connect(&stopSignals, &StopSignalNotifier::Caught, &window, &ViewerWindow::EndBySignal);
+    QObject::connect(&window, &ViewerWindow::EndedBySignal, &application, &QCoreApplication::exit);
     window.show();
     QStringList paths;
     for (const std::string& path : options.paths)
