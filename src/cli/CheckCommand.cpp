@@ -12,53 +12,16 @@
 #include "logger/LoggerDrive.h"
 #include "survey/SurveyCheck.h"
 #include "survey/SurveyProfile.h"
+#include "survey/ThresholdOptions.h"
+#include "survey/Verdict.h"
 
-#include <cerrno>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <deque>
-#include <utility>
+#include <vector>
 
 namespace kelsit::cli {
 namespace {
 
 constexpr int kExitVerdictFail = 3;
-
-// An option with a decimal value, scaled into its threshold.
-struct DecimalOption {
-    const char* name;
-    const char* valueName;
-    double* target;
-    double scale; // option units per threshold unit
-    const char* help;
-    std::optional<std::string> text = std::nullopt;
-};
-
-std::optional<double> ParseDecimal(const std::string& text) {
-    char* end = nullptr;
-    errno = 0;
-    const double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || errno != 0 || *end != '\0' || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
-std::deque<DecimalOption> DecimalOptions(survey::CheckThresholds& t) {
-    return {
-        {"--criterion", "V", &t.criterion, 1, "Off at or below this meets the criterion (default -0.85)"},
-        {"--gap-cycles", "N", &t.gapCycles, 1, "recording gap: more than N cycle durations (3) ..."},
-        {"--gap-min-s", "S", &t.gapMinSeconds, 1, "... and more than S seconds (10)"},
-        {"--gps-gap-s", "S", &t.gpsGapSeconds, 1, "GPS gap: no accepted fix for more than S seconds (60)"},
-        {"--still-m", "M", &t.stillMetres, 1, "standing still: fixes within M metres (3) ..."},
-        {"--still-s", "S", &t.stillSeconds, 1, "... for at least S seconds (60)"},
-        {"--dead-mv", "MV", &t.deadVolts, 1000, "no interruption: On and Off closer than MV millivolts (10)"},
-        {"--spike-v", "V", &t.spikeVolts, 1, "spike: Off off both neighbours by more than V volts (0.1) ..."},
-        {"--spike-agree-v", "V", &t.spikeAgreeVolts, 1, "... while they agree within V volts (0.02)"},
-        {"--coverage-gap-m", "M", &t.coverageGapMetres, 1, "coverage gap: more than M metres uncovered (5)"},
-        {"--overlap-m", "M", &t.overlapMetres, 1, "overlap: more than M metres covered twice (5)"},
-    };
-}
 
 // The recordings to judge: the logger's, or those under the paths given.
 std::optional<RecordingList> Recordings(const std::vector<std::string>& paths,
@@ -103,7 +66,8 @@ std::optional<std::vector<survey::Baseline>> Baselines(const std::string& path,
 
 int RunCheck(const Arguments& arguments) {
     survey::CheckThresholds thresholds;
-    std::deque<DecimalOption> decimals = DecimalOptions(thresholds);
+    const std::span<const survey::ThresholdOption> thresholdOptions = survey::ThresholdOptions();
+    std::vector<std::optional<std::string>> thresholdValues(thresholdOptions.size());
     std::optional<std::string> loggerRoot;
     std::optional<std::string> baselinePath;
     bool json = false;
@@ -133,53 +97,39 @@ int RunCheck(const Arguments& arguments) {
     parser.Flag("--json", json, "print one JSON document instead of lines");
     parser.Value("--baseline", "FILE|FOLDER", baselinePath,
                  "judge the polarisation shift against this survey as well (see above)");
-    for (DecimalOption& option : decimals)
-        parser.Value(option.name, option.valueName, option.text, option.help);
-    parser
-        .Number("--below-cycles", "N", thresholds.belowRunCycles,
-                "below criterion: at least N consecutive cycles miss it (3) ...")
-        .Number("--below-merge", "N", thresholds.belowMergeCycles,
-                "... runs fewer than N meeting cycles apart are one (3)")
-        .Number("--dead-cycles", "N", thresholds.deadCycles, "no interruption: at least N cycles (10)")
-        .Notes("A negative value is written with '=': --criterion=-0.9.\n"
-               "Exit status: 0 pass, 3 fail, 1 a file could not be read (or no logger\n"
-               "found), 2 usage error.");
+    for (std::size_t i = 0; i < thresholdOptions.size(); ++i)
+        parser.Value(thresholdOptions[i].name, thresholdOptions[i].valueName, thresholdValues[i],
+                     thresholdOptions[i].help);
+    parser.Notes("A negative value is written with '=': --criterion=-0.9.\n"
+                 "Verdict: pass, fail (a finding that fails), empty (no recordings, or not one\n"
+                 "cycle in them: nothing judged) or error (a file or folder could not be read).\n"
+                 "Exit status: 0 pass, 3 fail or empty, 1 error (or no logger found), 2 usage\n"
+                 "error.");
     std::vector<std::string> paths;
     if (auto status = parser.Parse(arguments, paths))
         return *status;
     if (!LoggerRootIsUsable(parser, loggerRoot))
         return kExitUsage;
-    // A run of no cycles is no finding: 0 would report every cycle as one.
-    for (const auto& [name, count] : {std::pair{"--below-cycles", thresholds.belowRunCycles},
-                                      std::pair{"--dead-cycles", thresholds.deadCycles}})
-        if (count == 0)
-            return parser.UsageError(std::string(name) + " needs a whole number from 1 up");
-    for (DecimalOption& option : decimals) {
-        if (!option.text)
-            continue;
-        const std::optional<double> value = ParseDecimal(*option.text);
-        if (!value)
-            return parser.UsageError(std::string(option.name) + " needs a number, e.g. " + option.name +
-                                     "=1.5");
-        *option.target = *value / option.scale;
-    }
+    for (std::size_t i = 0; i < thresholdOptions.size(); ++i)
+        if (thresholdValues[i])
+            if (const auto problem =
+                    survey::SetThreshold(thresholdOptions[i], *thresholdValues[i], thresholds))
+                return parser.UsageError(*problem);
 
     const std::optional<RecordingList> list = Recordings(paths, loggerRoot);
     if (!list)
         return kExitFailed;
-    bool unreadable = false;
-    for (const std::string& folder : list->unreadable) {
+    for (const std::string& folder : list->unreadable)
         PrintFileDiagnostic("cannot read folder", folder, 0);
-        unreadable = true;
-    }
     std::optional<std::vector<survey::Baseline>> baselines;
     if (baselinePath) {
         baselines = Baselines(*baselinePath, thresholds);
         if (!baselines)
             return kExitFailed;
     }
-    const survey::CheckResult result =
+    survey::CheckResult result =
         survey::CheckSurvey(list->files, thresholds, 0, baselines ? &*baselines : nullptr);
+    result.unreadableFolders = list->unreadable;
     for (const survey::RecordingCheck& r : result.recordings)
         if (!r.Judged())
             PrintDiagnostic(r.path + ": " + DescribeRead(r.read) + "; not judged");
@@ -189,9 +139,16 @@ int RunCheck(const Arguments& arguments) {
     const std::string report = json ? CheckJson(result, rules) : CheckText(result, rules);
     std::fputs(report.c_str(), stdout);
     std::fflush(stdout);
-    if (unreadable || result.unreadable)
-        return kExitFailed;
-    return result.pass ? kExitOk : kExitVerdictFail;
+    switch (survey::JudgeVerdict(result)) {
+    case survey::Verdict::Pass:
+        return kExitOk;
+    case survey::Verdict::Fail:
+    case survey::Verdict::Empty:
+        return kExitVerdictFail;
+    case survey::Verdict::Error:
+        break;
+    }
+    return kExitFailed;
 }
 
 } // namespace kelsit::cli

@@ -501,6 +501,13 @@ void ViewerWindow::OnReportPrepared() {
     const QString path = PathText(prepared->file.FinalPath());
     if (outcome.written) {
         m_status->setText(tr("Report written to %1").arg(path));
+        QStringList notJudged;
+        for (const std::string& file : outcome.notJudged)
+            notJudged << PathText(file);
+        if (!notJudged.isEmpty())
+            m_prompts.Warn(
+                this, tr("Report"),
+                tr("The report %1 names recordings it could not judge:\n%2").arg(path, notJudged.join('\n')));
         return;
     }
     QStringList problems;
