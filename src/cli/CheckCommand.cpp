@@ -21,7 +21,7 @@
 namespace kelsit::cli {
 namespace {
 
-constexpr int kExitVerdictFail = 3;
+constexpr int kExitVerdictFail = 3; // fail, and empty: nothing judged is no pass
 
 // The recordings to judge: the logger's, or those under the paths given.
 std::optional<RecordingList> Recordings(const std::vector<std::string>& paths,
