@@ -7,6 +7,8 @@
 #include "Diagnostics.h"
 #include "LoggerRootOption.h"
 #include "OptionParser.h"
+#include "StandardOutput.h"
+#include "TerminalText.h"
 #include "base/UserTexts.h"
 #include "logger/LoggerDataFiles.h"
 #include "logger/LoggerDrive.h"
@@ -48,12 +50,12 @@ std::optional<std::vector<survey::Baseline>> Baselines(const std::string& path,
     options.thresholds = thresholds;
     const survey::ProfileResult profiles = survey::BuildSurveyProfiles(list.files, options);
     for (const survey::ProfileRecording& r : profiles.unreadable) {
-        PrintDiagnostic(r.path + ": " + (r.read.Whole() ? "no header" : DescribeRead(r.read)) +
-                        "; not usable as a baseline");
+        PrintDiagnostic(EscapeControls(r.path) + ": " +
+                        (r.read.Whole() ? "no header" : DescribeRead(r.read)) + "; not usable as a baseline");
         bad = true;
     }
     if (!bad && profiles.surveys.empty())
-        PrintDiagnostic(path + ": no recordings to use as a baseline");
+        PrintDiagnostic(EscapeControls(path) + ": no recordings to use as a baseline");
     if (bad || profiles.surveys.empty())
         return std::nullopt;
     std::vector<survey::Baseline> baselines;
@@ -66,8 +68,6 @@ std::optional<std::vector<survey::Baseline>> Baselines(const std::string& path,
 
 int RunCheck(const Arguments& arguments) {
     survey::CheckThresholds thresholds;
-    const std::span<const survey::ThresholdOption> thresholdOptions = survey::ThresholdOptions();
-    std::vector<std::optional<std::string>> thresholdValues(thresholdOptions.size());
     std::optional<std::string> loggerRoot;
     std::optional<std::string> baselinePath;
     bool json = false;
@@ -97,24 +97,24 @@ int RunCheck(const Arguments& arguments) {
     parser.Flag("--json", json, "print one JSON document instead of lines");
     parser.Value("--baseline", "FILE|FOLDER", baselinePath,
                  "judge the polarisation shift against this survey as well (see above)");
-    for (std::size_t i = 0; i < thresholdOptions.size(); ++i)
-        parser.Value(thresholdOptions[i].name, thresholdOptions[i].valueName, thresholdValues[i],
-                     thresholdOptions[i].help);
-    parser.Notes("A negative value is written with '=': --criterion=-0.9.\n"
+    for (const survey::ThresholdOption& option : survey::ThresholdOptions())
+        parser.Checked(
+            option.name, option.valueName,
+            [&option, &thresholds](const std::string& value) {
+                return survey::SetThreshold(option, value, thresholds);
+            },
+            option.help);
+    parser.Notes("Numbers are plain decimals (-0.9, 120), each threshold within a range that a\n"
+                 "usage error names. A negative value is written with '=': --criterion=-0.9.\n"
                  "Verdict: pass, fail (a finding that fails), empty (no recordings, or not one\n"
                  "cycle in them: nothing judged) or error (a file or folder could not be read).\n"
-                 "Exit status: 0 pass, 3 fail or empty, 1 error (or no logger found), 2 usage\n"
-                 "error.");
+                 "Exit status: 0 pass, 3 fail or empty, 1 error (or no logger found, or standard\n"
+                 "output could not be written), 2 usage error.");
     std::vector<std::string> paths;
     if (auto status = parser.Parse(arguments, paths))
         return *status;
     if (!LoggerRootIsUsable(parser, loggerRoot))
         return kExitUsage;
-    for (std::size_t i = 0; i < thresholdOptions.size(); ++i)
-        if (thresholdValues[i])
-            if (const auto problem =
-                    survey::SetThreshold(thresholdOptions[i], *thresholdValues[i], thresholds))
-                return parser.UsageError(*problem);
 
     const std::optional<RecordingList> list = Recordings(paths, loggerRoot);
     if (!list)
@@ -132,13 +132,14 @@ int RunCheck(const Arguments& arguments) {
     result.unreadableFolders = list->unreadable;
     for (const survey::RecordingCheck& r : result.recordings)
         if (!r.Judged())
-            PrintDiagnostic(r.path + ": " + DescribeRead(r.read) + "; not judged");
+            PrintDiagnostic(EscapeControls(r.path) + ": " + DescribeRead(r.read) + "; not judged");
     CheckRules rules{thresholds.criterion, std::nullopt};
     if (baselines)
         rules.polarisationShift = thresholds.polarisationShift;
     const std::string report = json ? CheckJson(result, rules) : CheckText(result, rules);
-    std::fputs(report.c_str(), stdout);
-    std::fflush(stdout);
+    // A report cut short is no verdict: the reason follows at exit.
+    if (!WriteStandardOutput(report))
+        return kExitFailed;
     switch (survey::JudgeVerdict(result)) {
     case survey::Verdict::Pass:
         return kExitOk;

@@ -1,10 +1,11 @@
 #include "ViewerCommandLine.h"
 
+#include "base/NumberReading.h"
 #include "base/OptionWords.h"
 #include "survey/ThresholdOptions.h"
 
 #include <cctype>
-#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string_view>
@@ -44,11 +45,10 @@ const char* const kExitStatus = "\n"
                                 "not stop the report: the report and a line on standard error name it.\n";
 
 bool ParseSize(const std::string& text, int low, int high, int& value) {
-    int parsed = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-    if (error != std::errc() || end != text.data() + text.size() || parsed < low || parsed > high)
+    const std::optional<std::uint64_t> parsed = ReadWholeNumber(text);
+    if (!parsed || *parsed < static_cast<std::uint64_t>(low) || *parsed > static_cast<std::uint64_t>(high))
         return false;
-    value = parsed;
+    value = static_cast<int>(*parsed);
     return true;
 }
 
@@ -153,8 +153,8 @@ ViewerCommandLine ParseViewerCommandLine(const std::vector<std::string>& args) {
         } else if (arg == "--to") {
             result.plotOutput = value;
         } else if (const survey::ThresholdOption* threshold = ThresholdOptionNamed(arg)) {
-            if (const auto problem = survey::SetThreshold(*threshold, value, result.thresholds)) {
-                result.error = *problem;
+            if (const auto refused = survey::SetThreshold(*threshold, value, result.thresholds)) {
+                result.error = "option '" + arg + "': '" + value + "' " + *refused;
                 return result;
             }
             result.thresholdGiven = true;

@@ -1,8 +1,8 @@
 // kelsit-viewer --report: the PDF of a small survey read back with pdftotext
 // and pdffonts (its key numbers, a finding, the page numbers, embedded fonts),
 // a survey of two recordings with a stretch between them, the usage errors,
-// and a failure that leaves no file behind. Also the page plan, which
-// needs no PDF.
+// a failure that leaves no file behind and another program's part file left
+// alone. Also the page plan, which needs no PDF.
 
 #include "report/SurveyReport.h"
 #include "ViewerTestSupport.h"
@@ -253,12 +253,27 @@ class SurveyReportTest : public QObject {
             {{"--report", path}, "--report needs --to OUT.pdf"},
             {{"--report", "--to", folder.filePath("r.png"), path}, "must end in .pdf"},
             {{"--report", "--to", pdf}, "--report needs the recordings"},
-            {{"--report", "--criterion", "low", "--to", pdf, path}, "--criterion needs a number"},
+            // Plain decimals within the thresholds' ranges, read and refused as kelsit-cli check does.
+            {{"--report", "--criterion", "low", "--to", pdf, path},
+             "kelsit-viewer: option '--criterion': 'low' is not a plain decimal number from -10 to 10\n"},
+            {{"--report", "--criterion=1e-1", "--to", pdf, path},
+             "kelsit-viewer: option '--criterion': '1e-1' is not a plain decimal number from -10 to 10\n"},
+            {{"--report", "--criterion", " -0.9", "--to", pdf, path},
+             "kelsit-viewer: option '--criterion': ' -0.9' is not a plain decimal number from -10 to 10\n"},
+            {{"--report", "--criterion=-11", "--to", pdf, path},
+             "kelsit-viewer: option '--criterion': '-11' is not from -10 to 10\n"},
             {{"--criterion=-0.9", path}, "go with --report"},
             {{"--gps-gap-s=9", path}, "go with --report"},
+            {{"--report", "--gps-gap-s=-5", "--to", pdf, path},
+             "kelsit-viewer: option '--gps-gap-s': '-5' is not from 1 to 86400\n"},
+            {{"--report", "--dead-mv=10001", "--to", pdf, path},
+             "kelsit-viewer: option '--dead-mv': '10001' is not from 0 to 10000\n"},
             {{"--report", "--dead-cycles", "0", "--to", pdf, path},
-             "--dead-cycles needs a whole number from 1 up"},
-            {{"--report", "--spike-v", "big", "--to", pdf, path}, "--spike-v needs a number"},
+             "kelsit-viewer: option '--dead-cycles': '0' is not from 1 to 1000000\n"},
+            {{"--report", "--below-merge", "0x10", "--to", pdf, path},
+             "kelsit-viewer: option '--below-merge': '0x10' is not a whole number from 0 to 1000000\n"},
+            {{"--report", "--spike-v", "big", "--to", pdf, path},
+             "kelsit-viewer: option '--spike-v': 'big' is not a plain decimal number from 0.001 to 100\n"},
             {{"--report", "--plot", path, "--to", pdf}, "--report and --plot go apart"},
         };
         for (const auto& [arguments, message] : cases) {
@@ -291,6 +306,21 @@ class SurveyReportTest : public QObject {
         QCOMPARE(RunViewer({"--report", "--to", folder.filePath("link.pdf"), path}).exitCode, 0);
         QCOMPARE(FileBytes(target.fileName()), QByteArray("keep"));
         QVERIFY(!QFileInfo(folder.filePath("link.pdf")).isSymLink());
+    }
+
+    // Only the report's own part files are cleared away, never another
+    // program's with a name of the same shape.
+    void anotherProgramsPartFileStays() {
+        QTemporaryDir folder;
+        const QString path = fixture::Write(folder.filePath("survey.RKM"));
+        QFile other(folder.filePath(".thesis.odt.4000000-0.part"));
+        QVERIFY(other.open(QIODevice::WriteOnly) && other.write("draft") == 5);
+        other.close();
+        const ViewerRun run = RunViewer({"--report", "--to", folder.filePath("report.pdf"), path});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        QCOMPARE(Entries(folder.path()),
+                 QStringList({".thesis.odt.4000000-0.part", "report.pdf", "survey.RKM"}));
+        QCOMPARE(FileBytes(other.fileName()), QByteArray("draft"));
     }
 
     // Every profile strip spans the same chainage, so pages share one scale.

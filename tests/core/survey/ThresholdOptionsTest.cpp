@@ -31,6 +31,10 @@ TEST(ThresholdOptionsTest, ValuesIntoTheirThresholds) {
     EXPECT_EQ(t.gpsGapSeconds, 120);
     EXPECT_EQ(SetThreshold(Named("--dead-cycles"), "12", t), std::nullopt);
     EXPECT_EQ(t.deadCycles, 12u);
+    EXPECT_EQ(SetThreshold(Named("--dead-mv"), "10000", t), std::nullopt); // the range's ends are in it
+    EXPECT_DOUBLE_EQ(t.deadVolts, 10);
+    EXPECT_EQ(SetThreshold(Named("--still-m"), "0.1", t), std::nullopt);
+    EXPECT_EQ(t.stillMetres, 0.1);
     EXPECT_EQ(SetThreshold(Named("--below-merge"), "0", t), std::nullopt); // joins no runs
     EXPECT_EQ(t.belowMergeCycles, 0u);
     EXPECT_EQ(ThresholdOptions().front().name, std::string("--criterion"));
@@ -43,14 +47,21 @@ TEST(ThresholdOptionsTest, RefusedValuesSayWhyAndChangeNothing) {
         const char* value;
         const char* reason;
     } cases[] = {
-        {"--gps-gap-s", "soon", "--gps-gap-s needs a number, e.g. --gps-gap-s=1.5"},
-        {"--criterion", "", "--criterion needs a number, e.g. --criterion=1.5"},
-        {"--spike-v", "inf", "--spike-v needs a number, e.g. --spike-v=1.5"},
+        {"--gps-gap-s", "soon", "is not a plain decimal number from 1 to 86400"},
+        {"--gps-gap-s", "-5", "is not from 1 to 86400"},
+        {"--criterion", "", "is not a plain decimal number from -10 to 10"},
+        {"--criterion", "0x10", "is not a plain decimal number from -10 to 10"},
+        {"--criterion", "1e-1", "is not a plain decimal number from -10 to 10"},
+        {"--criterion", "-10.5", "is not from -10 to 10"},
+        {"--spike-v", "inf", "is not a plain decimal number from 0.001 to 100"},
+        {"--spike-v", "0", "is not from 0.001 to 100"},
+        {"--dead-mv", "10001", "is not from 0 to 10000"}, // millivolts: the volts' range scaled
         // A run of no cycles would report every cycle as one.
-        {"--below-cycles", "0", "--below-cycles needs a whole number from 1 up"},
-        {"--dead-cycles", "0", "--dead-cycles needs a whole number from 1 up"},
-        {"--dead-cycles", "-3", "--dead-cycles needs a whole number from 1 up"},
-        {"--below-merge", "1.5", "--below-merge needs a whole number from 0 up"},
+        {"--below-cycles", "0", "is not from 1 to 1000000"},
+        {"--dead-cycles", "0", "is not from 1 to 1000000"},
+        {"--dead-cycles", "-3", "is not a whole number from 1 to 1000000"},
+        {"--below-merge", "1.5", "is not a whole number from 0 to 1000000"},
+        {"--below-merge", "+1", "is not a whole number from 0 to 1000000"},
     };
     for (const auto& c : cases) {
         CheckThresholds t;
@@ -62,5 +73,6 @@ TEST(ThresholdOptionsTest, RefusedValuesSayWhyAndChangeNothing) {
         EXPECT_EQ(t.belowRunCycles, defaults.belowRunCycles);
         EXPECT_EQ(t.deadCycles, defaults.deadCycles);
         EXPECT_EQ(t.belowMergeCycles, defaults.belowMergeCycles);
+        EXPECT_EQ(t.deadVolts, defaults.deadVolts);
     }
 }
