@@ -186,7 +186,15 @@ void ViewerWindow::RefreshLogger() {
         m_status->setText(tr("No RKM1 logger is attached."));
         return;
     }
-    m_tasks->List(RecordingSource::Logger, LoggerDataFiles(PathText(*root)));
+    m_tasks->List(RecordingSource::Logger, Listed(LoggerDataFiles(PathText(*root))));
+}
+
+QStringList ViewerWindow::Listed(const FoundRecordings& found) {
+    if (!found.unreadable.isEmpty())
+        m_prompts.Warn(this, tr("Folder Not Read"),
+                       tr("These folders could not be read; their recordings are not listed:\n%1")
+                           .arg(found.unreadable.join('\n')));
+    return found.files;
 }
 
 void ViewerWindow::OpenStoredCopies(const QString& folder) {
@@ -196,7 +204,7 @@ void ViewerWindow::OpenStoredCopies(const QString& folder) {
     }
     m_destination = QDir(folder).absolutePath();
     m_settings.SetLastFolder(QStringLiteral("StoredCopies"), m_destination);
-    m_tasks->List(RecordingSource::StoredCopy, RecordingFilesIn(m_destination));
+    m_tasks->List(RecordingSource::StoredCopy, Listed(RecordingFilesIn(m_destination)));
     // Logger rows say whether they are stored in the new destination.
     if (LoggerRoot())
         RefreshLogger();
@@ -207,7 +215,7 @@ void ViewerWindow::OpenPaths(const QStringList& paths) {
     for (const QString& path : paths) {
         const QFileInfo info(path);
         if (info.isDir())
-            files << RecordingFilesIn(info.absoluteFilePath());
+            files << Listed(RecordingFilesIn(info.absoluteFilePath()));
         else
             files << info.absoluteFilePath();
     }
@@ -217,7 +225,7 @@ void ViewerWindow::OpenPaths(const QStringList& paths) {
 }
 
 void ViewerWindow::OpenSurveyFolder(const QString& folder) {
-    m_surveyWhenListed = RecordingFilesIn(QDir(folder).absolutePath());
+    m_surveyWhenListed = RecordingFilesIn(QDir(folder).absolutePath()).files; // OpenPaths names the unread
     OpenPaths({folder});
 }
 
@@ -495,6 +503,13 @@ void ViewerWindow::OnReportPrepared() {
     const QString path = PathText(prepared->file.FinalPath());
     if (outcome.written) {
         m_status->setText(tr("Report written to %1").arg(path));
+        QStringList notJudged;
+        for (const std::string& file : outcome.notJudged)
+            notJudged << PathText(file);
+        if (!notJudged.isEmpty())
+            m_prompts.Warn(
+                this, tr("Report"),
+                tr("The report %1 names recordings it could not judge:\n%2").arg(path, notJudged.join('\n')));
         return;
     }
     QStringList problems;

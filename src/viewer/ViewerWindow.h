@@ -146,6 +146,8 @@ class ViewerWindow : public QMainWindow {
     void FinishExtraction();
     PlotWidget* CurrentPlot() const;
     std::optional<std::string> LoggerRoot() const;
+    // The files found; a warning names each folder that could not be read.
+    QStringList Listed(const FoundRecordings& found);
     // A folder chosen from the one last chosen for role, which it then becomes.
     std::optional<QString> ChooseRememberedFolder(const QString& title, const QString& role);
 

@@ -38,7 +38,7 @@ std::vector<std::string> Arguments(int argc, char** argv) {
 
 bool AnswerHelpOrVersion(const ViewerCommandLine& options) {
     if (options.help)
-        std::fputs(kViewerUsageText, stdout);
+        std::fputs(ViewerUsageText().c_str(), stdout);
     else if (options.version)
         std::printf("kelsit-viewer %s\n", KELSIT_VERSION);
     return options.help || options.version;
@@ -73,12 +73,12 @@ int PlotToPicture(const ViewerCommandLine& options) {
 }
 
 int ReportToPdf(const ViewerCommandLine& options) {
-    ReportRequest request{options.paths, options.baselines, {}, options.plotOutput};
-    if (options.criterion)
-        request.thresholds.criterion = *options.criterion;
+    const ReportRequest request{options.paths, options.baselines, options.thresholds, options.plotOutput};
     const ReportOutcome outcome = WriteSurveyReport(request);
     for (const std::string& problem : outcome.problems)
         std::fprintf(stderr, "kelsit-viewer: %s\n", problem.c_str());
+    for (const std::string& file : outcome.notJudged)
+        std::fprintf(stderr, "kelsit-viewer: %s\n", file.c_str());
     return outcome.written ? 0 : 1;
 }
 
@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
     // Answered before any display is needed: usage errors, help, version.
     ViewerCommandLine early = ParseViewerCommandLine(Arguments(argc, argv));
     if (!early.error.empty()) {
-        std::fprintf(stderr, "kelsit-viewer: %s\n\n%s", early.error.c_str(), kViewerUsageText);
+        std::fprintf(stderr, "kelsit-viewer: %s\n\n%s", early.error.c_str(), ViewerUsageText().c_str());
         return 2;
     }
     if (AnswerHelpOrVersion(early))

@@ -68,7 +68,7 @@ for option in --dead-cycles --below-cycles; do
 done
 "$cli" check --below-merge 0 "$work/good.rkm" >/dev/null
 check "--below-merge 0 joins no runs" 0 $?
-check "help names the exit statuses" 1 "$("$cli" check --help | grep -c 'Exit status: 0 pass, 3 fail, 1 a file')"
+check "help names the exit statuses" 1 "$("$cli" check --help | grep -c 'Exit status: 0 pass, 3 fail or empty, 1 error')"
 
 # The last 30 s of the 64-bit clock: a cycle a second (On, then Off half a
 # second later, the last Off at 2^64 - 1 ms), cycles 10 to 14 missing the

@@ -153,6 +153,69 @@ class SurveyReportTest : public QObject {
         QVERIFY(!QFile::exists(folder.filePath("other.pdf")));
     }
 
+    // The report takes check's threshold options, so that the two agree on a survey.
+    void thresholdOptionsAsCheckTakesThem() {
+        QTemporaryDir folder;
+        const QString path = fixture::Write(folder.filePath("survey.RKM"));
+        const ViewerRun run =
+            RunViewer({"--report", "--spike-v=10", "--gps-gap-s", "5", "--dead-cycles", "12", "--below-merge",
+                       "0", "--dead-mv", "25", "--to", folder.filePath("report.pdf"), path});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        const QString text = PdfText(folder.filePath("report.pdf"));
+        for (const char* expected : {
+                 "runs fewer than 0 meeting cycles apart are one",
+                 "GPS gap: no accepted fix for more than 5 s",
+                 "No interruption: at least 12 cycles with On and Off within 25 mV",
+                 "Spike: an Off more than 10 V off both neighbours",
+                 "Verdict: pass (0 failing, 20 warnings)", // the spike of 3.4 V is none now
+             })
+            QVERIFY2(text.contains(expected), qPrintable(QString(expected) + "\n" + text));
+    }
+
+    // The logger leaves an empty file when its power fails: the others are
+    // judged, the empty one is named, and the verdict is check's: an error.
+    void anEmptyFileIsNamedAndTheOthersJudged() {
+        QTemporaryDir folder;
+        fixture::Write(folder.filePath("a/survey.RKM"));
+        QFile empty(folder.filePath("a/empty.RKM"));
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        const ViewerRun run =
+            RunViewer({"--report", "--to", folder.filePath("report.pdf"), folder.filePath("a")});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        QVERIFY2(run.errors.contains(folder.filePath("a/empty.RKM") +
+                                     ": damaged at byte 0: empty file; not judged"),
+                 qPrintable(run.errors));
+        const QString text = PdfText(folder.filePath("report.pdf"));
+        for (const char* expected : {
+                 "Recordings: 2",
+                 "Not judged: empty.RKM (damaged at byte 0: empty file)",
+                 "Verdict: error (0 failing, 21 warnings); a file could not be judged",
+                 "survey.RKM 1500.0-1711.3 211.3",
+             })
+            QVERIFY2(text.contains(expected), qPrintable(QString(expected) + "\n" + text));
+    }
+
+    // A folder the user may not read is no report: a report without its
+    // recordings would pass a survey it has not seen.
+    void aFolderThatCannotBeReadIsNoReport() {
+        QTemporaryDir folder;
+        fixture::Write(folder.filePath("a/survey.RKM"));
+        fixture::Write(folder.filePath("a/locked/more.RKM"));
+        QVERIFY(QFile::setPermissions(folder.filePath("a/locked"), {}));
+        if (!RefusedToChild(folder.filePath("a/locked"), Permissions::Ordinary))
+            QSKIP("a program run here reads a folder without read permission");
+        const ViewerRun run =
+            RunViewer({"--report", "--to", folder.filePath("report.pdf"), folder.filePath("a")},
+                      QProcessEnvironment::systemEnvironment(), Permissions::Ordinary);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.errors.contains(folder.filePath("a/locked") + ": cannot read folder"),
+                 qPrintable(run.errors));
+        QVERIFY(!QFile::exists(folder.filePath("report.pdf")));
+        QVERIFY(QFile::setPermissions(folder.filePath("a/locked"),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+
     // "Report..." reports on the selected recordings; a saved picture names
     // the recording, its station series and its chainage above the plot.
     void windowReportsTheSelectionAndTitlesItsPictures() {
@@ -191,15 +254,27 @@ class SurveyReportTest : public QObject {
             {{"--report", path}, "--report needs --to OUT.pdf"},
             {{"--report", "--to", folder.filePath("r.png"), path}, "must end in .pdf"},
             {{"--report", "--to", pdf}, "--report needs the recordings"},
-            {{"--report", "--criterion", "low", "--to", pdf, path}, "--criterion needs a number"},
-            // Plain decimals within the criterion's range, as kelsit-cli reads them.
+            // Plain decimals within the thresholds' ranges, read and refused as kelsit-cli check does.
+            {{"--report", "--criterion", "low", "--to", pdf, path},
+             "kelsit-viewer: option '--criterion': 'low' is not a plain decimal number from -10 to 10\n"},
             {{"--report", "--criterion=1e-1", "--to", pdf, path},
-             "--criterion needs a number of volts from -10 to 10"},
+             "kelsit-viewer: option '--criterion': '1e-1' is not a plain decimal number from -10 to 10\n"},
             {{"--report", "--criterion", " -0.9", "--to", pdf, path},
-             "--criterion needs a number of volts from -10"},
+             "kelsit-viewer: option '--criterion': ' -0.9' is not a plain decimal number from -10 to 10\n"},
             {{"--report", "--criterion=-11", "--to", pdf, path},
-             "--criterion needs a number of volts from -10 to 10"},
+             "kelsit-viewer: option '--criterion': '-11' is not from -10 to 10\n"},
             {{"--criterion=-0.9", path}, "go with --report"},
+            {{"--gps-gap-s=9", path}, "go with --report"},
+            {{"--report", "--gps-gap-s=-5", "--to", pdf, path},
+             "kelsit-viewer: option '--gps-gap-s': '-5' is not from 1 to 86400\n"},
+            {{"--report", "--dead-mv=10001", "--to", pdf, path},
+             "kelsit-viewer: option '--dead-mv': '10001' is not from 0 to 10000\n"},
+            {{"--report", "--dead-cycles", "0", "--to", pdf, path},
+             "kelsit-viewer: option '--dead-cycles': '0' is not from 1 to 1000000\n"},
+            {{"--report", "--below-merge", "0x10", "--to", pdf, path},
+             "kelsit-viewer: option '--below-merge': '0x10' is not a whole number from 0 to 1000000\n"},
+            {{"--report", "--spike-v", "big", "--to", pdf, path},
+             "kelsit-viewer: option '--spike-v': 'big' is not a plain decimal number from 0.001 to 100\n"},
             {{"--report", "--plot", path, "--to", pdf}, "--report and --plot go apart"},
         };
         for (const auto& [arguments, message] : cases) {

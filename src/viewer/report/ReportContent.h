@@ -59,7 +59,7 @@ std::string ChainageRange(const std::optional<double>& from, const std::optional
 // The thresholds' lines: "Criterion: Off at or below -0.850 V", ...
 std::vector<std::string> ThresholdLines(const survey::CheckThresholds& thresholds);
 
-// result: every recording judged (the report is not made otherwise).
+// result: the recordings not judged are named among the facts.
 // baselines: the names of the baseline files, if any.
 ReportContent MakeReportContent(const survey::CheckResult& result, const survey::CheckThresholds& thresholds,
                                 const std::vector<std::string>& baselines = {});
