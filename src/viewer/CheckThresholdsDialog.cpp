@@ -1,9 +1,9 @@
 #include "CheckThresholdsDialog.h"
 
+#include "DecimalSpinBox.h"
 #include "ThresholdFields.h"
 
 #include <QDialogButtonBox>
-#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -15,7 +15,7 @@ CheckThresholdsDialog::CheckThresholdsDialog(QWidget* parent) : QDialog(parent) 
     setWindowTitle(tr("Check Thresholds"));
     auto* form = new QFormLayout;
     for (const ThresholdField& field : ThresholdFields()) {
-        auto* box = new QDoubleSpinBox;
+        auto* box = new DecimalSpinBox;
         box->setObjectName(QLatin1String(field.key));
         box->setDecimals(field.decimals);
         box->setRange(field.range.lowest, field.range.highest);

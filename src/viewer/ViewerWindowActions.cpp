@@ -2,6 +2,7 @@
 
 #include "ViewerWindow.h"
 
+#include "DecimalSpinBox.h"
 #include "MapWidget.h"
 #include "PlotWidget.h"
 #include "SurveyProfilePane.h"
@@ -9,7 +10,6 @@
 #include "survey/ThresholdRanges.h"
 
 #include <QActionGroup>
-#include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
@@ -174,7 +174,11 @@ void ViewerWindow::BuildActions() {
 
     tools->addSeparator();
     tools->addWidget(new QLabel(tr(" Criterion: ")));
-    m_criterion = new QDoubleSpinBox;
+    m_criterion = new DecimalSpinBox;
+    m_criterion->setObjectName(QStringLiteral("Criterion"));
+    // A typed value counts once Enter or leaving the box ends it: "-0.9" on
+    // its way is "-0", which would redraw and be saved.
+    m_criterion->setKeyboardTracking(false);
     m_criterion->setRange(survey::kCriterionRange.lowest, survey::kCriterionRange.highest);
     m_criterion->setDecimals(3);
     m_criterion->setSingleStep(0.01);
@@ -182,7 +186,7 @@ void ViewerWindow::BuildActions() {
     m_criterion->setValue(m_settings.Criterion());
     m_criterion->setToolTip(tr("An Off potential at or below this value meets the protection criterion"));
     tools->addWidget(m_criterion);
-    connect(m_criterion, &QDoubleSpinBox::valueChanged, this, &ViewerWindow::SetCriterion);
+    connect(m_criterion, &DecimalSpinBox::valueChanged, this, &ViewerWindow::SetCriterion);
     for (PlotWidget* plot : {m_overTime, m_alongLine})
         plot->SetCriterion(m_criterion->value());
     m_surveyProfile->SetThresholds(Thresholds());

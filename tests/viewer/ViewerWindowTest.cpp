@@ -2,6 +2,7 @@
 // envelope against the data, a damaged file, extraction with and without
 // deletion, the settings, pictures, copied values and dropped files.
 
+#include "CheckThresholdsDialog.h"
 #include "FindingsPanel.h"
 #include "MapWidget.h"
 #include "PlotWidget.h"
@@ -12,6 +13,7 @@
 #include "WorkbookCells.h"
 
 #include <QClipboard>
+#include <QDoubleSpinBox>
 #include <QGuiApplication>
 #include <QImage>
 #include <QListWidget>
@@ -74,6 +76,26 @@ void ExportInEveryFormat(ViewerWindow& window, ScriptedViewerPrompts& prompts, c
         window.ExportSelected(format);
         WAIT_IDLE(window);
     }
+}
+
+// The process and Qt both in German, as Qt sets its default locale from LANG
+// at start: a decimal comma, and '.' a group separator.
+class GermanLocale {
+  public:
+    GermanLocale() { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
+    ~GermanLocale() { QLocale::setDefault(m_before); }
+    bool Set() const { return m_process.Set(); }
+
+  private:
+    ScopedProcessLocale m_process{kDecimalCommaLocale};
+    QLocale m_before;
+};
+
+// Types text over what the box shows and ends it with Enter.
+void TypeInto(QDoubleSpinBox* box, const char* text) {
+    box->selectAll();
+    QTest::keyClicks(box, QString::fromLatin1(text));
+    QTest::keyClick(box, Qt::Key_Return);
 }
 
 } // namespace
@@ -420,6 +442,66 @@ class ViewerWindowTest : public QObject {
         // So does one outside the tool bar's range.
         QSettings(reopened.FileName(), QSettings::IniFormat).setValue("Plot/Criterion", "-12");
         QCOMPARE(ViewerSettings().Criterion(), -0.85);
+    }
+
+    void theCriterionReadsEitherDecimalSeparatorInADecimalCommaLocale() {
+        TempSettings settings;
+        const GermanLocale locale;
+        QVERIFY2(locale.Set(), "the de_DE.UTF-8 locale is missing; ./test.sh generates it");
+        ViewerSettings store;
+        ScriptedViewerPrompts prompts;
+        ViewerWindow window(store, prompts, NoDrives());
+        window.show();
+        auto* box = window.findChild<QDoubleSpinBox*>("Criterion");
+        QVERIFY(box);
+        struct Case {
+            const char* typed;
+            double volts;
+            const char* saved;
+        };
+        const Case cases[] = {
+            {"-0.9", -0.9, "-0.900"},
+            {"-0,85", -0.85, "-0.850"},
+            {"-12", -0.85, "-0.850"},    // out of range: refused
+            {"-1.2.3", -1.23, "-1.230"}, // the second point is not taken
+        };
+        for (const Case& c : cases) {
+            TypeInto(box, c.typed);
+            QCOMPARE(box->value(), c.volts);
+            QCOMPARE(window.OverTimePlot()->Criterion(), std::optional<double>(c.volts));
+            QCOMPARE(QSettings(store.FileName(), QSettings::NativeFormat).value("Plot/Criterion").toString(),
+                     QString::fromLatin1(c.saved));
+        }
+        TypeInto(box, "-0,85");
+        QCOMPARE(box->text(), QStringLiteral("-0.850 V"));
+    }
+
+    void aThresholdFieldReadsEitherDecimalSeparatorInADecimalCommaLocale() {
+        const GermanLocale locale;
+        QVERIFY2(locale.Set(), "the de_DE.UTF-8 locale is missing; ./test.sh generates it");
+        CheckThresholdsDialog dialog;
+        dialog.show();
+        auto* box = dialog.findChild<QDoubleSpinBox*>("stillMetres"); // one decimal, 0.1 to 1000 m
+        QVERIFY(box);
+        struct Case {
+            const char* typed;
+            double metres;
+            const char* shown;
+        };
+        const Case cases[] = {
+            {"2.5", 2.5, "2.5 m"},     {"2,5", 2.5, "2.5 m"}, // either separator
+            {"1.000", 1.0, "1.0 m"},                          // a point is never a group separator
+            {"12,34", 12.3, "12.3 m"},                        // no more decimals than the field has
+            {"0.05", 3.0, "3.0 m"},                           // below the range: the value before stays
+            {"-4", 4.0, "4.0 m"},                             // no sign where none is allowed
+            {"abc", 3.0, "3.0 m"},
+        };
+        for (const Case& c : cases) {
+            dialog.SetThresholds({});
+            TypeInto(box, c.typed);
+            QCOMPARE(dialog.Thresholds().stillMetres, c.metres);
+            QCOMPARE(box->text(), QString::fromLatin1(c.shown));
+        }
     }
 
     void savesPicturesAndCopiesTheVisibleValues() {
