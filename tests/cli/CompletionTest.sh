@@ -31,6 +31,7 @@ check "sub-command options" "--help --version" "$(complete_words schedule show -
 check "formats" "csv gpx kml xlsx" "$(complete_words export --format "")"
 check "format prefix" "xlsx" "$(complete_words export --to "$work/survey" --format x)"
 check "format after =" "csv gpx kml xlsx" "$(complete_words export --format = "")"
+check "time styles" "iso spreadsheet" "$(complete_words export --time-style "")"
 check "folder for --to" "$work/survey/maps $work/survey/tables" "$(complete_words export --to "$work/survey/")"
 check "folder after --to=" "$work/survey/maps $work/survey/tables" "$(complete_words convert --to = "$work/survey/")"
 check "folder within --to=" "--to=$work/survey/maps --to=$work/survey/tables" "$(complete_words list "--to=$work/survey/")"
