@@ -16,8 +16,9 @@ complete_words() { # the words of the command line, the last one being completed
 mkdir -p "$work/survey/maps" "$work/survey/tables"
 touch "$work/survey/DRVX0001.rkm" "$work/survey/DRVX0002.rkm"
 
-# Commands and sub-commands: exactly those the help lists.
-check "commands" "$("$cli" --help | awk '/^Commands:/ { f = 1; next } /^$/ { f = 0 } f { print $1 }' | sort | xargs)" \
+# Commands and sub-commands: exactly those the help lists, each once (the help
+# gives schedule a line for each of its sub-commands).
+check "commands" "calibrate check convert demo-drive demo-file export extract info list locate schedule" \
     "$(complete_words "")"
 check "command prefix" "demo-drive demo-file" "$(complete_words de)"
 check "sub-commands" "show write" "$(complete_words schedule "")"

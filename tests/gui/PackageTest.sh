@@ -76,7 +76,13 @@ cmp -s "$work/usr/share/doc/kelsit/README.md" "$(dirname "$0")/../../README.md" 
 zcat "$work/usr/share/man/man1/kelsit.1.gz" | grep -q '^\.TH KELSIT 1 ' || { echo "kelsit.1 has no title"; exit 1; }
 zcat "$work/usr/share/man/man1/kelsit-cli.1.gz" | grep -q '^\.TH KELSIT-CLI 1 ' || { echo "kelsit-cli.1 has no title"; exit 1; }
 zcat "$work/usr/share/man/man1/kelsit-viewer.1.gz" | grep -q '^\.TH KELSIT-VIEWER 1 ' || { echo "kelsit-viewer.1 has no title"; exit 1; }
-help_commands=$("$work/usr/bin/kelsit-cli" --help | awk '/^Commands:/ { f = 1; next } /^$/ { f = 0 } f { print $1 }' | sort | xargs)
+# The viewer's settings file, as its FILES section tells it, holds what the
+# viewer remembers (ViewerSettings): thresholds, IR drop and CSV style among them.
+viewer_files=$(zcat "$work/usr/share/man/man1/kelsit-viewer.1.gz" | sed -n '/^\.SH FILES/,/^\.SH SEE/p' | tr -s ' \n' ' ')
+for setting in "criterion" "check thresholds" "IR drop" "CSV style"; do
+    grep -q "$setting" <<<"$viewer_files" || { echo "kelsit-viewer.1 FILES leaves out the $setting: $viewer_files"; exit 1; }
+done
+help_commands=$("$work/usr/bin/kelsit-cli" --help | awk '/^Commands:/ { f = 1; next } /^$/ { f = 0 } f && /^  [^ ]/ { print $1 }' | sort | xargs)
 man_commands=$(zcat "$work/usr/share/man/man1/kelsit-cli.1.gz" |
     awk '/^\.SH/ { f = /COMMANDS/ } f && last == ".TP" && /^\.B / { print $2 } { last = $0 }' | sed 's/\\-/-/g' | sort | xargs)
 [ -n "$help_commands" ] && [ "$help_commands" = "$man_commands" ] ||
