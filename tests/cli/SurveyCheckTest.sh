@@ -9,10 +9,15 @@ py=/usr/bin/python3
 "$cli" demo-file "$work/good.rkm" >/dev/null
 head -c 20000 "$work/good.rkm" >"$work/cut.rkm" # damaged: fails
 
+# The demo's crew stops at a test post and crosses a short stretch of poor
+# protection: a warning and a failing finding. Thresholds that allow both pass it.
 out=$("$cli" check "$work/good.rkm")
-check "a whole demo survey passes" 0 $?
-check "verdict line" "Verdict: pass (0 failing, 0 warnings)" "$(tail -n 1 <<<"$out")"
+check "the demo survey fails on its poor stretch" 3 $?
+check "verdict line" "Verdict: fail (1 failing, 1 warning)" "$(tail -n 1 <<<"$out")"
 check "a recording line" 1 "$(grep -c '^  .*good.rkm: series 0000042, chainage 1500.0-' <<<"$out")"
+out=$("$cli" check --criterion=-0.7 --still-s 200 "$work/good.rkm")
+check "a whole demo survey passes" 0 $?
+check "passing verdict line" "Verdict: pass (0 failing, 0 warnings)" "$(tail -n 1 <<<"$out")"
 
 out=$("$cli" check "$work/cut.rkm")
 check "a damaged file fails" 3 $?
@@ -42,7 +47,7 @@ for option in --dead-cycles --below-cycles; do
     check "$option 0 is a usage error" 2 $?
     check "$option 0 says why" 1 "$(grep -c -e "$option needs a whole number from 1 up" <<<"$err")"
 done
-"$cli" check --below-merge 0 "$work/good.rkm" >/dev/null
+"$cli" check --below-merge 0 --criterion=-0.7 --still-s 200 "$work/good.rkm" >/dev/null
 check "--below-merge 0 joins no runs" 0 $?
 check "help names the exit statuses" 1 "$("$cli" check --help | grep -c 'Exit status: 0 pass, 3 fail, 1 a file')"
 
