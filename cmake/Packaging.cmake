@@ -23,6 +23,12 @@ foreach(source kelsit.1 kelsit-cli.1 kelsit-viewer.1 changelog)
   list(APPEND KELSIT_COMPRESSED ${compressed})
 endforeach()
 add_custom_target(kelsit-package-documents ALL DEPENDS ${KELSIT_COMPRESSED})
+# The install rules and cpack build nothing: whatever was built (./run.sh
+# builds the three programs alone), the documents they install come with the
+# programs.
+foreach(program kelsit kelsit-cli kelsit-viewer)
+  add_dependencies(${program} kelsit-package-documents)
+endforeach()
 
 install(FILES ${CMAKE_BINARY_DIR}/packaging/kelsit.1.gz ${CMAKE_BINARY_DIR}/packaging/kelsit-cli.1.gz
   ${CMAKE_BINARY_DIR}/packaging/kelsit-viewer.1.gz DESTINATION share/man/man1)
