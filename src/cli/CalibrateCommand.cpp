@@ -4,11 +4,11 @@
 #include "Diagnostics.h"
 #include "LoggerRootOption.h"
 #include "OptionParser.h"
+#include "base/NumberReading.h"
 #include "base/UserTexts.h"
 #include "io/SmallFileWrite.h"
 #include "logger/CalibrationFile.h"
 
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -30,12 +30,10 @@ std::optional<int> ParseRange(const std::string& volts) {
 }
 
 std::optional<std::int32_t> ParseMillivolts(const std::string& text) {
-    std::int32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 0 ||
-        value > kMaxSourceMillivolts)
+    const std::optional<std::uint64_t> value = ReadWholeNumber(text);
+    if (!value || *value > kMaxSourceMillivolts)
         return std::nullopt;
-    return value;
+    return static_cast<std::int32_t>(*value);
 }
 
 struct CalibrateOptions {

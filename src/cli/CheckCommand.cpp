@@ -7,16 +7,16 @@
 #include "Diagnostics.h"
 #include "LoggerRootOption.h"
 #include "OptionParser.h"
+#include "StandardOutput.h"
+#include "TerminalText.h"
 #include "base/UserTexts.h"
 #include "logger/LoggerDataFiles.h"
 #include "logger/LoggerDrive.h"
 #include "survey/SurveyCheck.h"
 #include "survey/SurveyProfile.h"
+#include "survey/ThresholdRanges.h"
 
-#include <cerrno>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <deque>
 #include <utility>
 
@@ -30,33 +30,34 @@ struct DecimalOption {
     const char* name;
     const char* valueName;
     double* target;
-    double scale; // option units per threshold unit
+    NumberRange range; // of the threshold
+    double scale;      // option units per threshold unit
     const char* help;
-    std::optional<std::string> text = std::nullopt;
 };
 
-std::optional<double> ParseDecimal(const std::string& text) {
-    char* end = nullptr;
-    errno = 0;
-    const double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || errno != 0 || *end != '\0' || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 std::deque<DecimalOption> DecimalOptions(survey::CheckThresholds& t) {
+    using namespace survey;
     return {
-        {"--criterion", "V", &t.criterion, 1, "Off at or below this meets the criterion (default -0.85)"},
-        {"--gap-cycles", "N", &t.gapCycles, 1, "recording gap: more than N cycle durations (3) ..."},
-        {"--gap-min-s", "S", &t.gapMinSeconds, 1, "... and more than S seconds (10)"},
-        {"--gps-gap-s", "S", &t.gpsGapSeconds, 1, "GPS gap: no accepted fix for more than S seconds (60)"},
-        {"--still-m", "M", &t.stillMetres, 1, "standing still: fixes within M metres (3) ..."},
-        {"--still-s", "S", &t.stillSeconds, 1, "... for at least S seconds (60)"},
-        {"--dead-mv", "MV", &t.deadVolts, 1000, "no interruption: On and Off closer than MV millivolts (10)"},
-        {"--spike-v", "V", &t.spikeVolts, 1, "spike: Off off both neighbours by more than V volts (0.1) ..."},
-        {"--spike-agree-v", "V", &t.spikeAgreeVolts, 1, "... while they agree within V volts (0.02)"},
-        {"--coverage-gap-m", "M", &t.coverageGapMetres, 1, "coverage gap: more than M metres uncovered (5)"},
-        {"--overlap-m", "M", &t.overlapMetres, 1, "overlap: more than M metres covered twice (5)"},
+        {"--criterion", "V", &t.criterion, kCriterionRange, 1,
+         "Off at or below this meets the criterion (default -0.85)"},
+        {"--gap-cycles", "N", &t.gapCycles, kGapCyclesRange, 1,
+         "recording gap: more than N cycle durations (3) ..."},
+        {"--gap-min-s", "S", &t.gapMinSeconds, kGapMinSecondsRange, 1, "... and more than S seconds (10)"},
+        {"--gps-gap-s", "S", &t.gpsGapSeconds, kGpsGapSecondsRange, 1,
+         "GPS gap: no accepted fix for more than S seconds (60)"},
+        {"--still-m", "M", &t.stillMetres, kStillMetresRange, 1,
+         "standing still: fixes within M metres (3) ..."},
+        {"--still-s", "S", &t.stillSeconds, kStillSecondsRange, 1, "... for at least S seconds (60)"},
+        {"--dead-mv", "MV", &t.deadVolts, kDeadVoltsRange, 1000,
+         "no interruption: On and Off closer than MV millivolts (10)"},
+        {"--spike-v", "V", &t.spikeVolts, kSpikeVoltsRange, 1,
+         "spike: Off off both neighbours by more than V volts (0.1) ..."},
+        {"--spike-agree-v", "V", &t.spikeAgreeVolts, kSpikeAgreeVoltsRange, 1,
+         "... while they agree within V volts (0.02)"},
+        {"--coverage-gap-m", "M", &t.coverageGapMetres, kCoverageGapMetresRange, 1,
+         "coverage gap: more than M metres uncovered (5)"},
+        {"--overlap-m", "M", &t.overlapMetres, kOverlapMetresRange, 1,
+         "overlap: more than M metres covered twice (5)"},
     };
 }
 
@@ -85,12 +86,12 @@ std::optional<std::vector<survey::Baseline>> Baselines(const std::string& path,
     options.thresholds = thresholds;
     const survey::ProfileResult profiles = survey::BuildSurveyProfiles(list.files, options);
     for (const survey::ProfileRecording& r : profiles.unreadable) {
-        PrintDiagnostic(r.path + ": " + (r.read.Whole() ? "no header" : DescribeRead(r.read)) +
-                        "; not usable as a baseline");
+        PrintDiagnostic(EscapeControls(r.path) + ": " +
+                        (r.read.Whole() ? "no header" : DescribeRead(r.read)) + "; not usable as a baseline");
         bad = true;
     }
     if (!bad && profiles.surveys.empty())
-        PrintDiagnostic(path + ": no recordings to use as a baseline");
+        PrintDiagnostic(EscapeControls(path) + ": no recordings to use as a baseline");
     if (bad || profiles.surveys.empty())
         return std::nullopt;
     std::vector<survey::Baseline> baselines;
@@ -133,36 +134,26 @@ int RunCheck(const Arguments& arguments) {
     parser.Flag("--json", json, "print one JSON document instead of lines");
     parser.Value("--baseline", "FILE|FOLDER", baselinePath,
                  "judge the polarisation shift against this survey as well (see above)");
-    for (DecimalOption& option : decimals)
-        parser.Value(option.name, option.valueName, option.text, option.help);
+    for (const DecimalOption& option : decimals)
+        parser.Decimal(
+            option.name, option.valueName, [&option](double value) { *option.target = value / option.scale; },
+            {option.range.lowest * option.scale, option.range.highest * option.scale}, option.help);
     parser
-        .Number("--below-cycles", "N", thresholds.belowRunCycles,
+        .Number("--below-cycles", "N", thresholds.belowRunCycles, survey::kBelowRunCyclesRange,
                 "below criterion: at least N consecutive cycles miss it (3) ...")
-        .Number("--below-merge", "N", thresholds.belowMergeCycles,
+        .Number("--below-merge", "N", thresholds.belowMergeCycles, survey::kBelowMergeCyclesRange,
                 "... runs fewer than N meeting cycles apart are one (3)")
-        .Number("--dead-cycles", "N", thresholds.deadCycles, "no interruption: at least N cycles (10)")
-        .Notes("A negative value is written with '=': --criterion=-0.9.\n"
+        .Number("--dead-cycles", "N", thresholds.deadCycles, survey::kDeadCyclesRange,
+                "no interruption: at least N cycles (10)")
+        .Notes("Numbers are plain decimals (-0.9, 120), each threshold within a range that a\n"
+               "usage error names. A negative value is written with '=': --criterion=-0.9.\n"
                "Exit status: 0 pass, 3 fail, 1 a file could not be read (or no logger\n"
-               "found), 2 usage error.");
+               "found, or standard output could not be written), 2 usage error.");
     std::vector<std::string> paths;
     if (auto status = parser.Parse(arguments, paths))
         return *status;
     if (!LoggerRootIsUsable(parser, loggerRoot))
         return kExitUsage;
-    // A run of no cycles is no finding: 0 would report every cycle as one.
-    for (const auto& [name, count] : {std::pair{"--below-cycles", thresholds.belowRunCycles},
-                                      std::pair{"--dead-cycles", thresholds.deadCycles}})
-        if (count == 0)
-            return parser.UsageError(std::string(name) + " needs a whole number from 1 up");
-    for (DecimalOption& option : decimals) {
-        if (!option.text)
-            continue;
-        const std::optional<double> value = ParseDecimal(*option.text);
-        if (!value)
-            return parser.UsageError(std::string(option.name) + " needs a number, e.g. " + option.name +
-                                     "=1.5");
-        *option.target = *value / option.scale;
-    }
 
     const std::optional<RecordingList> list = Recordings(paths, loggerRoot);
     if (!list)
@@ -182,13 +173,14 @@ int RunCheck(const Arguments& arguments) {
         survey::CheckSurvey(list->files, thresholds, 0, baselines ? &*baselines : nullptr);
     for (const survey::RecordingCheck& r : result.recordings)
         if (!r.Judged())
-            PrintDiagnostic(r.path + ": " + DescribeRead(r.read) + "; not judged");
+            PrintDiagnostic(EscapeControls(r.path) + ": " + DescribeRead(r.read) + "; not judged");
     CheckRules rules{thresholds.criterion, std::nullopt};
     if (baselines)
         rules.polarisationShift = thresholds.polarisationShift;
     const std::string report = json ? CheckJson(result, rules) : CheckText(result, rules);
-    std::fputs(report.c_str(), stdout);
-    std::fflush(stdout);
+    // A report cut short is no verdict: the reason follows at exit.
+    if (!WriteStandardOutput(report))
+        return kExitFailed;
     if (unreadable || result.unreadable)
         return kExitFailed;
     return result.pass ? kExitOk : kExitVerdictFail;

@@ -1,8 +1,8 @@
 #include "CheckReport.h"
 
+#include "RecordingJson.h"
+#include "TerminalText.h"
 #include "base/IsoTime.h"
-
-#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <cstdio>
@@ -15,7 +15,6 @@ using survey::DecimalText;
 using survey::Finding;
 using survey::RecordingCheck;
 using survey::SurveyCheck;
-using Json = nlohmann::ordered_json;
 
 std::string Series(std::uint32_t series) {
     char text[16];
@@ -47,8 +46,8 @@ std::string Polarisation(bool withBaseline, double shiftMetres, double protected
 
 std::string RecordingLine(const RecordingCheck& r, bool baselineGiven) {
     if (!r.Judged())
-        return r.path + ": not judged (" + DescribeRead(r.read) + ")\n";
-    std::string line = r.path + ": series " + Series(r.header->stationSeries) + ", chainage " +
+        return TerminalText(r.path) + ": not judged (" + DescribeRead(r.read) + ")\n";
+    std::string line = TerminalText(r.path) + ": series " + Series(r.header->stationSeries) + ", chainage " +
                        Chainage(r.chainageFrom) + "-" + Chainage(r.chainageTo) + " m, " +
                        std::to_string(r.cycles) + " cycles, covered " + DecimalText(r.coveredMetres, 1) +
                        " m, meets " + DecimalText(r.meetsMetres, 1) + " m (" +
@@ -101,7 +100,7 @@ void PolarisationJson(Json& item, bool withBaseline, double shiftMetres, double 
 
 Json RecordingJson(const RecordingCheck& r, bool baselineGiven) {
     Json item;
-    item["file"] = r.path;
+    AddFile(item, r.path);
     if (!r.Judged()) {
         item["error"] = DescribeRead(r.read);
         return item;

@@ -8,28 +8,14 @@
 #include "StandardOutput.h"
 #include "export/ExportRun.h"
 #include "export/RecordingExport.h"
+#include "survey/ThresholdRanges.h"
 
-#include <cerrno>
-#include <charconv>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
 namespace kelsit::cli {
 namespace {
-
-// Plain decimal volts ("-0.85"), the same in every locale: no hexadecimal,
-// exponent, infinity or leading space.
-std::optional<double> ParseVolts(const std::string& text) {
-    double value = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
-    if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
 
 std::optional<char> ParseDelimiter(const std::string& text) {
     if (text == "\\t" || text == "tab")
@@ -68,8 +54,8 @@ bool Report(const std::string& file, const ExportResult& result) {
 } // namespace
 
 int RunExport(const Arguments& arguments) {
+    ExportOptions options;
     std::string format;
-    std::string criterion;
     std::string delimiter;
     std::string timeStyle;
     std::string destination;
@@ -87,7 +73,9 @@ int RunExport(const Arguments& arguments) {
                         "CSV files are never touched.");
     parser.Value("--format", "FORMAT", format, "kml, gpx, xlsx or csv")
         .Value("--to", "DIR", destination, "destination folder (must exist); not on the logger's drive")
-        .Value("--criterion", "VOLTS", criterion, "KML: Off at or below this meets it (default -0.85)")
+        .Decimal(
+            "--criterion", "VOLTS", [&options](double volts) { options.criterion = volts; },
+            survey::kCriterionRange, "KML: Off at or below this meets it (default -0.85)")
         .Value("--delimiter", "C", delimiter, "CSV: field separator, one character or 'tab' (default ',')")
         .Flag("--decimal-comma", decimalComma, "CSV: decimal comma, for a comma locale (delimiter ';')")
         .Value("--time-style", "STYLE", timeStyle,
@@ -106,18 +94,11 @@ int RunExport(const Arguments& arguments) {
     if (auto status = parser.Parse(arguments, files))
         return *status;
 
-    ExportOptions options;
     const std::optional<ExportFormat> parsedFormat = ParseExportFormat(format);
     if (!parsedFormat)
         return parser.UsageError(format.empty() ? "no format: give --format kml, gpx, xlsx or csv"
                                                 : "unknown format '" + format + "'");
     options.format = *parsedFormat;
-    if (!criterion.empty()) {
-        const std::optional<double> volts = ParseVolts(criterion);
-        if (!volts)
-            return parser.UsageError("--criterion needs volts, e.g. -0.85");
-        options.criterion = *volts;
-    }
     options.decimalComma = decimalComma;
     options.delimiter = decimalComma ? ';' : ',';
     if (!delimiter.empty()) {

@@ -3,8 +3,6 @@
 #include "base/OptionWords.h"
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
 
 namespace kelsit::cli {
 
@@ -40,28 +38,42 @@ OptionParser& OptionParser::Value(std::string_view name, std::string_view valueN
     return *this;
 }
 
-namespace {
-
-// Decimal digits only, the same in every locale: no sign, space or "0x".
-bool ParseWholeNumber(const std::string& value, std::uint64_t& number, std::string& reason) {
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-    if (value.empty() || error != std::errc() || end != value.data() + value.size()) {
-        reason = "is not a whole number from 0 up";
-        return false;
-    }
-    return true;
+OptionParser& OptionParser::AddNumber(std::string_view name, std::string_view valueName,
+                                      std::function<void(std::uint64_t)> set,
+                                      std::optional<NumberRange> range, std::string_view help) {
+    m_options.push_back({std::string(name), std::string(valueName), std::string(help),
+                         [set = std::move(set), range](const std::string& value, std::string& reason) {
+                             const std::optional<std::uint64_t> number = ReadWholeNumber(value);
+                             if (!number) {
+                                 reason = range ? "is not a whole number " + RangeText(*range)
+                                                : "is not a whole number from 0 up";
+                                 return false;
+                             }
+                             if (range && !range->Holds(static_cast<double>(*number))) {
+                                 reason = "is not " + RangeText(*range);
+                                 return false;
+                             }
+                             set(*number);
+                             return true;
+                         }});
+    return *this;
 }
 
-} // namespace
-
-OptionParser& OptionParser::AddNumber(std::string_view name, std::string_view valueName,
-                                      std::function<void(std::uint64_t)> set, std::string_view help) {
+OptionParser& OptionParser::Decimal(std::string_view name, std::string_view valueName,
+                                    std::function<void(double)> set, NumberRange range,
+                                    std::string_view help) {
     m_options.push_back({std::string(name), std::string(valueName), std::string(help),
-                         [set = std::move(set)](const std::string& value, std::string& reason) {
-                             std::uint64_t number = 0;
-                             if (!ParseWholeNumber(value, number, reason))
+                         [set = std::move(set), range](const std::string& value, std::string& reason) {
+                             const std::optional<double> number = ReadDecimal(value);
+                             if (!number) {
+                                 reason = "is not a plain decimal number " + RangeText(range);
                                  return false;
-                             set(number);
+                             }
+                             if (!range.Holds(*number)) {
+                                 reason = "is not " + RangeText(range);
+                                 return false;
+                             }
+                             set(*number);
                              return true;
                          }});
     return *this;

@@ -5,6 +5,7 @@
 // that name the offending word and point to the command's --help.
 
 #include "Commands.h"
+#include "base/NumberReading.h"
 
 #include <concepts>
 #include <cstdint>
@@ -30,15 +31,26 @@ class OptionParser {
                         std::string_view help);
     OptionParser& Value(std::string_view name, std::string_view valueName, std::optional<std::string>& target,
                         std::string_view help);
-    // --NAME N, N a whole number from 0 up. An optional target is left empty
-    // when the option is not given.
+    // --NAME N, N a whole number from 0 up (base/NumberReading), or within
+    // range when one is given. An optional target is left empty when the
+    // option is not given.
     template <typename Target>
     requires std::same_as<Target, std::uint64_t> || std::same_as<Target, std::optional<std::uint64_t>>
         OptionParser& Number(std::string_view name, std::string_view valueName, Target& target,
                              std::string_view help) {
         return AddNumber(
-            name, valueName, [&target](std::uint64_t number) { target = number; }, help);
+            name, valueName, [&target](std::uint64_t number) { target = number; }, std::nullopt, help);
     }
+    template <typename Target>
+    requires std::same_as<Target, std::uint64_t> || std::same_as<Target, std::optional<std::uint64_t>>
+        OptionParser& Number(std::string_view name, std::string_view valueName, Target& target,
+                             NumberRange range, std::string_view help) {
+        return AddNumber(
+            name, valueName, [&target](std::uint64_t number) { target = number; }, range, help);
+    }
+    // --NAME X, X a plain decimal (base/NumberReading) within range, handed to set.
+    OptionParser& Decimal(std::string_view name, std::string_view valueName, std::function<void(double)> set,
+                          NumberRange range, std::string_view help);
     // A one-letter name ("-j") for the option declared last.
     OptionParser& Short(std::string_view name);
     // Text shown after the options in --help: exit statuses, examples.
@@ -59,7 +71,8 @@ class OptionParser {
 
   private:
     OptionParser& AddNumber(std::string_view name, std::string_view valueName,
-                            std::function<void(std::uint64_t)> set, std::string_view help);
+                            std::function<void(std::uint64_t)> set, std::optional<NumberRange> range,
+                            std::string_view help);
 
     struct Option {
         std::string name;      // with its dashes: "--to"

@@ -8,6 +8,7 @@
 #include "base/UserTexts.h"
 #include "io/SmallFileWrite.h"
 #include "logger/ScheduleFile.h"
+#include "logger/ScheduleRanges.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -131,12 +132,14 @@ int RunScheduleWrite(const Arguments& arguments) {
     OptionParser parser("schedule write", "SLOT FILE [--logger-root DIR]",
                         "Writes the schedule in FILE onto the logger as schedule/schSLOT.bin (SLOT 0,\n"
                         "the manual schedule, to 7), as the schedule editor's Save Schedule does:\n"
-                        "FILE is read as 'schedule show' reads it, brought into the stored ranges\n"
-                        "and written whole, spare bits and reserved bytes as 0. The schedule folder\n"
-                        "is never made, and a link, FIFO or device in the way is refused.");
+                        "FILE is read as 'schedule show' reads it, its numbers held to the editor's\n"
+                        "ranges, brought into the stored ranges and written whole over the old file,\n"
+                        "spare bits and reserved bytes as 0. The schedule folder is never made, and\n"
+                        "a link, FIFO or device in the way is refused.");
     AddLoggerRootOption(parser, loggerRoot);
     parser.Notes("Prints the path written. Exit status: 0 written and flushed, 1 FILE is no\n"
-                 "schedule, the logger is not found or the file cannot be written, 2 usage error.");
+                 "schedule or holds a number out of the editor's range, the logger is not found\n"
+                 "or the file cannot be written, 2 usage error.");
     Arguments operands;
     if (auto status = parser.Parse(arguments, operands))
         return *status;
@@ -152,6 +155,14 @@ int RunScheduleWrite(const Arguments& arguments) {
     const std::optional<ScheduleSettings> settings = ReadScheduleOrReport(operands[1]);
     if (!settings)
         return kExitFailed;
+    // A number the editor would refuse is refused here too, not stored as given.
+    if (const std::optional<ScheduleNumberRange> outside = FirstNumberOutOfRange(*settings)) {
+        PrintDiagnostic("'" + operands[1] + "': " + outside->caption + " is " +
+                        std::to_string((*settings).*outside->field) + ", not from " +
+                        std::to_string(outside->low) + " to " + std::to_string(outside->high) +
+                        ": nothing written");
+        return kExitFailed;
+    }
     const std::optional<std::string> root = LocateLoggerOrReport(loggerRoot);
     if (!root)
         return kExitFailed;

@@ -19,6 +19,15 @@ void FlushStandardOutput() {
         g_firstFlushError = errno;
 }
 
+bool WriteStandardOutput(std::string_view text) {
+    errno = 0;
+    // A write cut short by a full disk says why here; the flush after it may find nothing left to say it.
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() && g_firstFlushError == 0)
+        g_firstFlushError = errno;
+    FlushStandardOutput();
+    return std::ferror(stdout) == 0;
+}
+
 int FinishStandardOutput(int status) {
     errno = 0;
     const bool earlierError = std::ferror(stdout) != 0;

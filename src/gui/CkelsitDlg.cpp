@@ -8,6 +8,7 @@
 #include "io/Console.h"
 #include "logger/ScheduleClock.h"
 #include "logger/ScheduleFile.h"
+#include "logger/ScheduleRanges.h"
 
 #include <QButtonGroup>
 #include <QCalendarWidget>
@@ -204,19 +205,19 @@ bool CkelsitDlg::DoDataExchange(bool save) {
     ExchangeDate(m_startCalendar, save, m_startDate);
     ExchangeDate(m_endCalendar, save, m_endDate);
     ExchangeTimeOfDay(m_endTimePicker, save, m_endTime);
-    if (!ExchangeNumber(prompts(), this, save, m_cycleTime, s.cycleTimeMs, 0, 60000) ||
-        !ExchangeNumber(prompts(), this, save, m_offTime, s.offTimeMs, 0, 60000))
+    const auto number = [&](QLineEdit* field, const ScheduleNumberRange& range) {
+        return ExchangeNumber(prompts(), this, save, field, s, range);
+    };
+    if (!number(m_cycleTime, kCycleTimeRange) || !number(m_offTime, kOffTimeRange))
         return false;
     ExchangeCheck(m_daily, save, s.daily);
     ExchangeCheck(m_scheduleEnabled, save, s.scheduleEnabled);
     ExchangeCheck(m_dataloggerEnabled, save, s.dataloggerEnabled);
-    if (!ExchangeNumber(prompts(), this, save, m_stationSeries, s.stationSeriesNumber, 0, 9999999) ||
-        !ExchangeNumber(prompts(), this, save, m_chainage, s.chainageMeters, 0, 999999) ||
-        !ExchangeNumber(prompts(), this, save, m_onOffset, s.onOffsetMs, 0, 60000) ||
-        !ExchangeNumber(prompts(), this, save, m_offOffset, s.offOffsetMs, 0, 60000))
+    if (!number(m_stationSeries, kStationSeriesRange) || !number(m_chainage, kChainageRange) ||
+        !number(m_onOffset, kOnOffsetRange) || !number(m_offOffset, kOffOffsetRange))
         return false;
     ExchangeText(m_notes, save, s.notes);
-    if (!ExchangeNumber(prompts(), this, save, m_fastAcquisition, s.fastAcquisitionMinutes, 0, 65535))
+    if (!number(m_fastAcquisition, kFastAcquisitionRange))
         return false;
     ExchangeRadio(m_meterRangeGroup, save, s.meterRange);
     ExchangeCheck(m_digitalFilter, save, s.digitalFilterEnabled);

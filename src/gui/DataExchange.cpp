@@ -102,8 +102,9 @@ void ExchangeText(QLineEdit* field, bool save, std::string& value) {
     }
 }
 
-bool ExchangeNumber(Prompts& prompts, QWidget* owner, bool save, QLineEdit* field, std::uint32_t& value,
-                    std::uint32_t low, std::uint32_t high) {
+bool ExchangeNumber(Prompts& prompts, QWidget* owner, bool save, QLineEdit* field, ScheduleSettings& settings,
+                    const ScheduleNumberRange& range) {
+    std::uint32_t& value = settings.*range.field;
     if (!save) {
         field->setText(QString::number(value));
         return true;
@@ -111,8 +112,8 @@ bool ExchangeNumber(Prompts& prompts, QWidget* owner, bool save, QLineEdit* fiel
     const std::optional<std::uint64_t> number = ParseUnsigned(field->text());
     if (!number)
         return FailField(prompts, owner, field, QStringLiteral("Enter a positive integer."));
-    if (*number < low || *number > high)
-        return FailField(prompts, owner, field, RangeMessage(low, high));
+    if (!range.Holds(*number))
+        return FailField(prompts, owner, field, RangeMessage(range.low, range.high));
     value = static_cast<std::uint32_t>(*number);
     return true;
 }

@@ -4,6 +4,8 @@
 // member (with validation, which may fail and says so), false shows the member
 // in the control.
 
+#include "logger/ScheduleRanges.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -25,14 +27,15 @@ void ExchangeRadio(QButtonGroup* group, bool save, int& value);
 // show are kept while the shown text is left as it is.
 void ExchangeText(QLineEdit* field, bool save, std::string& value);
 
-// A number field with its range. Unsigned: blanks around decimal digits only
-// ("Enter a positive integer."); signed: the text's leading integer ("Enter an
+// A number field with its range. A schedule's number: blanks around decimal
+// digits only ("Enter a positive integer."), held to its range as kelsit-cli
+// holds a schedule file to it; signed: the text's leading integer ("Enter an
 // integer."), taken into the member even when it is out of range, as the
 // framework does. Out of [low, high]: "Enter an integer between low and
 // high.". A failure shows its message over owner, then focuses the field with
 // its text selected.
-bool ExchangeNumber(Prompts& prompts, QWidget* owner, bool save, QLineEdit* field, std::uint32_t& value,
-                    std::uint32_t low, std::uint32_t high);
+bool ExchangeNumber(Prompts& prompts, QWidget* owner, bool save, QLineEdit* field, ScheduleSettings& settings,
+                    const ScheduleNumberRange& range);
 bool ExchangeNumber(Prompts& prompts, QWidget* owner, bool save, QLineEdit* field, std::int32_t& value,
                     std::int32_t low, std::int32_t high);
 

@@ -18,7 +18,7 @@ CheckThresholdsDialog::CheckThresholdsDialog(QWidget* parent) : QDialog(parent) 
         auto* box = new QDoubleSpinBox;
         box->setObjectName(QLatin1String(field.key));
         box->setDecimals(field.decimals);
-        box->setRange(field.lowest, field.highest);
+        box->setRange(field.range.lowest, field.range.highest);
         box->setSuffix(QLatin1String(field.unit));
         form->addRow(tr(field.label), box);
         m_boxes.push_back(box);

@@ -4,6 +4,7 @@
 // shows, and the range a value must keep to. The criterion is not among them:
 // the tool bar has it.
 
+#include "base/NumberReading.h"
 #include "survey/Finding.h"
 
 #include <cstdint>
@@ -16,8 +17,7 @@ struct ThresholdField {
     const char* label; // "GPS gap longer than"
     const char* unit;  // " s"
     int decimals;      // 0 for a count
-    double lowest;
-    double highest;
+    NumberRange range; // survey/ThresholdRanges, as kelsit-cli check keeps to
     double survey::CheckThresholds::*real = nullptr;
     std::uint64_t survey::CheckThresholds::*count = nullptr;
 

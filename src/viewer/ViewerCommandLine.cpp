@@ -1,10 +1,11 @@
 #include "ViewerCommandLine.h"
 
+#include "base/NumberReading.h"
 #include "base/OptionWords.h"
+#include "survey/ThresholdRanges.h"
 
 #include <cctype>
-#include <charconv>
-#include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -40,11 +41,10 @@ const char* const kViewerUsageText =
 namespace {
 
 bool ParseSize(const std::string& text, int low, int high, int& value) {
-    int parsed = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-    if (error != std::errc() || end != text.data() + text.size() || parsed < low || parsed > high)
+    const std::optional<std::uint64_t> parsed = ReadWholeNumber(text);
+    if (!parsed || *parsed < static_cast<std::uint64_t>(low) || *parsed > static_cast<std::uint64_t>(high))
         return false;
-    value = parsed;
+    value = static_cast<int>(*parsed);
     return true;
 }
 
@@ -58,12 +58,6 @@ bool IsPictureName(const std::string& path) {
     for (char& c : suffix)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return suffix == "png" || suffix == "svg" || suffix == "pdf";
-}
-
-bool IsNumber(const std::string& text) {
-    double value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size() && std::isfinite(value);
 }
 
 bool EndsInPdf(const std::string& path) {
@@ -88,8 +82,6 @@ std::string ReportOptionsError(const ViewerCommandLine& r) {
         return "--to: the report's name must end in .pdf";
     if (r.paths.empty())
         return "--report needs the recordings: FILE or FOLDER";
-    if (!r.criterion.empty() && !IsNumber(r.criterion))
-        return "--criterion needs a number of volts, e.g. --criterion=-0.85";
     return {};
 }
 
@@ -139,7 +131,12 @@ ViewerCommandLine ParseViewerCommandLine(const std::vector<std::string>& args) {
         } else if (arg == "--to") {
             result.plotOutput = value;
         } else if (arg == "--criterion") {
-            result.criterion = value;
+            result.criterion = ReadDecimal(value);
+            if (!result.criterion || !survey::kCriterionRange.Holds(*result.criterion)) {
+                result.error = "--criterion needs a number of volts " + RangeText(survey::kCriterionRange) +
+                               ", e.g. --criterion=-0.85";
+                return result;
+            }
         } else if (arg == "--baseline") {
             result.baselines.push_back(value);
         } else if (arg == "--width" || arg == "--height") {
@@ -166,7 +163,7 @@ ViewerCommandLine ParseViewerCommandLine(const std::vector<std::string>& args) {
     result.paths = read.operands;
     if (!result.error.empty())
         return result;
-    if (result.report || !result.criterion.empty() || !result.baselines.empty())
+    if (result.report || result.criterion || !result.baselines.empty())
         result.error = ReportOptionsError(result);
     else if (result.plotFile.empty() != result.plotOutput.empty())
         result.error = "--plot and --to go together";

@@ -1,6 +1,7 @@
 #pragma once
 // The options of the kelsit-viewer program.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,7 @@ struct ViewerCommandLine {
     std::string plotFile;           // --plot: render this recording's plot and exit
     std::string plotOutput;         // --to: the picture or the report
     bool report = false;            // --report: write the PDF survey report of paths and exit
-    std::string criterion;          // --criterion V, for the report (empty: the default)
+    std::optional<double> criterion;    // --criterion V, for the report (none: the default)
     std::vector<std::string> baselines; // --baseline FILE|FOLDER, for the report
     int width = 1200;               // --width, pixels (points for SVG and PDF)
     int height = 600;               // --height

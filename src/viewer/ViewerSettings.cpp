@@ -1,9 +1,9 @@
 #include "ViewerSettings.h"
 
 #include "ThresholdFields.h"
+#include "base/NumberReading.h"
 #include "export/RecordingExport.h"
-
-#include <cmath>
+#include "survey/ThresholdRanges.h"
 
 namespace kelsit::viewer {
 namespace {
@@ -52,9 +52,9 @@ void ViewerSettings::SetLastFolder(const QString& role, const QString& folder) {
 }
 
 double ViewerSettings::Criterion() const {
-    bool ok = false;
-    const double volts = m_settings.value(QStringLiteral("Plot/Criterion")).toString().toDouble(&ok);
-    return ok && std::isfinite(volts) && std::abs(volts) <= 1000 ? volts : kDefaultCriterion;
+    const std::optional<double> volts =
+        ReadDecimal(m_settings.value(QStringLiteral("Plot/Criterion")).toString().toStdString());
+    return volts && survey::kCriterionRange.Holds(*volts) ? *volts : kDefaultCriterion;
 }
 
 void ViewerSettings::SetCriterion(double volts) {
@@ -80,11 +80,10 @@ void ViewerSettings::SetShowIrDrop(bool shown) {
 survey::CheckThresholds ViewerSettings::Thresholds() const {
     survey::CheckThresholds thresholds;
     for (const ThresholdField& field : ThresholdFields()) {
-        bool ok = false;
-        const double value =
-            m_settings.value(QStringLiteral("Check/") + QLatin1String(field.key)).toString().toDouble(&ok);
-        if (ok && value >= field.lowest && value <= field.highest)
-            field.Set(thresholds, value);
+        const std::optional<double> value = ReadDecimal(
+            m_settings.value(QStringLiteral("Check/") + QLatin1String(field.key)).toString().toStdString());
+        if (value && field.range.Holds(*value))
+            field.Set(thresholds, *value);
     }
     return thresholds;
 }

@@ -6,6 +6,7 @@
 #include "PlotWidget.h"
 #include "SurveyProfilePane.h"
 #include "ViewerPrompts.h"
+#include "survey/ThresholdRanges.h"
 
 #include <QActionGroup>
 #include <QDoubleSpinBox>
@@ -198,7 +199,7 @@ void ViewerWindow::BuildActions() {
     tools->addSeparator();
     tools->addWidget(new QLabel(tr(" Criterion: ")));
     m_criterion = new QDoubleSpinBox;
-    m_criterion->setRange(-10.0, 10.0);
+    m_criterion->setRange(survey::kCriterionRange.lowest, survey::kCriterionRange.highest);
     m_criterion->setDecimals(3);
     m_criterion->setSingleStep(0.01);
     m_criterion->setSuffix(QStringLiteral(" V"));

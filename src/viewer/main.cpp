@@ -87,8 +87,8 @@ int PlotToPicture(const ViewerCommandLine& options) {
 
 int ReportToPdf(const ViewerCommandLine& options) {
     ReportRequest request{options.paths, options.baselines, {}, options.plotOutput};
-    if (!options.criterion.empty())
-        request.thresholds.criterion = std::strtod(options.criterion.c_str(), nullptr); // LC_NUMERIC is "C"
+    if (options.criterion)
+        request.thresholds.criterion = *options.criterion;
     const ReportOutcome outcome = WriteSurveyReport(request);
     for (const std::string& problem : outcome.problems)
         std::fprintf(stderr, "kelsit-viewer: %s\n", problem.c_str());

@@ -42,6 +42,23 @@ head -c 300 /dev/urandom >"$work/drive/schedule/sch0.bin"
 check "odd schedule status" 0 $?
 check "sch0.bin normalised bytes" "${expected:0:54}e703${expected:58}" "$(hex "$work/drive/schedule/sch0.bin")"
 
+# Numbers the editor refuses are refused here too (station series 0 to 9999999,
+# chainage 0 to 999999), the first in the editor's order named; nothing is written.
+numbers() { # series and chainage, four little-endian bytes each
+    { head -c 17 "$work/saved.bin"; printf '%b%b' "$1" "$2"; tail -c 80 "$work/saved.bin"; } >"$work/far.bin"
+}
+while IFS='|' read -r series chainage message; do
+    numbers "$series" "$chainage"
+    msg="$("$cli" schedule write 7 "$work/far.bin" --logger-root "$work/drive" 2>&1 >/dev/null)"
+    check "out of range: $message" "1 kelsit-cli: '$work/far.bin': $message: nothing written" "$? $msg"
+done <<'CASES'
+\xff\xff\xff\xff|\x3f\x42\x0f\x00|Station Series Number is 4294967295, not from 0 to 9999999
+\x7f\x96\x98\x00|\xff\xff\xff\xff|Chainage(meters) is 4294967295, not from 0 to 999999
+\x80\x96\x98\x00|\x40\x42\x0f\x00|Station Series Number is 10000000, not from 0 to 9999999
+\x00\x00\x00\x00|\x40\x42\x0f\x00|Chainage(meters) is 1000000, not from 0 to 999999
+CASES
+check "nothing written for them" no "$([ -e "$work/drive/schedule/sch7.bin" ] && echo yes || echo no)"
+
 # Refused schedule writes: exit 1, the editor's words and the reason naming the path.
 refused() { # description, expected status and messages, command...
     local description="$1" expected="$2"

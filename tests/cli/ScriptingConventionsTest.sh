@@ -22,6 +22,9 @@ done <<'CASES'
 --version
 --help
 list @/sample.rkm
+check @/sample.rkm
+check --criterion=-0.95 @/sample.rkm
+check --json @/sample.rkm
 list --json @/sample.rkm
 info @/sample.rkm
 info --json @/sample.rkm
@@ -39,9 +42,9 @@ export --format kml --criterion "" --to /tmp x.rkm|kelsit-cli: export: option '-
 export --format csv --delimiter= --to /tmp x.rkm|kelsit-cli: export: option '--delimiter' needs a value: --delimiter C
 list --to ""|kelsit-cli: list: option '--to' needs a value: --to DEST
 convert --to "" x.rkm|kelsit-cli: convert: option '--to' needs a value: --to DIR
-export --format kml --criterion 0x10 --to /tmp x.rkm|kelsit-cli: export: --criterion needs volts, e.g. -0.85
-export --format kml --criterion 1e1 --to /tmp x.rkm|kelsit-cli: export: --criterion needs volts, e.g. -0.85
-export --format kml --criterion " -1" --to /tmp x.rkm|kelsit-cli: export: --criterion needs volts, e.g. -0.85
+export --format kml --criterion 0x10 --to /tmp x.rkm|kelsit-cli: export: option '--criterion': '0x10' is not a plain decimal number from -10 to 10
+export --format kml --criterion 1e1 --to /tmp x.rkm|kelsit-cli: export: option '--criterion': '1e1' is not a plain decimal number from -10 to 10
+export --format kml --criterion " -1" --to /tmp x.rkm|kelsit-cli: export: option '--criterion': ' -1' is not a plain decimal number from -10 to 10
 demo-file x.rkm --seed 0x10|kelsit-cli: demo-file: option '--seed': '0x10' is not a whole number from 0 up
 demo-file x.rkm --size-mb 0|kelsit-cli: demo-file: option '--size-mb': '0' is not from 1 to 100000
 --help extract|kelsit-cli: unexpected argument 'extract' after '--help'
@@ -77,6 +80,7 @@ check "extract --quiet" "0 " "$? $err"
 
 # Names with control characters are escaped on a terminal, kept for a pipe.
 odd="$work/odd"$'\e[31m'".rkm"
+odd_shown="$work/odd\\x1B[31m.rkm"
 cp "$work/sample.rkm" "$odd"
 # script -c hands the line to $SHELL, and only bash reads the $'...' that %q writes.
 on_terminal() { SHELL=/bin/bash script -qec "$(printf '%q ' "$@")" /dev/null; }
@@ -85,10 +89,13 @@ if [ "$(on_terminal sh -c 'test -t 1 && echo tty' 2>/dev/null | tr -d '\r')" = t
     check "info on a terminal" 1 "$(on_terminal "$cli" info "$odd" | grep -c 'odd\\x1B\[31m\.rkm')"
     check "list on a terminal" 1 "$(on_terminal "$cli" list "$odd" | grep -c 'odd\\x1B\[31m\.rkm')"
     check "no escape reaches the terminal" 0 "$(on_terminal "$cli" list "$odd" | grep -c $'\e\\[31m')"
+    check "check on a terminal" "  $odd_shown: series 0000042" "$(on_terminal "$cli" check "$odd" | grep -o '^  .*: series [0-9]*')"
+    check "no escape reaches the terminal from check" 0 "$(on_terminal "$cli" check "$odd" | grep -c $'\e\\[31m')"
 else
     echo "SKIP: no pseudo-terminal here; the terminal escaping is not checked"
 fi
 check "a pipe gets the name" "$odd" "$("$cli" info "$odd" | head -n 1 | cut -c 28-)"
+check "a pipe gets the name from check" "  $odd: series 0000042" "$("$cli" check "$odd" | grep -o '^  .*: series [0-9]*')"
 
 # JSON: the state of each recording, and names that are not UTF-8 given back as bytes.
 latin="$work/caf"$'\xe9'".rkm"
@@ -100,6 +107,11 @@ escaped="$($py -c 'import json,sys; print(json.load(open(sys.argv[1]))["recordin
 check "file_escaped gives the bytes back" "$latin" "$(printf '%b' "$escaped")"
 check "no file_escaped for UTF-8" "False" \
     "$($py -c 'import json,sys; print("file_escaped" in json.load(open(sys.argv[1]))["recordings"][0])' "$work/list.json")"
+"$cli" check --json "$work/sample.rkm" "$latin" >"$work/check.json"
+escaped="$($py -c 'import json,sys; print(json.load(open(sys.argv[1]))["recordings"][1]["file_escaped"])' "$work/check.json")"
+check "check --json: file_escaped gives the bytes back" "$latin" "$(printf '%b' "$escaped")"
+check "check --json: no file_escaped for UTF-8" "False" \
+    "$($py -c 'import json,sys; print("file_escaped" in json.load(open(sys.argv[1]))["recordings"][0])' "$work/check.json")"
 out="$("$cli" list --json 2>/dev/null)"
 check "no logger: JSON with the reason" "1 [] Could not find RKM1 attached to system!" \
     "$? $($py -c 'import json,sys; d=json.loads(sys.argv[1]); print(d["recordings"], d["error"])' "$out")"

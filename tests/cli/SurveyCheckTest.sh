@@ -45,10 +45,40 @@ check "a threshold that is not a number" 2 $?
 for option in --dead-cycles --below-cycles; do
     err=$("$cli" check "$option" 0 "$work/good.rkm" 2>&1 >/dev/null)
     check "$option 0 is a usage error" 2 $?
-    check "$option 0 says why" 1 "$(grep -c -e "$option needs a whole number from 1 up" <<<"$err")"
+    check "$option 0 says why" 1 "$(grep -c -e "option '$option': '0' is not from 1 to 1000000" <<<"$err")"
 done
 "$cli" check --below-merge 0 --criterion=-0.7 --still-s 200 "$work/good.rkm" >/dev/null
 check "--below-merge 0 joins no runs" 0 $?
 check "help names the exit statuses" 1 "$("$cli" check --help | grep -c 'Exit status: 0 pass, 3 fail, 1 a file')"
+
+# The last 30 s of the 64-bit clock: a cycle a second (On, then Off half a
+# second later, the last Off at 2^64 - 1 ms), cycles 10 to 14 missing the
+# criterion, no fixes. One second's steps there are no recording gaps, and the
+# times, in the year 584556049, take ISO 8601's signed form.
+$py - "$work/end.rkm" <<'PY'
+import struct, sys
+start = 2**64 - 1 - 29500
+header = bytearray(511)
+struct.pack_into('<BH', header, 4, 255, 111)  # file type, firmware 1.11
+struct.pack_into('<IIQHH', header, 8, 42, 1500, start, 200, 1000)  # series, chainage, start, off, cycle
+struct.pack_into('<I', header, 305, 8)  # cycle on first
+data = b'\0' + header + struct.pack('<BQii', 2, start - 500, 3, -950)  # the off period it began in
+for second in range(30):
+    t = start + second * 1000
+    data += struct.pack('<BQii', 2, t, 5, -1200)
+    data += struct.pack('<BQii', 2, t + 500, 3, -600 if 10 <= second < 15 else -950)
+open(sys.argv[1], 'wb').write(data)
+PY
+out=$("$cli" check "$work/end.rkm")
+check "the end of the clock: below the criterion fails" 3 $?
+check "the end of the clock: its one finding" \
+    "0000042  ?-? m  +584556049-04-02T14:25:32.115Z..+584556049-04-02T14:25:36.115Z  below-criterion  5 cycles, Off up to -0.600 V" \
+    "$(grep '^0000042 ' <<<"$out")"
+"$cli" check --json "$work/end.rkm" >"$work/end.json"
+check "the end of the clock: json times" \
+    "below-criterion +584556049-04-02T14:25:32.115Z +584556049-04-02T14:25:36.115Z" "$($py -c '
+import json, sys
+for f in json.load(open(sys.argv[1]))["recordings"][0]["findings"]:
+    print(f["kind"], f["from"], f["to"])' "$work/end.json")"
 
 exit $((failures > 0))

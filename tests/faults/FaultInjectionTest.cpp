@@ -1,11 +1,15 @@
 // Extractions with deletion under injected faults and kills. A preloaded shim
-// fails or kills the child at a chosen open, write, fsync, rename, close or
-// unlink on the test's files and traces every such call. After each, every
-// recording must be on the logger with its bytes, or in the destination as a
-// byte-identical copy that was flushed, with its folder entry, before the
+// fails or kills the child at a chosen open, write, truncate, fsync, rename,
+// close or unlink on the test's files and traces every such call. After each,
+// every recording must be on the logger with its bytes, or in the destination
+// as a byte-identical copy that was flushed, with its folder entry, before the
 // logger's file was deleted; and a plain second run must finish the job.
+// The schedule and calibration files that kelsit-cli writes onto the logger
+// must, under the same faults and kills, hold their old bytes or their new
+// ones, never nothing or a part.
 
 #include "TempDir.h"
+#include "logger/ScheduleFile.h"
 #include "recording/DataFileBuilder.h"
 
 #include <gtest/gtest.h>
@@ -31,10 +35,10 @@ using kelsit::RecordingOptions;
 using kelsit::WriteRecording;
 
 struct Fault {
-    std::string op;    // open, write, fsync, rename, close, unlink
+    std::string op;    // open, write, truncate, fsync, rename, close, unlink
     std::string match; // only calls on paths holding this count
     long at;           // the counted call that the fault hits
-    std::string mode;  // once, from, kill-before, kill-after
+    std::string mode;  // once, from, kill-before, kill-after, full
 };
 
 struct TraceEvent {
@@ -234,6 +238,56 @@ std::string Joined(const std::vector<std::string>& lines) {
     return text;
 }
 
+std::string Hex(const std::vector<std::uint8_t>& bytes) {
+    std::string text;
+    char pair[3];
+    for (std::uint8_t byte : bytes) {
+        std::snprintf(pair, sizeof pair, "%02x", byte);
+        text += pair;
+    }
+    return text;
+}
+
+// A small file that kelsit-cli writes onto the logger over an older one.
+struct SmallFileCase {
+    const char* name;
+    fs::path file;
+    std::vector<std::string> command;
+    std::vector<std::uint8_t> before; // the older file
+    std::vector<std::uint8_t> after;  // what the command writes
+};
+
+// Schedule 1 from a schedule file the editor saved, over an older schedule,
+// and the calibration request for DC on the 6 V range over an older request.
+std::vector<SmallFileCase> SmallFileCases(const Drive& drive) {
+    fs::create_directories(drive.Logger() / "schedule");
+    fs::create_directories(drive.Logger() / "state");
+    kelsit::ScheduleSettings older, newer;
+    older.scheduleStart = 1397919367; // 2014-04-19 14:56:07
+    older.scheduleEnd = older.scheduleStart + 3600;
+    older.chainageMeters = 1234;
+    newer.scheduleStart = 1710073496; // 2024-03-10 12:24:56
+    newer.scheduleEnd = newer.scheduleStart + 28800;
+    newer.stationSeriesNumber = 42;
+    newer.notes = "Written over the old one";
+    const fs::path survey = drive.Work() / "survey.bin", old = drive.Work() / "old.bin";
+    EXPECT_EQ(kelsit::WriteScheduleFile(survey.string(), newer).outcome, kelsit::SmallFileWrite::Written);
+    EXPECT_EQ(kelsit::WriteScheduleFile(old.string(), older).outcome, kelsit::SmallFileWrite::Written);
+    const std::string root = drive.Logger().string();
+    return {
+        {"schedule",
+         drive.Logger() / "schedule" / "sch1.bin",
+         {KELSIT_CLI, "schedule", "write", "1", survey.string(), "--logger-root", root},
+         ReadBytes(old),
+         ReadBytes(survey)},
+        {"calibration",
+         drive.Logger() / "state" / "recal.bin",
+         {KELSIT_CLI, "calibrate", "--dc", "6", "--logger-root", root},
+         {0x01, 0xA0, 0x0F, 0x00, 0x00},
+         {0x20, 0xA0, 0x0F, 0x00, 0x00}},
+    };
+}
+
 } // namespace
 
 // Every open, write, fsync, rename and close on the test's files in turn fails
@@ -339,5 +393,74 @@ TEST(KillInjection, KilledExtractionLosesNothingAndASecondRunFinishes) {
         EXPECT_EQ(drive.Violations(drive.Destination()), std::vector<std::string>());
         EXPECT_EQ(drive.ExtractWithCli(nullptr, false, drive.Destination()), 0) << drive.Output();
         EXPECT_TRUE(drive.JobDone(drive.Destination()));
+    }
+}
+
+// A write the drive refuses (ENOSPC) leaves the old file as it was and says
+// so. A drive without free space still takes the write over an older file's
+// bytes, and a new file it has no room for is not left behind empty.
+TEST(FaultInjection, ScheduleAndCalibrationWritesOnAFullDrive) {
+    Drive drive;
+    for (const SmallFileCase& c : SmallFileCases(drive)) {
+        SCOPED_TRACE(c.name);
+        const std::string file = c.file.string();
+        WriteBytes(c.file, c.before);
+        const Fault refused{"write", file, 1, "once"};
+        EXPECT_EQ(drive.Run(c.command, &refused, false), 1);
+        EXPECT_EQ(Hex(ReadBytes(c.file)), Hex(c.before));
+        const std::string output = drive.Output();
+        EXPECT_NE(output.find("kelsit-cli: Error saving data to file!\n"), std::string::npos) << output;
+        EXPECT_NE(output.find("kelsit-cli: cannot write '" + file +
+                              "': No space left on device; nothing written\n"),
+                  std::string::npos)
+            << output;
+
+        const Fault full{"write", file, 0, "full"};
+        EXPECT_EQ(drive.Run(c.command, &full, false), 0) << drive.Output();
+        EXPECT_EQ(Hex(ReadBytes(c.file)), Hex(c.after));
+
+        fs::remove(c.file);
+        EXPECT_EQ(drive.Run(c.command, &full, false), 1) << drive.Output();
+        EXPECT_FALSE(fs::exists(fs::symlink_status(c.file)));
+    }
+}
+
+// kelsit-cli schedule write and calibrate killed at each step of writing over
+// an older file, of the new file's length or longer: at no moment does the
+// file hold nothing or a part of the new bytes. Between the write and the cut
+// the older file's tail follows the new bytes (a schedule is read from its
+// first 105 bytes).
+TEST(KillInjection, KilledScheduleAndCalibrationWritesLeaveTheOldFileOrTheNew) {
+    struct KillPoint {
+        const char* when;
+        const char* op;
+        const char* mode;
+    };
+    const KillPoint points[] = {
+        {"after the file is opened", "open", "kill-after"}, {"before the write", "write", "kill-before"},
+        {"after the write", "write", "kill-after"},         {"before the cut", "truncate", "kill-before"},
+        {"after the cut", "truncate", "kill-after"},        {"before the flush", "fsync", "kill-before"},
+    };
+    Drive drive;
+    for (const SmallFileCase& c : SmallFileCases(drive)) {
+        for (const std::size_t tail : {std::size_t{0}, std::size_t{200}}) {
+            std::vector<std::uint8_t> before = c.before;
+            before.resize(before.size() + tail, 0xEE);
+            std::vector<std::uint8_t> newOverOld = c.after;
+            newOverOld.insert(newOverOld.end(), before.begin() + static_cast<std::ptrdiff_t>(c.after.size()),
+                              before.end());
+            for (const KillPoint& point : points) {
+                SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(tail) + " bytes longer, killed " +
+                             point.when);
+                WriteBytes(c.file, before);
+                const Fault fault{point.op, c.file.string(), 1, point.mode};
+                const int status = drive.Run(c.command, &fault, false);
+                // Only a longer file is cut.
+                EXPECT_EQ(status, std::string(point.op) == "truncate" && tail == 0 ? 0 : 128 + SIGKILL)
+                    << drive.Output();
+                const std::string now = Hex(ReadBytes(c.file));
+                EXPECT_TRUE(now == Hex(before) || now == Hex(c.after) || now == Hex(newOverOld)) << now;
+            }
+        }
     }
 }

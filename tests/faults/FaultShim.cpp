@@ -3,11 +3,15 @@
 //
 // Environment:
 //   KELSIT_FAULT_UNDER  only paths starting with this are seen (the test's folder)
-//   KELSIT_FAULT_OP     open, write, fsync, rename, close or unlink; empty traces only
+//   KELSIT_FAULT_OP     open, write, truncate, fsync, rename, close or unlink;
+//                       empty traces only
 //   KELSIT_FAULT_MATCH  only paths containing this count towards KELSIT_FAULT_AT
 //   KELSIT_FAULT_AT     the counted call (1 for the first) that the fault hits
 //   KELSIT_FAULT_MODE   once: that call fails; from: it and every later one fail;
-//                       kill-before / kill-after: SIGKILL before or after that call
+//                       kill-before / kill-after: SIGKILL before or after that call;
+//                       full (write only): a drive without free space, where every
+//                       write on a matching path that reaches past the file's end
+//                       fails with ENOSPC and one over the file's own bytes does not
 //   KELSIT_FAULT_LOG    trace file: one line per seen call, "op rc path [path]"
 
 #include <atomic>
@@ -20,6 +24,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -88,7 +93,7 @@ enum class Action { None, Fail, KillBefore, KillAfter };
 // Counts the call when it is the fault's operation on a matching path.
 Action Decide(const char* op, const std::string& path, const std::string& other = {}) {
     const Settings& s = Config();
-    if (s.op != op)
+    if (s.op != op || s.mode == "full")
         return Action::None;
     if (!s.match.empty() && path.find(s.match) == std::string::npos &&
         other.find(s.match) == std::string::npos)
@@ -141,6 +146,17 @@ long Around(const char* op, const std::string& path, const std::string& other, i
         ::raise(SIGKILL);
     errno = saved;
     return rc;
+}
+
+// A write that the full drive refuses: it would need space beyond the file's end.
+bool NeedsSpaceOnAFullDrive(int fd, const std::string& path, size_t size) {
+    const Settings& s = Config();
+    if (s.mode != "full" || s.op != "write" || !Seen(path) ||
+        (!s.match.empty() && path.find(s.match) == std::string::npos))
+        return false;
+    struct stat info {};
+    const off_t at = ::lseek(fd, 0, SEEK_CUR);
+    return ::fstat(fd, &info) != 0 || at < 0 || at + static_cast<off_t>(size) > info.st_size;
 }
 
 int OpenAt(const char* name, int dirfd, const char* path, int flags, mode_t mode) {
@@ -201,7 +217,18 @@ ssize_t write(int fd, const void* data, size_t size) {
     static const auto real = Next<ssize_t (*)(int, const void*, size_t)>("write");
     if (fd <= 2)
         return real(fd, data, size);
-    return Around("write", FdPath(fd), {}, ENOSPC, [&] { return long(real(fd, data, size)); });
+    const std::string path = FdPath(fd);
+    if (NeedsSpaceOnAFullDrive(fd, path, size)) {
+        Trace("write", -1, path);
+        errno = ENOSPC;
+        return -1;
+    }
+    return Around("write", path, {}, ENOSPC, [&] { return long(real(fd, data, size)); });
+}
+
+int ftruncate(int fd, off_t length) {
+    static const auto real = Next<int (*)(int, off_t)>("ftruncate");
+    return static_cast<int>(Around("truncate", FdPath(fd), {}, EIO, [&] { return long(real(fd, length)); }));
 }
 
 int fsync(int fd) {

@@ -766,7 +766,7 @@ class ScheduleEditorTest : public QObject {
         }
         std::optional<ScopedFileSizeLimit> fullDisk;
         if (failure == "full disk")
-            fullDisk.emplace(50); // the schedule's second write stops part-way
+            fullDisk.emplace(50); // the schedule's write stops part-way
         Editor editor;
         CkelsitDlg& dialog = editor.dialog;
         Pick(&dialog, 1003, 1002, QDate(2024, 3, 10), QTime(12, 34, 56));
@@ -781,6 +781,8 @@ class ScheduleEditorTest : public QObject {
             QCOMPARE(FileBytes(outside), QByteArray("keep"));
             QVERIFY(QFileInfo(folder.path() + "/sch0.bin").isSymLink());
         }
+        if (failure == "full disk") // a new file that could not be written whole is not left behind
+            QVERIFY(!QFileInfo::exists(folder.path() + "/sch0.bin"));
         // The normalised values stay and are shown whatever the outcome.
         QCOMPARE(ShownEnd(&dialog), kFixedStart);
         QCOMPARE(dialog.m_endDate, kFixedStart);

@@ -1,8 +1,8 @@
 // kelsit-viewer --report: the PDF of a small survey read back with pdftotext
 // and pdffonts (its key numbers, a finding, the page numbers, embedded fonts),
 // a survey of two recordings with a stretch between them, the usage errors,
-// and a failure that leaves no file behind. Also the page plan, which
-// needs no PDF.
+// a failure that leaves no file behind and another program's part file left
+// alone. Also the page plan, which needs no PDF.
 
 #include "report/SurveyReport.h"
 #include "ViewerTestSupport.h"
@@ -191,6 +191,13 @@ class SurveyReportTest : public QObject {
             {{"--report", "--to", folder.filePath("r.png"), path}, "must end in .pdf"},
             {{"--report", "--to", pdf}, "--report needs the recordings"},
             {{"--report", "--criterion", "low", "--to", pdf, path}, "--criterion needs a number"},
+            // Plain decimals within the criterion's range, as kelsit-cli reads them.
+            {{"--report", "--criterion=1e-1", "--to", pdf, path},
+             "--criterion needs a number of volts from -10 to 10"},
+            {{"--report", "--criterion", " -0.9", "--to", pdf, path},
+             "--criterion needs a number of volts from -10"},
+            {{"--report", "--criterion=-11", "--to", pdf, path},
+             "--criterion needs a number of volts from -10 to 10"},
             {{"--criterion=-0.9", path}, "go with --report"},
             {{"--report", "--plot", path, "--to", pdf}, "--report and --plot go apart"},
         };
@@ -224,6 +231,21 @@ class SurveyReportTest : public QObject {
         QCOMPARE(RunViewer({"--report", "--to", folder.filePath("link.pdf"), path}).exitCode, 0);
         QCOMPARE(FileBytes(target.fileName()), QByteArray("keep"));
         QVERIFY(!QFileInfo(folder.filePath("link.pdf")).isSymLink());
+    }
+
+    // Only the report's own part files are cleared away, never another
+    // program's with a name of the same shape.
+    void anotherProgramsPartFileStays() {
+        QTemporaryDir folder;
+        const QString path = fixture::Write(folder.filePath("survey.RKM"));
+        QFile other(folder.filePath(".thesis.odt.4000000-0.part"));
+        QVERIFY(other.open(QIODevice::WriteOnly) && other.write("draft") == 5);
+        other.close();
+        const ViewerRun run = RunViewer({"--report", "--to", folder.filePath("report.pdf"), path});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        QCOMPARE(Entries(folder.path()),
+                 QStringList({".thesis.odt.4000000-0.part", "report.pdf", "survey.RKM"}));
+        QCOMPARE(FileBytes(other.fileName()), QByteArray("draft"));
     }
 
     // Every profile strip spans the same chainage, so pages share one scale.

@@ -264,8 +264,10 @@ class ViewerSurveyTest : public QObject {
             file.setValue("Check/spikeVolts", "lots");
             file.setValue("Check/belowRunCycles", "-3");
             file.setValue("Check/gpsGapSeconds", "1e9");
+            file.setValue("Check/stillMetres", "1e1"); // numbers are plain decimals everywhere
         }
         const kelsit::survey::CheckThresholds defaults;
+        QCOMPARE(ViewerSettings().Thresholds().stillMetres, defaults.stillMetres);
         QCOMPARE(ViewerSettings().Thresholds().spikeVolts, defaults.spikeVolts);
         QCOMPARE(ViewerSettings().Thresholds().belowRunCycles, defaults.belowRunCycles);
         QCOMPARE(ViewerSettings().Thresholds().gpsGapSeconds, defaults.gpsGapSeconds);

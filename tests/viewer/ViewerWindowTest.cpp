@@ -417,6 +417,9 @@ class ViewerWindowTest : public QObject {
         // A hand-edited value that is not a number falls back to the default.
         QSettings(reopened.FileName(), QSettings::IniFormat).setValue("Plot/Criterion", "abc");
         QCOMPARE(ViewerSettings().Criterion(), -0.85);
+        // So does one outside the tool bar's range.
+        QSettings(reopened.FileName(), QSettings::IniFormat).setValue("Plot/Criterion", "-12");
+        QCOMPARE(ViewerSettings().Criterion(), -0.85);
     }
 
     void savesPicturesAndCopiesTheVisibleValues() {

@@ -8,6 +8,7 @@
 #include "base/NumberFormat.h"
 #include "base/TimeConversions.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -35,7 +36,9 @@ class MillisecondText {
         if (high == 0)
             return FormatUnsigned(out, value); // no leading zeros to keep, nothing to remember
         m_highStart = high * kLowPart;
-        m_span = kLowPart;
+        // The last high part, 184467440737, ends at 2^64 - 1: a full span would
+        // wrap around and take 0 to 90448383 for its own.
+        m_span = std::min(kLowPart, 0 - m_highStart);
         m_highLength = static_cast<std::size_t>(FormatUnsigned(m_highText, high) - m_highText);
         return Format(out, value);
     }

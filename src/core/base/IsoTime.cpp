@@ -29,12 +29,15 @@ CivilDate CivilFromDays(std::int64_t days) {
     return {yearOfEra + era * 400 + (month <= 2), month, day};
 }
 
-} // namespace
+// How a year after 9999 is written.
+enum class LongYear { Signed, Plain };
 
-char* FormatIsoUtc(char* out, std::uint64_t loggerTime) {
+char* FormatUtc(char* out, std::uint64_t loggerTime, LongYear longYear) {
     const std::uint64_t msOfDay = loggerTime % kMsPerDay;
     const CivilDate date =
         CivilFromDays(static_cast<std::int64_t>(loggerTime / kMsPerDay) + kDaysFrom1970To2000);
+    if (date.year > 9999 && longYear == LongYear::Signed)
+        *out++ = '+';
     out = FormatZeroPadded(out, static_cast<std::uint64_t>(date.year), 4);
     *out++ = '-';
     out = FormatZeroPadded(out, date.month, 2);
@@ -52,9 +55,20 @@ char* FormatIsoUtc(char* out, std::uint64_t loggerTime) {
     return out;
 }
 
+} // namespace
+
+char* FormatIsoUtc(char* out, std::uint64_t loggerTime) {
+    return FormatUtc(out, loggerTime, LongYear::Signed);
+}
+
 std::string IsoUtc(std::uint64_t loggerTime) {
     char text[kMaxIsoTimeText];
     return std::string(text, FormatIsoUtc(text, loggerTime));
+}
+
+std::string XmlDateTime(std::uint64_t loggerTime) {
+    char text[kMaxIsoTimeText];
+    return std::string(text, FormatUtc(text, loggerTime, LongYear::Plain));
 }
 
 std::string DurationText(std::uint64_t milliseconds) {

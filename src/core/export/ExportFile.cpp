@@ -21,13 +21,18 @@ namespace {
 
 std::atomic<unsigned> g_temporaryCounter{0};
 
+// The part file's name is ".NAME.kelsit-PID-N.part": the marker keeps the
+// clean-up of abandoned part files away from other programs' part files, which
+// may well be named ".NAME.PID-N.part".
+constexpr std::string_view kPartMarker = ".kelsit-";
 constexpr std::string_view kPartSuffix = ".part";
 
-// ".NAME.PID-N.part" in the same folder, so the final rename stays on one file system.
+// In the same folder as the final name, so the final rename stays on one file system.
 std::string TemporaryName(const std::string& finalPath) {
     const std::filesystem::path path(finalPath);
-    std::string name = "." + path.filename().string() + "." + std::to_string(::getpid()) + "-" +
-                       std::to_string(g_temporaryCounter++) + std::string(kPartSuffix);
+    std::string name = "." + path.filename().string() + std::string(kPartMarker) +
+                       std::to_string(::getpid()) + "-" + std::to_string(g_temporaryCounter++) +
+                       std::string(kPartSuffix);
     return (path.parent_path() / name).string();
 }
 
@@ -35,15 +40,16 @@ bool AllDigits(std::string_view text) {
     return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-// The writer's process id in a part file's name, or 0 when the name is not one.
+// The writer's process id in the name of one of our part files, or 0 when the
+// name is not one of ours.
 pid_t PartFileWriter(std::string_view name) {
     if (name.size() < 2 || name.front() != '.' || !name.ends_with(kPartSuffix))
         return 0;
     name.remove_suffix(kPartSuffix.size());
-    const std::size_t dot = name.rfind('.');
-    if (dot == 0 || dot == std::string_view::npos) // ".PID-N.part" names no export
+    const std::size_t marker = name.rfind(kPartMarker);
+    if (marker == 0 || marker == std::string_view::npos) // ".kelsit-PID-N.part" names no export
         return 0;
-    const std::string_view writer = name.substr(dot + 1);
+    const std::string_view writer = name.substr(marker + kPartMarker.size());
     const std::size_t dash = writer.find('-');
     if (dash == std::string_view::npos || !AllDigits(writer.substr(0, dash)) ||
         !AllDigits(writer.substr(dash + 1)))

@@ -4,10 +4,11 @@
 // storage: a full disk or a write error leaves no short file behind, and an
 // older export of the same name stays until the new one is complete.
 //
-// The temporary name is hidden and names the writing process:
-// ".NAME.PID-N.part". The process holds an flock on it while it writes, so a
-// later export can tell the part files that a killed export left behind from
-// those still being written, by this or any other process.
+// The temporary name is hidden, marked as ours and names the writing process:
+// ".NAME.kelsit-PID-N.part". The process holds an flock on it while it writes,
+// so a later export can tell the part files that a killed export left behind
+// from those still being written, by this or any other process, and never
+// mistakes another program's part file for one of them.
 
 #include "io/OutputFile.h"
 
@@ -61,9 +62,10 @@ class ExportFile {
 };
 
 // Removes the part files in folder (a path ending in "/") that exports killed
-// before they finished left behind: those whose process is gone and that no
-// process holds. Any other file, a part file of a live process and anything
-// that is not a regular file stay. Gives how many were removed.
+// before they finished left behind: those named as ours whose process is gone
+// and that no process holds. Any other file (another program's part file
+// too), a part file of a live process and anything that is not a regular file
+// stay. Gives how many were removed.
 std::size_t RemoveAbandonedPartFiles(const std::string& folder);
 
 } // namespace kelsit

@@ -28,7 +28,7 @@ void StartPoint(XmlExportWriter& xml, const char* element, const GpsFix& fix) {
     xml.Attribute("lat", Degrees(fix.record.latitude));
     xml.Attribute("lon", Degrees(fix.record.longitude));
     xml.Element("ele", std::to_string(fix.record.altitude));
-    xml.Element("time", IsoUtc(fix.time));
+    xml.Element("time", XmlDateTime(fix.time));
 }
 
 class WaypointWriter final : public MapFixPass {
@@ -98,7 +98,7 @@ WriterResult WriteGpx(const ExportJob& job) {
         xml.Start("metadata");
         xml.Element("name", FixTitle(header, header.fileStartDate));
         xml.Element("desc", RecordingDescription(job, job.summary.read));
-        xml.Element("time", IsoUtc(header.fileStartDate));
+        xml.Element("time", XmlDateTime(header.fileStartDate));
         xml.End();
 
         WaypointWriter waypoints(xml, header);

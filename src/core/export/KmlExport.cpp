@@ -51,7 +51,7 @@ class PlacemarkWriter final : public MapFixPass {
         m_xml.Element("name", PointTitle(m_header, Position().chainage, fix.time));
         m_xml.Element("description", Description(fix, cycle));
         m_xml.Start("TimeStamp");
-        m_xml.Element("when", IsoUtc(fix.time));
+        m_xml.Element("when", XmlDateTime(fix.time));
         m_xml.End();
         m_xml.Element("styleUrl", Position().rejection                                ? "#rejected-fix"
                                   : !cycle                                            ? "#no-cycle"

@@ -44,10 +44,39 @@ SmallFileWriteResult FailedOpen(const std::string& path, EntryKind expected, int
     return Failure(SmallFileWrite::CannotOpen, error);
 }
 
+// Writes bytes from where a fresh descriptor stands, the file's start, taking
+// short writes and signals in its stride; how many reached the file, with
+// error set when not all did.
+std::size_t WriteFromStart(int fd, std::span<const std::uint8_t> bytes, int& error) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : EIO;
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+// A write that did not finish. A file it made itself goes again, while the name
+// still holds that file: a new file is never left empty or partial.
+SmallFileWriteResult Unfinished(int folderFd, const std::string& name, const struct stat& file, bool made,
+                                SmallFileWriteResult result) {
+    struct stat named {};
+    if (made && ::fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        named.st_dev == file.st_dev && named.st_ino == file.st_ino &&
+        ::unlinkat(folderFd, name.c_str(), 0) == 0)
+        result.unchanged = true;
+    return result;
+}
+
 } // namespace
 
-SmallFileWriteResult WriteSmallFileDurably(const std::string& path,
-                                           std::initializer_list<std::span<const std::uint8_t>> pieces) {
+SmallFileWriteResult WriteSmallFileDurably(const std::string& path, std::span<const std::uint8_t> bytes) {
     const std::string folderPath = FolderOf(path);
     const std::string name = std::filesystem::path(path).filename().string();
     Descriptor folder(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -56,12 +85,13 @@ SmallFileWriteResult WriteSmallFileDurably(const std::string& path,
 
     // Looked at before opening, so a device is never opened at all.
     struct stat info {};
-    if (::fstatat(folder.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-        KindOf(info) != EntryKind::RegularFile)
+    const bool exists = ::fstatat(folder.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+    if (exists && KindOf(info) != EntryKind::RegularFile)
         return Refusal(path, KindOf(info));
-    // Not truncated on opening: only once it is known to be a plain file.
+    // Never truncated: the old bytes stay until the new ones are written over them.
+    const int create = exists ? 0 : O_CREAT | O_EXCL;
     Descriptor file(::openat(folder.Get(), name.c_str(),
-                             O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
+                             O_WRONLY | create | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
     if (file.Get() < 0) {
         const int error = errno;
         if (::fstatat(folder.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -73,21 +103,28 @@ SmallFileWriteResult WriteSmallFileDurably(const std::string& path,
         return Failure(SmallFileWrite::CannotOpen, errno);
     if (KindOf(info) != EntryKind::RegularFile)
         return Refusal(path, KindOf(info));
+    const bool made = !exists;
     const int flags = ::fcntl(file.Get(), F_GETFL);
-    if (flags < 0 || ::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0 ||
-        ::ftruncate(file.Get(), 0) != 0)
-        return Failure(SmallFileWrite::CannotOpen, errno);
+    if (flags < 0 || ::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return Unfinished(folder.Get(), name, info, made, Failure(SmallFileWrite::CannotOpen, errno));
 
-    errno = 0;
-    bool ok = true;
-    for (std::span<const std::uint8_t> piece : pieces)
-        ok = WriteAll(file.Get(), piece.data(), piece.size()) && ok;
-    ok = SyncDescriptor(file.Get()) && ok;
-    int error = ok ? 0 : errno;
-    ok = file.Close() && ok;
-    ok = ok && SyncDescriptor(folder.Get());
-    if (!ok)
-        return Failure(SmallFileWrite::WriteFailed, error != 0 ? error : errno);
+    // One write over the old bytes: the file keeps its blocks, so a drive full
+    // of recordings still takes it. The first failure ends the write.
+    int error = 0;
+    const std::size_t written = WriteFromStart(file.Get(), bytes, error);
+    if (written < bytes.size()) {
+        SmallFileWriteResult failed = Failure(SmallFileWrite::WriteFailed, error);
+        failed.unchanged = written == 0;
+        return Unfinished(folder.Get(), name, info, made, failed);
+    }
+    // A longer old file's tail goes only after the new bytes are in place.
+    if (info.st_size > static_cast<off_t>(bytes.size()) &&
+        ::ftruncate(file.Get(), static_cast<off_t>(bytes.size())) != 0)
+        return Failure(SmallFileWrite::WriteFailed, errno);
+    if (!SyncDescriptor(file.Get()) || !file.Close())
+        return Unfinished(folder.Get(), name, info, made, Failure(SmallFileWrite::WriteFailed, errno));
+    if (!SyncDescriptor(folder.Get()))
+        return Failure(SmallFileWrite::WriteFailed, errno);
     return {};
 }
 
@@ -101,7 +138,8 @@ std::string DescribeSmallFileWrite(const SmallFileWriteResult& result, const std
         return "'" + result.inTheWay + "' is " + EntryKindText(result.inTheWayKind) + ", not a " +
                (result.inTheWay == path ? "regular file" : "folder") + ": nothing written";
     case SmallFileWrite::WriteFailed:
-        return "cannot write '" + path + "': " + std::strerror(result.error) + "; the file may be incomplete";
+        return "cannot write '" + path + "': " + std::strerror(result.error) +
+               (result.unchanged ? "; nothing written" : "; the file may be incomplete");
     }
     return {};
 }

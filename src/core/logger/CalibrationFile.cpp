@@ -24,10 +24,10 @@ std::string CalibrationFilePath(const std::string& rootPath) {
 
 SmallFileWriteResult WriteCalibrationFile(const std::string& path, std::uint8_t modeCode,
                                           std::int32_t voltageMillivolts) {
-    std::array<std::uint8_t, 4> voltage{};
-    PutLe<std::int32_t>(voltage, 0, voltageMillivolts);
+    std::array<std::uint8_t, 5> bytes{modeCode};
+    PutLe<std::int32_t>(bytes, 1, voltageMillivolts);
     // No folders are made: a missing state folder means this is not a logger's card.
-    return WriteSmallFileDurably(path, {std::span(&modeCode, 1), voltage});
+    return WriteSmallFileDurably(path, bytes);
 }
 
 } // namespace kelsit

@@ -15,9 +15,10 @@ std::uint8_t CalibrationModeCode(int calibrationType, int acCalibration);
 // rootPath + "state/recal.bin"; the state folder is never created.
 std::string CalibrationFilePath(const std::string& rootPath);
 
-// Writes mode and voltage (signed 32-bit little-endian), replacing the file
-// whole; Written only once the bytes are flushed to the device. A link, FIFO or
-// device under the name, or a linked state folder, is refused (InTheWay).
+// Writes mode and voltage (signed 32-bit little-endian) over the old file in
+// one write and cuts it to five bytes; Written only once the bytes are flushed
+// to the device. A link, FIFO or device under the name, or a linked state
+// folder, is refused (InTheWay).
 SmallFileWriteResult WriteCalibrationFile(const std::string& path, std::uint8_t modeCode,
                                           std::int32_t voltageMillivolts);
 

@@ -157,10 +157,7 @@ SmallFileWriteResult WriteScheduleFile(const std::string& path, const ScheduleSe
     // any other caller from storing a negative duration or an over-long note.
     ScheduleSettings normalized = settings;
     NormalizeSchedule(normalized);
-    const std::array<std::uint8_t, kFileSize> bytes = EncodeSchedule(normalized);
-
-    const std::span<const std::uint8_t> all(bytes);
-    return WriteSmallFileDurably(path, {all.first(kSignatureSize), all.subspan(kSignatureSize)});
+    return WriteSmallFileDurably(path, EncodeSchedule(normalized));
 }
 
 ScheduleReadOutcome ReadScheduleFile(const std::string& path, ScheduleSettings& settings) {

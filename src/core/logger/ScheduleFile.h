@@ -25,8 +25,9 @@ std::int64_t JoinDateAndTime(std::int64_t dateValue, std::int64_t timeValue);
 // Brings every field into its stored range, in place.
 void NormalizeSchedule(ScheduleSettings& settings);
 
-// Writes normalised settings; Written only once flushed to the device. A link,
-// FIFO or device under the name, or a linked folder, is refused (InTheWay).
+// Writes normalised settings over the old file in one write and cuts it to 105
+// bytes; Written only once flushed to the device. A link, FIFO or device under
+// the name, or a linked folder, is refused (InTheWay).
 SmallFileWriteResult WriteScheduleFile(const std::string& path, const ScheduleSettings& settings);
 
 // On any outcome but Read, settings is left unchanged.

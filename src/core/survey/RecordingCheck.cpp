@@ -32,6 +32,11 @@ std::uint64_t Since(std::uint64_t from, std::uint64_t to) {
     return to > from ? to - from : 0;
 }
 
+// The end of a hold from time on; the last moment of the clock where that lies beyond it.
+std::uint64_t HoldEnd(std::uint64_t time, std::uint64_t hold) {
+    return std::min(time, std::numeric_limits<std::uint64_t>::max() - hold) + hold;
+}
+
 // How far apart two readings are (millivolts).
 std::int64_t Apart(std::int32_t a, std::int32_t b) {
     return std::abs(static_cast<std::int64_t>(a) - b);
@@ -53,7 +58,7 @@ class MeetingLength {
     void OnCycle(std::uint64_t time, bool meets, std::uint64_t hold) {
         Advance(time);
         m_meets = meets;
-        m_until = time + hold;
+        m_until = HoldEnd(time, hold);
     }
     void OnAccepted(const std::optional<AcceptedPoint>& previous, const AcceptedPoint& point) {
         Advance(point.time);
@@ -70,7 +75,7 @@ class MeetingLength {
     void MetThrough(std::uint64_t time, std::uint64_t hold) {
         m_meetingMs += time - m_last;
         m_last = time;
-        m_until = time + hold;
+        m_until = HoldEnd(time, hold);
     }
 
   private:
@@ -357,7 +362,7 @@ void Checker::JudgeCycles() {
             for (; cycle != end; ++cycle) {
                 const std::uint64_t time = cycle->time;
                 const std::int32_t off = cycle->offMv;
-                if (time < previousTime || time > previousTime + gapLimit || off >= limits.missesFrom ||
+                if (time < previousTime || time - previousTime > gapLimit || off >= limits.missesFrom ||
                     Apart(cycle->onMv, off) < limits.liveFrom || previousIsSpike(off))
                     break;
                 count(*cycle);
@@ -385,7 +390,7 @@ void Checker::JudgeCycles() {
         // the ends are the extremes.
         if (cycles == 0) [[unlikely]] {
             FirstCycle(time);
-        } else if (time > previousTime + gapLimit) [[unlikely]] {
+        } else if (IsRecordingGap(previousTime, time, gapLimit)) [[unlikely]] {
             updatePreviousCycle();
             RecordingGap(time);
         } else if (time < previousTime) [[unlikely]] {

@@ -50,6 +50,12 @@ struct RecordingCheck {
 // Consecutive cycles further apart than this (ms) are a recording gap.
 std::uint64_t RecordingGapLimit(const HeaderRecord& header, const CheckThresholds& thresholds);
 
+// Whether a cycle at time, after one at previous, ends a recording gap. Apart,
+// not previous plus the limit: that sum wraps near the end of the 64-bit clock.
+inline bool IsRecordingGap(std::uint64_t previous, std::uint64_t time, std::uint64_t limit) {
+    return time > previous && time - previous > limit;
+}
+
 // With baselines, the one of the recording's station series (if any) gives
 // each cycle its polarisation shift.
 RecordingCheck CheckRecording(const std::string& path, const CheckThresholds& thresholds,

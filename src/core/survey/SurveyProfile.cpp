@@ -151,7 +151,7 @@ void Profiler::OnCycle(const CycleSample& cycle) {
         m_recording.firstTime = cycle.time;
     m_recording.lastTime = cycle.time;
     const std::optional<double> chainage = m_cursor->At(cycle.time);
-    const bool gap = m_lastTime && cycle.time > *m_lastTime + m_gapLimit;
+    const bool gap = m_lastTime && IsRecordingGap(*m_lastTime, cycle.time, m_gapLimit);
     m_lastTime = cycle.time;
     if (!chainage || gap ||
         (m_lastChainage && std::abs(*chainage - *m_lastChainage) > m_t.coverageGapMetres)) {

@@ -43,9 +43,50 @@ TEST(GrowingTimeText, SequencesAcrossTheirBorders) {
         {86399999, 86400000, 86399999, 172800000, 451234567890, 451299999999, 451300000000, 451234567890},
         {1, 451234567890, 7, 18446744073709551615ull, 10000000000000000000ull, 99999999999ull, 100000000ull},
         {8639999999999999999ull, 8640000000000000000ull, 123456789012345678ull, 86400000},
+        // Within the last 10^8 ms below 2^64 and then below 10^8, as a clock wrapping around.
+        {18446744073700000000ull, 18446744073709551614ull, 18446744073709551615ull, 0, 1, 90448383, 90448384,
+         99999999, 18446744073709551615ull, 42591},
     };
     for (const std::vector<std::uint64_t>& times : sequences)
         ExpectPrintfTexts(times);
+}
+
+// Times in any order from the top of the 64 bits down: the last block of
+// 10^8 ms, from 18446744073700000000, ends after 9551616 ms at 2^64 - 1, and
+// no time after it shares its high digits, small ones least of all.
+TEST(GrowingTimeText, TimesAfterTheLargestAndBackOverPowersOfTen) {
+    struct Case {
+        std::uint64_t time;
+        const char* milliseconds;
+        const char* serialDate;
+    };
+    const Case cases[] = {
+        {18446744073709551615ull, "18446744073709551615", "213504018860.60128784"},
+        {0, "0", "36526.00000000"},
+        {1, "1", "36526.00000001"},
+        {42591, "42591", "36526.00049295"},
+        {86400000, "86400000", "36527.00000000"},
+        {18446744073709551615ull, "18446744073709551615", "213504018860.60128784"},
+        {90448383, "90448383", "36527.04685628"},
+        {90448384, "90448384", "36527.04685630"},
+        {18446744073709551614ull, "18446744073709551614", "213504018860.60128784"},
+        {99999999, "99999999", "36527.15740740"},
+        {18446744073700000000ull, "18446744073700000000", "213504018860.49072266"},
+        {18446744073699999999ull, "18446744073699999999", "213504018860.49072266"},
+        {10000000000000000000ull, "10000000000000000000", "115740777266.74073792"},
+        {9999999999999999999ull, "9999999999999999999", "115740777266.74073792"},
+        {10000000000000000001ull, "10000000000000000001", "115740777266.74073792"},
+        {1000000000000, "1000000000000", "48100.07407407"},
+        {999999999999, "999999999999", "48100.07407406"},
+        {100000000, "100000000", "36527.15740741"},
+        {99999999, "99999999", "36527.15740740"},
+    };
+    LineTimeTexts texts;
+    for (const Case& c : cases) {
+        char buffer[kMaxNumberText];
+        EXPECT_EQ(std::string(buffer, texts.milliseconds.Format(buffer, c.time)), c.milliseconds);
+        EXPECT_EQ(std::string(buffer, texts.serialDate.Format(buffer, c.time)), c.serialDate);
+    }
 }
 
 // A recording's times: mostly growing by a few hundred ms, now and then a

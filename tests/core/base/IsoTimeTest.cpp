@@ -20,6 +20,28 @@ TEST(IsoTimeTest, UtcTextWithMilliseconds) {
         EXPECT_EQ(IsoUtc(time), text) << time;
 }
 
+// ISO 8601 signs a year of five digits or more; XML Schema's dateTime, which
+// the map formats hold, allows no sign and writes the digits alone.
+TEST(IsoTimeTest, YearsAfter9999) {
+    struct Case {
+        std::uint64_t time;
+        const char* iso;
+        const char* xml;
+    };
+    const Case cases[] = {
+        {252455615999999, "9999-12-31T23:59:59.999Z", "9999-12-31T23:59:59.999Z"},
+        {252455616000000, "+10000-01-01T00:00:00.000Z", "10000-01-01T00:00:00.000Z"},
+        {18446744073709550615ull, "+584556049-04-02T14:25:50.615Z", "584556049-04-02T14:25:50.615Z"},
+        {18446744073709551615ull, "+584556049-04-02T14:25:51.615Z", "584556049-04-02T14:25:51.615Z"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsoUtc(c.time), c.iso) << c.time;
+        EXPECT_EQ(XmlDateTime(c.time), c.xml) << c.time;
+        char text[kMaxIsoTimeText];
+        EXPECT_EQ(std::string(text, FormatIsoUtc(text, c.time)), c.iso) << c.time;
+    }
+}
+
 TEST(IsoTimeTest, DurationText) {
     EXPECT_EQ(DurationText(0), "00:00:00");
     EXPECT_EQ(DurationText(3723999), "01:02:03");

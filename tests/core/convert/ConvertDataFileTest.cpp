@@ -109,6 +109,98 @@ TEST_F(ConvertDataFileTest, NamesFollowTheZoneAskedFor) {
     EXPECT_EQ(ListFolder(m_dest.Path()), std::vector<std::string>{"0000042_001500_20140419_202607.RKM"});
 }
 
+// Times anywhere in the 64 bits, in any order, print as printf prints them:
+// small ones after the largest, around 10^19, back across powers of ten. An
+// off-first recording, so that its COMPOSITE rows start with 2^64 - 1 and 0
+// too. Its start, 2^64 - 1 ms, has no 32-bit Unix time: the name stamp is zeros.
+TEST_F(ConvertDataFileTest, TimesOfEveryWidthInAnyOrder) {
+    HeaderRecord h = SampleHeader();
+    h.fileStartDate = UINT64_MAX;
+    h.HeaderFlags = kFlagDigitalFilter;
+    const std::vector<DataPointRecord> points = {
+        {UINT64_MAX, -10, -850},
+        {0, 12, -1200},
+        {42591, -11, -851},
+        {86400000, 13, -1201},
+        {10000000000000000000ull, -12, -852},
+        {9999999999999999999ull, 14, -1202},
+        {UINT64_MAX - 1, -13, -853},
+        {90448383, 15, -1203},
+        {1000000000, -14, -854},
+        {999999999, 16, -1204},
+        {100000000, -15, -855},
+        {99999999, 17, -1205},
+    };
+    const std::vector<WavePointRecord> waves = {{UINT64_MAX, 25, -1190},
+                                                {42591, 26, -1191},
+                                                {10000000000000000000ull, 27, -1192},
+                                                {86400000, 28, -1193}};
+    const std::vector<GpsPointRecord> fixes = {{UINT64_MAX, 523456789, -14567890, 118, 11, 9, 1},
+                                               {86400000, 523456790, -14567891, 119, 12, 8, 1},
+                                               {42591, 523456791, -14567892, 120, 10, 7, 0}};
+    DataFileBuilder b;
+    b.Add(h);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        b.Add(points[i]);
+        if (i < waves.size())
+            b.Add(waves[i]);
+        if (i < fixes.size())
+            b.Add(fixes[i]);
+    }
+    WriteSource(b);
+
+    const std::string stem = "0000042_001500_00000000_000000";
+    const std::string rkm = std::string(kPointLabels) +
+                            "2,18446744073709551615,-0.010,-0.850,213504018860.60128784\r\n"
+                            "2,0,0.012,-1.200,36526.00000000\r\n"
+                            "2,42591,-0.011,-0.851,36526.00049295\r\n"
+                            "2,86400000,0.013,-1.201,36527.00000000\r\n"
+                            "2,10000000000000000000,-0.012,-0.852,115740777266.74073792\r\n"
+                            "2,9999999999999999999,0.014,-1.202,115740777266.74073792\r\n"
+                            "2,18446744073709551614,-0.013,-0.853,213504018860.60128784\r\n"
+                            "2,90448383,0.015,-1.203,36527.04685628\r\n"
+                            "2,1000000000,-0.014,-0.854,36537.57407407\r\n"
+                            "2,999999999,0.016,-1.204,36537.57407406\r\n"
+                            "2,100000000,-0.015,-0.855,36527.15740741\r\n"
+                            "2,99999999,0.017,-1.205,36527.15740740\r\n";
+    const std::string wav = std::string(kPointLabels) +
+                            "1,18446744073709551615,0.025,-1.190,213504018860.60128784\r\n"
+                            "1,42591,0.026,-1.191,36526.00049295\r\n"
+                            "1,10000000000000000000,0.027,-1.192,115740777266.74073792\r\n"
+                            "1,86400000,0.028,-1.193,36527.00000000\r\n";
+    const std::string gps =
+        std::string(kGpsLabels) +
+        "3,18446744073709551615,52.3456789,-1.4567890,118,11,9,1,213504018860.60128784\r\n"
+        "3,86400000,52.3456790,-1.4567891,119,12,8,1,36527.00000000\r\n"
+        "3,42591,52.3456791,-1.4567892,120,10,7,0,36526.00049295\r\n";
+    // Off, then on: the off point's start is 1500 ms before it, the on point's 1200 ms.
+    const std::string rows =
+        std::string(kOffFirstColumns) +
+        "-850,-1200,000000,000000,000000,-10,12,18446744073709551615,0,"
+        "213504018860.60128784,36526.00000000\r\n"
+        "-851,-1201,010100,000041,235958,-11,13,42591,86400000,36526.00049295,36527.00000000\r\n"
+        "-852,-1202,000000,000000,000000,-12,14,10000000000000000000,9999999999999999999,"
+        "115740777266.74073792,115740777266.74073792\r\n"
+        "-853,-1203,000000,000000,010727,-13,15,18446744073709551614,90448383,"
+        "213504018860.60128784,36527.04685628\r\n"
+        "-854,-1204,120100,134638,134638,-14,16,1000000000,999999999,36537.57407407,"
+        "36537.57407406\r\n"
+        "-855,-1205,020100,034638,034638,-15,17,100000000,99999999,36527.15740741,"
+        "36527.15740740\r\n";
+    OnOneCoreAndOnTwo([&] {
+        TempDir dest;
+        ASSERT_EQ(ConvertDataFile(m_source, dest.Prefix(), 1, kLocal), 0);
+        EXPECT_EQ(ReadText(dest.Path() / (stem + "_RKM.CSV")), rkm);
+        EXPECT_EQ(ReadText(dest.Path() / (stem + "_WAV.CSV")), wav);
+        EXPECT_EQ(ReadText(dest.Path() / (stem + "_GPS.CSV")), gps);
+        const std::string composite = ReadText(dest.Path() / (stem + "_COMPOSITE.CSV"));
+        EXPECT_NE(composite.find("File Start Date(ms),18446744073709551615\r\n"), std::string::npos);
+        EXPECT_EQ(composite.substr(std::min(composite.find(kOffFirstColumns), composite.size())), rows);
+        EXPECT_NE(ReadText(dest.Path() / (stem + "_HDR.CSV")).find(",18446744073709551615,200,1000,"),
+                  std::string::npos);
+    });
+}
+
 TEST_F(ConvertDataFileTest, CompositeOnlyFromFirmware111AndCompanionRuleInHdr) {
     struct Case {
         std::uint16_t firmware;

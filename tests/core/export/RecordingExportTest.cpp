@@ -521,9 +521,11 @@ TEST_F(RecordingExportTest, FirmwareVersionsAreTextInTheWorkbook) {
         EXPECT_NE(cells->find(expected), std::string::npos) << expected << *cells;
 }
 
-// Excel's dates end with 9999-12-31: a later time is ISO text, not a #VALUE! cell.
-TEST_F(RecordingExportTest, TimesBeyondExcelsDatesAreIsoTextInTheWorkbook) {
-    constexpr std::uint64_t kYear10000 = 2921940ull * 86400000; // 10000-01-01T00:00:00.000Z
+namespace {
+
+// A recording across 10000-01-01T00:00:00.000Z, with a fix on either side.
+constexpr std::uint64_t kYear10000 = 2921940ull * 86400000;
+DataFileBuilder AcrossTheYear10000() {
     HeaderRecord header = SampleHeader();
     header.fileStartDate = kYear10000 - 1000;
     DataFileBuilder b;
@@ -531,8 +533,16 @@ TEST_F(RecordingExportTest, TimesBeyondExcelsDatesAreIsoTextInTheWorkbook) {
         .Add(DataPointRecord{kYear10000 - 3000, 1, -900})
         .Add(GpsPointRecord{kYear10000 - 500, 523456789, -14567890, 118, 11, 9, 1})
         .Add(DataPointRecord{kYear10000 + 2000, 2, -1200})
-        .Add(DataPointRecord{kYear10000 + 5000, 3, -800});
-    const std::string source = WriteSource(b);
+        .Add(DataPointRecord{kYear10000 + 5000, 3, -800})
+        .Add(GpsPointRecord{kYear10000 + 6000, 523456799, -14567890, 118, 11, 9, 1});
+    return b;
+}
+
+} // namespace
+
+// Excel's dates end with 9999-12-31: a later time is ISO text, not a #VALUE! cell.
+TEST_F(RecordingExportTest, TimesBeyondExcelsDatesAreIsoTextInTheWorkbook) {
+    const std::string source = WriteSource(AcrossTheYear10000());
     ExportOptions options;
     options.format = ExportFormat::Xlsx;
     ASSERT_EQ(ExportRecording(source, m_dest.Prefix(), options).outcome, ExportOutcome::Written);
@@ -540,8 +550,31 @@ TEST_F(RecordingExportTest, TimesBeyondExcelsDatesAreIsoTextInTheWorkbook) {
     ASSERT_TRUE(cells);
     for (const char* expected : {"Header B9 datetime datetime.datetime(9999, 12, 31, 23, 59, 59)\n",
                                  "GPS A2 datetime datetime.datetime(9999, 12, 31, 23, 59, 59, 500000)\n",
-                                 "Cycles A2 str '10000-01-01T00:00:02.000Z'\n"})
+                                 "Cycles A2 str '+10000-01-01T00:00:02.000Z'\n"})
         EXPECT_NE(cells->find(expected), std::string::npos) << expected << *cells;
+}
+
+// ISO 8601 signs a year after 9999 in the tidy CSV; the map formats' time
+// elements, XML Schema dateTimes, allow no sign and hold the digits alone.
+TEST_F(RecordingExportTest, TimesAfter9999AsEachFormatWritesThem) {
+    const std::string source = WriteSource(AcrossTheYear10000());
+    struct Case {
+        ExportFormat format;
+        const char* suffix;
+        const char* written;
+        const char* neverWritten;
+    };
+    for (const Case& c :
+         {Case{ExportFormat::Csv, "_tidy_cycles.csv", "\r\n+10000-01-01T00:00:02.000Z,", "\r\n10000-"},
+          Case{ExportFormat::Kml, ".kml", "<when>10000-01-01T00:00:06.000Z</when>", "<when>+"},
+          Case{ExportFormat::Gpx, ".gpx", "<time>10000-01-01T00:00:06.000Z</time>", "<time>+"}}) {
+        ExportOptions options;
+        options.format = c.format;
+        ASSERT_EQ(ExportRecording(source, m_dest.Prefix(), options).outcome, ExportOutcome::Written);
+        const std::string text = ReadText(Out(c.suffix));
+        EXPECT_NE(text.find(c.written), std::string::npos) << c.written << "\n" << text;
+        EXPECT_EQ(text.find(c.neverWritten), std::string::npos) << c.neverWritten << "\n" << text;
+    }
 }
 
 // A link under an export's name is replaced by the export; the file it points
@@ -565,7 +598,7 @@ TEST_F(RecordingExportTest, ALinkAtAnExportNameIsReplacedNotWrittenThrough) {
 
 // The part files of an export killed before it finished go with the next
 // export into the folder; those of a live process, or held by one (a process
-// this one cannot see), and anything else stay.
+// this one cannot see), another program's part files and anything else stay.
 TEST_F(RecordingExportTest, PartFilesOfAKilledExportGoWithTheNextExport) {
     const std::string source = WriteSource(SmallRecording());
     const ChildEnd killed = RunInChild([&] {
@@ -584,7 +617,7 @@ TEST_F(RecordingExportTest, PartFilesOfAKilledExportGoWithTheNextExport) {
     // The dead child's id under names that are not part files, or with the writer's hold.
     const std::string deadWriter = left[0].substr(std::string(".killed.gpx.").size());
     const std::string notParts[] = {"killed.gpx." + deadWriter, ".killed.gpx." + deadWriter + ".txt",
-                                    "." + deadWriter};
+                                    "." + deadWriter, ".thesis.odt.4000000-0.part"};
     for (const std::string& name : notParts)
         WriteBytes(m_dest.Path() / name, {'x'});
     const std::string held = m_dest.Prefix() + ".held.gpx." + deadWriter;

@@ -69,7 +69,8 @@ TEST(CalibrationFile, MissingStateFolderCannotOpenAndCreatesNothing) {
     EXPECT_TRUE(fs::is_empty(temp.Path()));
 }
 
-// A file size limit stops the voltage's write part-way, as a disk that fills up does.
+// A file size limit stops the write part-way, as a disk that fills up does; the
+// new file is not left behind partial.
 TEST(CalibrationFile, FullDiskIsWriteFailed) {
     TempDir temp;
     fs::create_directory(temp.Path() / "state");
@@ -78,4 +79,5 @@ TEST(CalibrationFile, FullDiskIsWriteFailed) {
         [&] { return WriteCalibrationFile(path, 0x10, 4000).outcome == SmallFileWrite::WriteFailed ? 0 : 1; },
         FileSizeLimit(2));
     EXPECT_EQ(end.exitStatus, 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
 }

@@ -411,7 +411,8 @@ TEST_F(ScheduleFileTest, MissingFolderCannotOpenAndCreatesNothing) {
     EXPECT_TRUE(fs::is_empty(empty.Path()));
 }
 
-// A file size limit stops the second write part-way, as a disk that fills up does.
+// A file size limit stops the write part-way, as a disk that fills up does; the
+// new file is not left behind partial.
 TEST_F(ScheduleFileTest, FullDiskIsWriteFailed) {
     const std::string path = PathOf("sch1.bin");
     const ChildEnd end = RunInChild(
@@ -420,4 +421,5 @@ TEST_F(ScheduleFileTest, FullDiskIsWriteFailed) {
         },
         FileSizeLimit(50));
     EXPECT_EQ(end.exitStatus, 0);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
 }

@@ -154,6 +154,46 @@ TEST(RecordingCheckTest, CyclesTimedBeforeTheLastFixAddNoMeetingTime) {
     EXPECT_NEAR(check.meetsMetres, 33.5, 0.01);
 }
 
+// The last seconds of the 64-bit clock are seconds like any other: a survey
+// whose last Off reading is at 2^64 - 1 ms is judged as the same survey at an
+// ordinary time, with its one recording gap and no more; one second's steps
+// there are no gaps.
+TEST(RecordingCheckTest, TheSameSurveyAtTheEndOfTheClock) {
+    const auto survey = [](SurveyFixture& f) {
+        f.Walk(60).Cycles(5, -1200, -600).Walk(20).Pause(30).Walk(40); // the last Off 154.5 s in
+    };
+    constexpr std::uint64_t kEndStart = UINT64_MAX - 154500;
+    SurveyFixture usualFixture, atEndFixture(1000, 42, kEndStart);
+    survey(usualFixture);
+    survey(atEndFixture);
+    const RecordingCheck usual = Check(usualFixture);
+    const RecordingCheck atEnd = Check(atEndFixture);
+    ASSERT_EQ(usual.findings.size(), 2u);
+    EXPECT_EQ(usual.findings[1].detail, "no cycles for 31 s");
+    EXPECT_EQ(atEnd.cycles, usual.cycles);
+    EXPECT_DOUBLE_EQ(atEnd.coveredMetres, usual.coveredMetres);
+    EXPECT_DOUBLE_EQ(atEnd.meetsMetres, usual.meetsMetres);
+    EXPECT_EQ(*atEnd.lastTime - kEndStart, *usual.lastTime - SurveyFixture::kStart);
+    ASSERT_EQ(atEnd.findings.size(), usual.findings.size());
+    for (std::size_t i = 0; i < usual.findings.size(); ++i) {
+        const Finding &a = atEnd.findings[i], &u = usual.findings[i];
+        SCOPED_TRACE(u.detail);
+        EXPECT_EQ(a.kind, u.kind);
+        EXPECT_EQ(a.from - kEndStart, u.from - SurveyFixture::kStart);
+        EXPECT_EQ(a.to - kEndStart, u.to - SurveyFixture::kStart);
+        EXPECT_EQ(a.fromChainage, u.fromChainage);
+        EXPECT_EQ(a.toChainage, u.toChainage);
+        EXPECT_EQ(a.detail, u.detail);
+    }
+
+    SurveyFixture walk(1000, 42, UINT64_MAX - 59500);
+    walk.Walk(60);
+    const RecordingCheck check = Check(walk);
+    EXPECT_EQ(check.cycles, 60u);
+    EXPECT_TRUE(check.findings.empty()) << check.findings.front().detail;
+    EXPECT_NEAR(check.meetsMetres, check.coveredMetres, 1e-9);
+}
+
 TEST(RecordingCheckTest, ADamagedFileCountsWhatCameBefore) {
     SurveyFixture f;
     f.Walk(30);

@@ -18,17 +18,19 @@ class SurveyFixture {
     static constexpr std::uint64_t kStart = 451234567000; // 2014-04-19 14:56:07 UTC
     static constexpr double kMetresPerDegree = 6371008.8 * 3.14159265358979323846 / 180.0;
 
-    explicit SurveyFixture(std::uint32_t chainage = 1000, std::uint32_t series = 42) {
+    explicit SurveyFixture(std::uint32_t chainage = 1000, std::uint32_t series = 42,
+                           std::uint64_t start = kStart)
+        : m_start(start) {
         kelsit::HeaderRecord header;
         header.stationSeries = series;
         header.chainage = chainage;
-        header.fileStartDate = kStart;
+        header.fileStartDate = start;
         header.cycleDuration = 1000;
         header.offDuration = 200;
         header.HeaderFlags = kelsit::kFlagCycleOnFirst;
         m_builder.Add(header);
         // An on-first recording's first point belongs to the off period it began in.
-        m_builder.Add(kelsit::DataPointRecord{kStart - 500, 0, -950});
+        m_builder.Add(kelsit::DataPointRecord{start - 500, 0, -950});
     }
 
     // Seconds of walking with cycles and a fix every five seconds.
@@ -58,7 +60,7 @@ class SurveyFixture {
         return *this;
     }
 
-    std::uint64_t Time() const { return kStart + static_cast<std::uint64_t>(m_second) * 1000; }
+    std::uint64_t Time() const { return m_start + static_cast<std::uint64_t>(m_second) * 1000; }
     int Second() const { return m_second; }
     double Metres() const { return m_metres; }
     kelsit::DataFileBuilder& Builder() { return m_builder; }
@@ -83,6 +85,7 @@ class SurveyFixture {
         return *this;
     }
 
+    const std::uint64_t m_start;
     kelsit::DataFileBuilder m_builder;
     int m_second = 0;
     double m_metres = 0;

@@ -104,6 +104,18 @@ TEST(SurveyProfileTest, ALargeRecordingIsFoldedIntoWiderBinsWithItsExtremes) {
     EXPECT_FLOAT_EQ(lowest, -1.5f);
 }
 
+// Cycles a second apart up to the end of the 64-bit clock make one run: no
+// recording gap breaks it there.
+TEST(SurveyProfileTest, OneRunUpToTheEndOfTheClock) {
+    TempDir dir;
+    SurveyFixture f(1000, 42, UINT64_MAX - 59500); // the last Off at 2^64 - 1 ms
+    f.Walk(60);
+    const ProfileRecording recording = ProfileOneRecording(WriteSurvey(dir, "end.rkm", f), ProfileOptions{});
+    EXPECT_EQ(recording.cycles, 60u);
+    ASSERT_EQ(recording.runs.size(), 1u);
+    EXPECT_EQ(Cycles(recording), 56u); // up to the last fix, at 55 s: the later ones have no chainage
+}
+
 TEST(SurveyProfileTest, AFileThatCannotBeReadIsSetAside) {
     TempDir dir;
     const ProfileResult result = BuildSurveyProfiles({(dir.Path() / "missing.rkm").string()}, {});
