@@ -4,8 +4,9 @@
 #   nogui  build-nogui  KELSIT_BUILD_GUI=OFF with Qt made unfindable: core, the CLI,
 #                       their tests and the benchmark; every test. Proves that core
 #                       and the CLI need no Qt.
-#   tsan   build-tsan   ThreadSanitizer: the worker, converter, destination-lock and
-#                       selection-extraction tests, the dialog tests and the CLI scripts.
+#   tsan   build-tsan   ThreadSanitizer: the worker, converter, destination-lock,
+#                       selection-extraction and stop-signal tests, the dialog tests and
+#                       the CLI scripts.
 #   asan   build-asan   AddressSanitizer and UndefinedBehaviorSanitizer, with Qt made
 #                       unfindable as in nogui: every core and CLI test. CI runs this one
 #                       instead of nogui, since it proves the same and more.
@@ -45,7 +46,7 @@ run_tsan() {
     # setarch -R: TSan's shadow memory needs a fixed layout on kernels with more
     # address-space randomisation than it expects.
     setarch "$(uname -m)" -R ctest --test-dir build-tsan --output-on-failure -j "$(nproc)" \
-        -R '^(ExtractionWorkerTest|ExtractionWithConverterTest|OpenFolderInFileManager|ManualResetEvent|ConvertDataFileTest|ConvertMatchesBaseline[A-Za-z]*|DestinationLock[A-Za-z]*|SelectionExtraction)\.|^(gui|cli)\.' \
+        -R '^(ExtractionWorkerTest|ExtractionWithConverterTest|OpenFolderInFileManager|ManualResetEvent|ConvertDataFileTest|ConvertMatchesBaseline[A-Za-z]*|DestinationLock[A-Za-z]*|SelectionExtraction|StopSignals)\.|^(gui|cli)\.' \
         -E '^gui\.PackageTest$'
 }
 

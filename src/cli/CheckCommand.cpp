@@ -14,52 +14,16 @@
 #include "logger/LoggerDrive.h"
 #include "survey/SurveyCheck.h"
 #include "survey/SurveyProfile.h"
-#include "survey/ThresholdRanges.h"
+#include "survey/ThresholdOptions.h"
+#include "survey/Verdict.h"
 
 #include <cstdio>
-#include <deque>
-#include <utility>
+#include <vector>
 
 namespace kelsit::cli {
 namespace {
 
-constexpr int kExitVerdictFail = 3;
-
-// An option with a decimal value, scaled into its threshold.
-struct DecimalOption {
-    const char* name;
-    const char* valueName;
-    double* target;
-    NumberRange range; // of the threshold
-    double scale;      // option units per threshold unit
-    const char* help;
-};
-
-std::deque<DecimalOption> DecimalOptions(survey::CheckThresholds& t) {
-    using namespace survey;
-    return {
-        {"--criterion", "V", &t.criterion, kCriterionRange, 1,
-         "Off at or below this meets the criterion (default -0.85)"},
-        {"--gap-cycles", "N", &t.gapCycles, kGapCyclesRange, 1,
-         "recording gap: more than N cycle durations (3) ..."},
-        {"--gap-min-s", "S", &t.gapMinSeconds, kGapMinSecondsRange, 1, "... and more than S seconds (10)"},
-        {"--gps-gap-s", "S", &t.gpsGapSeconds, kGpsGapSecondsRange, 1,
-         "GPS gap: no accepted fix for more than S seconds (60)"},
-        {"--still-m", "M", &t.stillMetres, kStillMetresRange, 1,
-         "standing still: fixes within M metres (3) ..."},
-        {"--still-s", "S", &t.stillSeconds, kStillSecondsRange, 1, "... for at least S seconds (60)"},
-        {"--dead-mv", "MV", &t.deadVolts, kDeadVoltsRange, 1000,
-         "no interruption: On and Off closer than MV millivolts (10)"},
-        {"--spike-v", "V", &t.spikeVolts, kSpikeVoltsRange, 1,
-         "spike: Off off both neighbours by more than V volts (0.1) ..."},
-        {"--spike-agree-v", "V", &t.spikeAgreeVolts, kSpikeAgreeVoltsRange, 1,
-         "... while they agree within V volts (0.02)"},
-        {"--coverage-gap-m", "M", &t.coverageGapMetres, kCoverageGapMetresRange, 1,
-         "coverage gap: more than M metres uncovered (5)"},
-        {"--overlap-m", "M", &t.overlapMetres, kOverlapMetresRange, 1,
-         "overlap: more than M metres covered twice (5)"},
-    };
-}
+constexpr int kExitVerdictFail = 3; // fail, and empty: nothing judged is no pass
 
 // The recordings to judge: the logger's, or those under the paths given.
 std::optional<RecordingList> Recordings(const std::vector<std::string>& paths,
@@ -104,7 +68,6 @@ std::optional<std::vector<survey::Baseline>> Baselines(const std::string& path,
 
 int RunCheck(const Arguments& arguments) {
     survey::CheckThresholds thresholds;
-    std::deque<DecimalOption> decimals = DecimalOptions(thresholds);
     std::optional<std::string> loggerRoot;
     std::optional<std::string> baselinePath;
     bool json = false;
@@ -118,6 +81,8 @@ int RunCheck(const Arguments& arguments) {
                         "detail), a summary per recording and per survey, and the verdict. Kinds that\n"
                         "fail a survey: below-criterion, recording-gap, no-interruption, coverage-gap,\n"
                         "damaged; warnings: gps-gap, rejected-fix, standing-still, spike, overlap.\n"
+                        "Past 100 findings of one kind in a recording, one more stands for the rest:\n"
+                        "\"and 2,999,900 more rejected fixes, first at ..., last at ...\".\n"
                         "A GPS fix counts for position when its solution is valid, it has 4 or more\n"
                         "satellites, it is not at 0/0 and it is not more than 15 m/s from the fix\n"
                         "before; chainage is the header's plus the distance walked along such fixes.\n"
@@ -134,21 +99,19 @@ int RunCheck(const Arguments& arguments) {
     parser.Flag("--json", json, "print one JSON document instead of lines");
     parser.Value("--baseline", "FILE|FOLDER", baselinePath,
                  "judge the polarisation shift against this survey as well (see above)");
-    for (const DecimalOption& option : decimals)
-        parser.Decimal(
-            option.name, option.valueName, [&option](double value) { *option.target = value / option.scale; },
-            {option.range.lowest * option.scale, option.range.highest * option.scale}, option.help);
-    parser
-        .Number("--below-cycles", "N", thresholds.belowRunCycles, survey::kBelowRunCyclesRange,
-                "below criterion: at least N consecutive cycles miss it (3) ...")
-        .Number("--below-merge", "N", thresholds.belowMergeCycles, survey::kBelowMergeCyclesRange,
-                "... runs fewer than N meeting cycles apart are one (3)")
-        .Number("--dead-cycles", "N", thresholds.deadCycles, survey::kDeadCyclesRange,
-                "no interruption: at least N cycles (10)")
-        .Notes("Numbers are plain decimals (-0.9, 120), each threshold within a range that a\n"
-               "usage error names. A negative value is written with '=': --criterion=-0.9.\n"
-               "Exit status: 0 pass, 3 fail, 1 a file could not be read (or no logger\n"
-               "found, or standard output could not be written), 2 usage error.");
+    for (const survey::ThresholdOption& option : survey::ThresholdOptions())
+        parser.Checked(
+            option.name, option.valueName,
+            [&option, &thresholds](const std::string& value) {
+                return survey::SetThreshold(option, value, thresholds);
+            },
+            option.help);
+    parser.Notes("Numbers are plain decimals (-0.9, 120), each threshold within a range that a\n"
+                 "usage error names. A negative value is written with '=': --criterion=-0.9.\n"
+                 "Verdict: pass, fail (a finding that fails), empty (no recordings, or not one\n"
+                 "cycle in them: nothing judged) or error (a file or folder could not be read).\n"
+                 "Exit status: 0 pass, 3 fail or empty, 1 error (or no logger found, or standard\n"
+                 "output could not be written), 2 usage error.");
     std::vector<std::string> paths;
     if (auto status = parser.Parse(arguments, paths))
         return *status;
@@ -158,19 +121,17 @@ int RunCheck(const Arguments& arguments) {
     const std::optional<RecordingList> list = Recordings(paths, loggerRoot);
     if (!list)
         return kExitFailed;
-    bool unreadable = false;
-    for (const std::string& folder : list->unreadable) {
+    for (const std::string& folder : list->unreadable)
         PrintFileDiagnostic("cannot read folder", folder, 0);
-        unreadable = true;
-    }
     std::optional<std::vector<survey::Baseline>> baselines;
     if (baselinePath) {
         baselines = Baselines(*baselinePath, thresholds);
         if (!baselines)
             return kExitFailed;
     }
-    const survey::CheckResult result =
+    survey::CheckResult result =
         survey::CheckSurvey(list->files, thresholds, 0, baselines ? &*baselines : nullptr);
+    result.unreadableFolders = list->unreadable;
     for (const survey::RecordingCheck& r : result.recordings)
         if (!r.Judged())
             PrintDiagnostic(EscapeControls(r.path) + ": " + DescribeRead(r.read) + "; not judged");
@@ -181,9 +142,16 @@ int RunCheck(const Arguments& arguments) {
     // A report cut short is no verdict: the reason follows at exit.
     if (!WriteStandardOutput(report))
         return kExitFailed;
-    if (unreadable || result.unreadable)
-        return kExitFailed;
-    return result.pass ? kExitOk : kExitVerdictFail;
+    switch (survey::JudgeVerdict(result)) {
+    case survey::Verdict::Pass:
+        return kExitOk;
+    case survey::Verdict::Fail:
+    case survey::Verdict::Empty:
+        return kExitVerdictFail;
+    case survey::Verdict::Error:
+        break;
+    }
+    return kExitFailed;
 }
 
 } // namespace kelsit::cli

@@ -3,6 +3,7 @@
 #include "RecordingJson.h"
 #include "TerminalText.h"
 #include "base/IsoTime.h"
+#include "survey/Verdict.h"
 
 #include <cmath>
 #include <cstdio>
@@ -81,13 +82,16 @@ Json Number(const std::optional<double>& value, int decimals) {
 
 Json FindingsJson(const std::vector<Finding>& findings) {
     Json list = Json::array();
-    for (const Finding& f : findings)
+    for (const Finding& f : findings) {
         list.push_back({{"kind", survey::KindName(f.kind)},
                         {"from", IsoUtc(f.from)},
                         {"to", IsoUtc(f.to)},
                         {"from_chainage_m", Number(f.fromChainage, 2)},
                         {"to_chainage_m", Number(f.toChainage, 2)},
                         {"detail", f.detail}});
+        if (f.grouped != 0) // the rest of a flood of its kind
+            list.back()["grouped"] = f.grouped;
+    }
     return list;
 }
 
@@ -103,6 +107,7 @@ Json RecordingJson(const RecordingCheck& r, bool baselineGiven) {
     AddFile(item, r.path);
     if (!r.Judged()) {
         item["error"] = DescribeRead(r.read);
+        item["findings"] = Json::array();
         return item;
     }
     item["station_series"] = r.header->stationSeries;
@@ -125,21 +130,12 @@ Json RecordingJson(const RecordingCheck& r, bool baselineGiven) {
 
 std::string CheckText(const CheckResult& result, const CheckRules& rules) {
     std::string text;
-    std::size_t failing = 0, warnings = 0;
-    auto count = [&](const std::vector<Finding>& findings, survey::ProtectionRule rule) {
-        for (const Finding& f : findings)
-            ++(survey::Fails(f.kind, rule) ? failing : warnings);
-    };
-    for (const RecordingCheck& r : result.recordings) {
+    for (const RecordingCheck& r : result.recordings)
         for (const Finding& f : r.findings)
             text += FindingLine(r.header->stationSeries, f);
-        count(r.findings, r.Rule());
-    }
-    for (const SurveyCheck& s : result.surveys) {
+    for (const SurveyCheck& s : result.surveys)
         for (const Finding& f : s.findings)
             text += FindingLine(s.stationSeries, f);
-        count(s.findings, survey::ProtectionRule::Criterion);
-    }
     const bool baselineGiven = rules.polarisationShift.has_value();
     text += "\nRecordings (criterion " + DecimalText(rules.criterion, 3) + " V";
     if (baselineGiven)
@@ -150,19 +146,19 @@ std::string CheckText(const CheckResult& result, const CheckRules& rules) {
     text += "Surveys:\n";
     for (const SurveyCheck& s : result.surveys)
         text += "  " + SurveyLine(s, baselineGiven);
-    text += std::string("\nVerdict: ") + (result.pass ? "pass" : "fail") + " (" + std::to_string(failing) +
-            " failing, " + std::to_string(warnings) + " warning" + (warnings == 1 ? "" : "s") + ")" +
-            (result.unreadable ? "; a file could not be judged" : "") + "\n";
+    text += "\nVerdict: " + survey::VerdictText(result) + "\n";
     return text;
 }
 
 std::string CheckJson(const CheckResult& result, const CheckRules& rules) {
     const bool baselineGiven = rules.polarisationShift.has_value();
     Json document;
+    document["schema"] = 1; // raised when a key changes meaning or goes away
     document["criterion_v"] = Number(rules.criterion, 4);
     if (baselineGiven)
         document["polarisation_shift_v"] = Number(rules.polarisationShift, 4);
-    document["verdict"] = result.pass ? "pass" : "fail";
+    document["verdict"] = survey::VerdictName(survey::JudgeVerdict(result));
+    document["unreadable_folders"] = result.unreadableFolders;
     Json recordings = Json::array();
     for (const RecordingCheck& r : result.recordings)
         recordings.push_back(RecordingJson(r, baselineGiven));

@@ -5,11 +5,13 @@
 #include "Diagnostics.h"
 #include "LoggerRootOption.h"
 #include "OptionParser.h"
+#include "SignalStop.h"
 #include "StandardOutput.h"
 #include "base/CoreClaim.h"
 #include "base/OrderedPool.h"
 #include "convert/ConvertDataFile.h"
 #include "io/DestinationLock.h"
+#include "io/StopSignals.h"
 #include "logger/SourceDeletion.h"
 
 #include <cstdint>
@@ -77,11 +79,14 @@ std::string FailureText(ConversionResult result) {
         return "the stored copy was replaced by something else";
     case kDestinationInUse:
         return "the destination is in use by another extraction";
+    case kConversionStopped:
+        return "stopped";
     }
     return "failed";
 }
 
 struct FileOutcome {
+    bool tried = true; // false: a signal came before its turn
     ConversionResult result = kConversionOk;
     std::string storedCopy;
     std::optional<SourceSnapshot> copied; // the source as it was before its copy
@@ -98,29 +103,44 @@ struct ConvertJob {
 
 // Converts every file with `jobs` workers, each with a temporary copy of its
 // own, and prints the outcomes in the order of the files. The caller holds the
-// destination's lock for all of them.
-int ConvertAll(const ConvertJob& job) {
+// destination's lock for all of them. A signal cuts the files in hand short,
+// starts no other and deletes no source; the program then ends with 128 + it.
+int ConvertAll(const ConvertJob& job, const SignalStop& signals) {
     const std::vector<std::string>& files = job.files;
+    const std::stop_token stop = signals.Token();
     // Names are chosen in the order of the files, as -j 1 chooses them.
     StemOrder order(files.size());
     auto convertOne = [&](std::size_t index, unsigned worker) {
         const std::string temporaryName =
             worker == 0 ? std::string(kTemporaryCopyName) : "temp-" + std::to_string(worker + 1) + ".bin";
         FileOutcome outcome;
+        if (stop.stop_requested()) {
+            // A later file begun before the signal may wait for this one's name.
+            order.Finish(index);
+            outcome.tried = false;
+            return outcome;
+        }
         outcome.copied = TakeSourceSnapshot(files[index]);
-        outcome.result =
-            ConvertDataFileInLockedDestination(files[index], job.destination, job.convert, job.nameStamps,
-                                               outcome.storedCopy, temporaryName, order, index);
+        outcome.result = ConvertDataFileInLockedDestination(files[index], job.destination, job.convert,
+                                                            job.nameStamps, outcome.storedCopy, temporaryName,
+                                                            order, index, nullptr, stop);
         return outcome;
     };
     // This thread prints (and deletes sources) while the workers convert, so
     // each line shows as soon as its file and every file before it are done.
     int status = kExitOk;
+    std::vector<std::string> cutShort;
     RunInOrder(files.size(), job.jobs, convertOne, [&](std::size_t index, const FileOutcome& outcome) {
+        if (!outcome.tried)
+            return;
         if (outcome.result == kConversionOk) {
             std::printf("%s\n", outcome.storedCopy.c_str());
-            if (job.deleteSource && !DeleteSource(files[index], outcome.copied, outcome.storedCopy))
+            if (job.deleteSource && !stop.stop_requested() &&
+                !DeleteSource(files[index], outcome.copied, outcome.storedCopy))
                 status = kExitFailed;
+        } else if (outcome.result == kConversionStopped) {
+            std::printf("%s: failed (%li)\n", files[index].c_str(), static_cast<long>(outcome.result));
+            cutShort.push_back(files[index]);
         } else {
             std::printf("%s: failed (%li)\n", files[index].c_str(), static_cast<long>(outcome.result));
             // The console's lines above it say what went wrong, but not with which file.
@@ -130,7 +150,14 @@ int ConvertAll(const ConvertJob& job) {
         }
         FlushStandardOutput();
     });
-    return status;
+    const int signal = signals.Signal();
+    if (signal == 0)
+        return status;
+    if (cutShort.empty())
+        PrintDiagnostic(StoppedBySignalText(signal, std::string()));
+    for (const std::string& file : cutShort)
+        PrintDiagnostic(StoppedBySignalText(signal, file));
+    return SignalExitStatus(signal);
 }
 
 } // namespace
@@ -157,8 +184,12 @@ int RunConvert(const Arguments& arguments) {
                 "temporary copy in DIR: temp.bin, temp-2.bin, ... (left there when its file fails)")
         .Short("-j")
         .Notes("Prints one line per file, in the order given: the stored copy's path, or the\n"
-               "file and its result code. Exit status: 0 all files done, 1 some failed (or DIR\n"
-               "is on the logger's drive: then nothing is done), 2 usage error.");
+               "file and its result code. SIGTERM, SIGHUP or Ctrl-C cut the files in work\n"
+               "short (-20): their CSV files are removed, their copies are not stored, their\n"
+               "sources stay and no source is deleted; files not begun get no line.\n"
+               "Exit status: 0 all files done, 1 some failed (or DIR is on the logger's drive:\n"
+               "then nothing is done), 2 usage error, 128 + the signal when stopped by one\n"
+               "(143 SIGTERM, 129 SIGHUP, 130 Ctrl-C).");
     if (auto status = parser.Parse(arguments, job.files))
         return *status;
     if (job.destination.empty())
@@ -179,6 +210,8 @@ int RunConvert(const Arguments& arguments) {
     if (DestinationIsOnLogger(loggerRoot, job.destination))
         return kExitFailed;
 
+    // Caught before the lock is taken, so that it is given back whatever comes.
+    const SignalStop signals;
     // Held for the whole command, so no extraction slips in between its files.
     // A folder that cannot hold the lock cannot take the copies either: each
     // file then fails on its own line, naming the reason.
@@ -187,7 +220,7 @@ int RunConvert(const Arguments& arguments) {
         PrintDiagnostic(kDestinationInUseMessage);
         return kExitFailed;
     }
-    return ConvertAll(job);
+    return ConvertAll(job, signals);
 }
 
 } // namespace kelsit::cli

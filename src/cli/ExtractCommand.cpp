@@ -4,16 +4,17 @@
 #include "Diagnostics.h"
 #include "ExtractProgress.h"
 #include "LoggerRootOption.h"
+#include "SignalStop.h"
 #include "StandardOutput.h"
 #include "base/UserTexts.h"
 #include "io/Console.h"
 #include "io/FileManager.h"
 #include "io/FileSync.h"
+#include "io/StopSignals.h"
 #include "jobs/ExtractionWorker.h"
 
 #include <atomic>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -23,14 +24,6 @@
 namespace kelsit::cli {
 
 namespace {
-
-volatile std::sig_atomic_t g_interrupted = 0;
-
-void OnInterrupt(int) {
-    g_interrupted = 1;
-    // A second Ctrl-C ends the program at once.
-    std::signal(SIGINT, SIG_DFL);
-}
 
 struct ExtractOptions {
     std::optional<std::string> loggerRoot;
@@ -42,19 +35,16 @@ struct ExtractOptions {
     bool quiet = false;
 };
 
-// Waits for the end of the run as the dialog's timer does, turning Ctrl-C into
-// a stop request. On a terminal one progress line is redrawn in place; else
-// each finished file gets its own line.
-void WatchRun(ExtractionWorker& worker, ExtractProgress& progress, bool quiet) {
+// Waits for the end of the run as the dialog's timer does, turning a signal
+// (Ctrl-C, a closed terminal, a logout) into a stop at once. On a terminal one
+// progress line is redrawn in place; else each finished file gets its own line.
+void WatchRun(ExtractionWorker& worker, ExtractProgress& progress, bool quiet, const SignalStop& signals) {
     const bool terminal = !quiet && ::isatty(STDOUT_FILENO);
     bool stopAsked = false;
     while (!worker.HasFinished()) {
-        if (g_interrupted && !stopAsked) {
-            worker.RequestStop();
+        if (signals.Signal() != 0 && !stopAsked) {
+            worker.RequestStopNow();
             stopAsked = true;
-            if (terminal)
-                std::fputs("\n", stdout);
-            PrintDiagnostic("stopping after the file in work");
         }
         const std::string finished = progress.TakeFinishedLines();
         if (terminal)
@@ -144,8 +134,11 @@ int RunExtract(const Arguments& arguments) {
                "otherwise each finished file gets a line (SOURCE -> STORED COPY). A summary line\n"
                "ends the run. Standard error shows the debug console's lines and any problem;\n"
                "--quiet leaves out their File: lines.\n"
-               "Ctrl-C stops after the file in work. Exit status: 0 done, 1 failed (also when a source "
-               "could not be deleted), 2 usage, 130 stopped.");
+               "Ctrl-C, SIGTERM or SIGHUP (a closed terminal, a logout) stop the run at once: the\n"
+               "file in work is cut short, its CSV files are removed, it stays on the logger and\n"
+               "no source is deleted any more. Exit status: 0 done, 1 failed (also when a source\n"
+               "could not be deleted), 2 usage, 128 + the signal when stopped by one (130 Ctrl-C,\n"
+               "143 SIGTERM, 129 SIGHUP).");
     Arguments operands;
     if (auto status = parser.Parse(arguments, operands))
         return *status;
@@ -171,10 +164,11 @@ int RunExtract(const Arguments& arguments) {
 
     auto progress = std::make_shared<ExtractProgress>(MeasureExtractionScope(*root), options.convert);
     auto convert = [progress](const std::string& source, const std::string& folder, int toCsv,
-                              NameStampZone nameStamps, std::atomic<std::uint64_t>* bytesCopied) {
+                              NameStampZone nameStamps, std::atomic<std::uint64_t>* bytesCopied,
+                              std::stop_token stop) {
         std::string storedCopy;
         const ConversionResult result = ConvertDataFileReportingCopy(
-            source, folder, toCsv, nameStamps, storedCopy, kTemporaryCopyName, bytesCopied);
+            source, folder, toCsv, nameStamps, storedCopy, kTemporaryCopyName, bytesCopied, std::move(stop));
         // The finished file now counts whole; its bytes must not count twice.
         bytesCopied->store(0);
         progress->RecordAttempt(source, result, storedCopy);
@@ -191,26 +185,12 @@ int RunExtract(const Arguments& arguments) {
         std::make_shared<NameStampChoice>(options.utc ? NameStampZone::Utc : NameStampZone::Local);
 
     SetConsoleSink(ExtractConsoleSink(options.quiet, !options.quiet && ::isatty(STDOUT_FILENO)));
-    // Ctrl-C goes to this thread only: the worker starts with it blocked.
-    g_interrupted = 0;
-    struct sigaction action = {};
-    action.sa_handler = OnInterrupt;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigset_t interrupt, previous;
-    sigemptyset(&interrupt);
-    sigaddset(&interrupt, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &interrupt, &previous);
-    const ExtractionStart start = worker->Start(request);
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-
-    if (start != ExtractionStart::Started) {
+    const SignalStop signals;
+    if (worker->Start(request) != ExtractionStart::Started) {
         PrintDiagnostic("could not start the extraction");
         return kExitFailed;
     }
-    WatchRun(*worker, *progress, options.quiet);
-    std::signal(SIGINT, SIG_DFL);
+    WatchRun(*worker, *progress, options.quiet, signals);
     SetConsoleSink(FdConsoleSink(STDERR_FILENO));
     const ExtractionOutcome outcome = worker->Outcome();
     const bool failed = outcome.end == ExtractionEnd::Failed;
@@ -223,13 +203,13 @@ int RunExtract(const Arguments& arguments) {
     if (kept > 0)
         PrintDiagnostic(std::to_string(kept) + (kept == 1 ? " source file" : " source files") +
                         " kept on the logger");
-    if (failed) {
+    if (failed)
         PrintDiagnostic(outcome.text);
-        return kExitFailed;
+    if (const int signal = signals.Signal(); signal != 0) {
+        PrintDiagnostic(StoppedBySignalText(signal, outcome.cutShort));
+        return SignalExitStatus(signal);
     }
-    if (kept > 0)
-        return kExitFailed;
-    return g_interrupted ? 130 : kExitOk;
+    return failed || kept > 0 ? kExitFailed : kExitOk;
 }
 
 } // namespace kelsit::cli

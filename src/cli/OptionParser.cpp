@@ -38,6 +38,19 @@ OptionParser& OptionParser::Value(std::string_view name, std::string_view valueN
     return *this;
 }
 
+OptionParser& OptionParser::Checked(std::string_view name, std::string_view valueName,
+                                    std::function<std::optional<std::string>(const std::string&)> take,
+                                    std::string_view help) {
+    m_options.push_back({std::string(name), std::string(valueName), std::string(help),
+                         [take = std::move(take)](const std::string& value, std::string& reason) {
+                             const std::optional<std::string> refused = take(value);
+                             if (refused)
+                                 reason = *refused;
+                             return !refused;
+                         }});
+    return *this;
+}
+
 OptionParser& OptionParser::AddNumber(std::string_view name, std::string_view valueName,
                                       std::function<void(std::uint64_t)> set,
                                       std::optional<NumberRange> range, std::string_view help) {

@@ -51,6 +51,11 @@ class OptionParser {
     // --NAME X, X a plain decimal (base/NumberReading) within range, handed to set.
     OptionParser& Decimal(std::string_view name, std::string_view valueName, std::function<void(double)> set,
                           NumberRange range, std::string_view help);
+    // --NAME VALUE handed to take, which sets its target or gives why the
+    // value is refused ("is not from 1 to 86400").
+    OptionParser& Checked(std::string_view name, std::string_view valueName,
+                          std::function<std::optional<std::string>(const std::string&)> take,
+                          std::string_view help);
     // A one-letter name ("-j") for the option declared last.
     OptionParser& Short(std::string_view name);
     // Text shown after the options in --help: exit statuses, examples.

@@ -158,6 +158,18 @@ void CfileExtraction::OnTimer() {
     }
 }
 
+std::string CfileExtraction::StopNow() {
+    if (!m_worker->IsRunning())
+        return std::string();
+    m_worker->RequestStopNow();
+    if (!m_worker->WaitUntilFinished(kWorkerWait))
+        return std::string();
+    m_timer.stop();
+    if (m_progressDlg != nullptr)
+        m_progressDlg->hide();
+    return m_worker->Outcome().cutShort;
+}
+
 void CfileExtraction::OnDone() {
     UpdateData(true);
     Settings().WriteProfileInt(kOptions, kDeleteSource, m_deleteSource != 0 ? 1 : 0);

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <string>
 
 class QCheckBox;
 
@@ -45,6 +46,10 @@ class CfileExtraction : public DialogBase {
     void StartExtraction(int convert);
     void OnTimer();
     void OnDone();
+    // A signal ends the program: a running extraction stops at once (the file
+    // in work cut short and its CSV files removed, no source deleted any
+    // more) and is waited for. The file cut short; empty when none was.
+    std::string StopNow();
 
     static constexpr int kTimerPeriodMs = 250;
 

@@ -5,10 +5,14 @@
 #include "CmainselectDlg.h"
 #include "DebugConsole.h"
 #include "SettingsStore.h"
+#include "StopSignalNotifier.h"
 #include "io/Console.h"
+#include "io/StopSignals.h"
 
 #include <QApplication>
 #include <QFile>
+
+#include <cstdio>
 
 namespace kelsit::gui {
 namespace {
@@ -52,11 +56,22 @@ bool CkelsitApp::InitInstance() {
     dialog->m_title = QStringLiteral("Drovane TVX1/RKM1 Utilities v") +
                       (version.empty() ? QStringLiteral("(Fix Me)") : QString::fromLocal8Bit(version));
 
+    m_exitStatus = 0;
+    StopSignalNotifier stopSignals;
+    QObject::connect(&stopSignals, &StopSignalNotifier::Caught, [this](int signal) { OnStopSignal(signal); });
     dialog->DoModal();
 
     m_pMainWnd = nullptr;
     dialog.reset();
     return false;
+}
+
+void CkelsitApp::OnStopSignal(int signal) {
+    if (m_exitStatus != 0 || m_pMainWnd == nullptr)
+        return; // ending already
+    m_exitStatus = SignalExitStatus(signal);
+    const std::string cutShort = m_pMainWnd->EndNow();
+    std::fprintf(stderr, "kelsit: %s\n", StoppedBySignalText(signal, cutShort).c_str());
 }
 
 void CkelsitApp::ReadVersionStrings(std::string* productVersion, std::string* legalCopyright,

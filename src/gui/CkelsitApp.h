@@ -24,7 +24,11 @@ class CkelsitApp {
     ~CkelsitApp();
 
     // Runs the utility; returns false once the main selection window has closed.
+    // SIGTERM, SIGINT and SIGHUP end it too, cutting a running extraction short.
     bool InitInstance();
+    // The program's exit status once InitInstance has returned: 0, or 128 +
+    // the signal that ended it.
+    int ExitStatus() const { return m_exitStatus; }
 
     // Copies ProductVersion and LegalCopyright from the version record into the
     // (empty) strings passed, either of which may be null, each cut to at most
@@ -47,6 +51,7 @@ class CkelsitApp {
 
   private:
     void OpenDebugConsole();
+    void OnStopSignal(int signal);
 
     std::shared_ptr<const DriveTable> m_drives;
     // Local time until the schedule editor first opens, then UTC for the rest of the run.
@@ -54,6 +59,7 @@ class CkelsitApp {
     DesktopPrompts m_desktopPrompts;
     std::unique_ptr<SettingsStore> m_settings;
     std::unique_ptr<DebugConsole> m_console;
+    int m_exitStatus = 0;
 };
 
 } // namespace kelsit::gui

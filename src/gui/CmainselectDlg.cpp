@@ -78,6 +78,12 @@ void CmainselectDlg::done(int result) {
     CancelOtherDialogs(this);
 }
 
+std::string CmainselectDlg::EndNow() {
+    const std::string cutShort = m_extractionDlg != nullptr ? m_extractionDlg->StopNow() : std::string();
+    done(QDialog::Rejected);
+    return cutShort;
+}
+
 void CmainselectDlg::OnInitDialog() {
     DialogBase::OnInitDialog();
     setWindowTitle(m_title);

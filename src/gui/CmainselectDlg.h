@@ -8,6 +8,8 @@
 #include <QIcon>
 #include <QString>
 
+#include <string>
+
 class QPushButton;
 
 namespace kelsit::gui {
@@ -40,6 +42,10 @@ class CmainselectDlg : public DialogBase {
     // Ends the window (Exit, close box, Esc) and with it every tool's window,
     // chooser and box, so nothing stays on screen and nothing new starts.
     void done(int result) override;
+    // A signal ends the utility: a running extraction is cut short at once
+    // (CfileExtraction::StopNow), then the window ends as Exit ends it. The
+    // file cut short; empty when none was.
+    std::string EndNow();
 
   protected:
     void OnInitDialog() override;

@@ -59,5 +59,5 @@ int main(int argc, char** argv) {
 
     CkelsitApp app(MakeLoggerDriveTable(loggerRoot));
     app.InitInstance();
-    return 0;
+    return app.ExitStatus();
 }

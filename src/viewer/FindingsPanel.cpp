@@ -41,7 +41,8 @@ ShownJudgement JudgeForViewer(const QString& path, const survey::CheckThresholds
                          {}};
     for (const survey::Finding& f : check.findings)
         shown.findings.push_back({QString::fromUtf8(survey::KindName(f.kind)), survey::Fails(f.kind), f.from,
-                                  f.to, f.fromChainage, f.toChainage, QString::fromStdString(f.detail)});
+                                  f.to, f.fromChainage, f.toChainage, QString::fromStdString(f.detail),
+                                  f.grouped != 0});
     return shown;
 }
 

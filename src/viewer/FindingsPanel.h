@@ -29,6 +29,7 @@ struct ShownFinding {
     std::optional<double> fromChainage; // metres
     std::optional<double> toChainage;
     QString detail;
+    bool grouped = false; // stands for the rest of a flood of its kind, first to last
 };
 
 struct ShownJudgement {

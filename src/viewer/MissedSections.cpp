@@ -61,7 +61,8 @@ MissedSections FindMissedSections(const RecordingSeries& series, double criterio
     }
     if (judgement) {
         for (const ShownFinding& finding : judgement->findings) {
-            if (finding.kind != QLatin1String("below-criterion"))
+            // The rest of a flood spans meeting stretches between its first and last.
+            if (finding.kind != QLatin1String("below-criterion") || finding.grouped)
                 continue;
             sections.overTime.push_back(
                 {LoggerTimeToUnixSeconds(finding.from), LoggerTimeToUnixSeconds(finding.to)});

@@ -38,21 +38,28 @@ class SeriesVisitor final {
 
 } // namespace
 
-QStringList LoggerDataFiles(const QString& loggerRoot) {
+namespace {
+
+FoundRecordings Found(const RecordingList& list) {
+    FoundRecordings found;
+    for (const std::string& file : list.files)
+        found.files << PathText(file);
+    for (const std::string& folder : list.unreadable)
+        found.unreadable << PathText(folder);
+    return found;
+}
+
+} // namespace
+
+FoundRecordings LoggerDataFiles(const QString& loggerRoot) {
     std::string root = PathBytes(loggerRoot);
     if (root.empty() || root.back() != '/')
         root += '/';
-    QStringList files;
-    for (const std::string& file : ListLoggerDataFiles(root).files)
-        files << PathText(file);
-    return files;
+    return Found(ListLoggerDataFiles(root));
 }
 
-QStringList RecordingFilesIn(const QString& folder) {
-    QStringList files;
-    for (const std::string& file : FindRecordings({PathBytes(QDir(folder).absolutePath())}).files)
-        files << PathText(file);
-    return files;
+FoundRecordings RecordingFilesIn(const QString& folder) {
+    return Found(FindRecordings({PathBytes(QDir(folder).absolutePath())}));
 }
 
 bool StoredIn(const QString& source, const HeaderRecord& header, const QString& destination) {

@@ -25,10 +25,15 @@ struct LoadedRecording {
     QString problem; // empty when the whole file was read
 };
 
+struct FoundRecordings {
+    QStringList files;
+    QStringList unreadable; // folders that could not be listed, whole or in part
+};
+
 // The data files on a logger's drive, in the extraction's order.
-QStringList LoggerDataFiles(const QString& loggerRoot);
+FoundRecordings LoggerDataFiles(const QString& loggerRoot);
 // The stored copies and data files under folder.
-QStringList RecordingFilesIn(const QString& folder);
+FoundRecordings RecordingFilesIn(const QString& folder);
 
 // A copy of source with the same bytes is in destination under the name the
 // converter gives it.

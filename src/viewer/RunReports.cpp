@@ -89,6 +89,7 @@ RunReport ExtractionReport(const std::vector<SelectionFileResult>& results) {
             ++failed;
             problems << Tr("%1: failed (%2), left where it was").arg(name).arg(r.lastResult);
             break;
+        case FileOutcome::CutShort: // as the program is being ended; it shows no report
         case FileOutcome::NotTried:
             ++untried;
             break;

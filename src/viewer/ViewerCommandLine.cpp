@@ -2,20 +2,22 @@
 
 #include "base/NumberReading.h"
 #include "base/OptionWords.h"
-#include "survey/ThresholdRanges.h"
+#include "survey/ThresholdOptions.h"
 
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string_view>
 
 namespace kelsit::viewer {
+namespace {
 
-const char* const kViewerUsageText =
+const char* const kUsage =
     "Usage: kelsit-viewer [--logger-root DIR] [FILE|FOLDER]...\n"
     "       kelsit-viewer --plot FILE --to OUT.png|OUT.svg|OUT.pdf [--width W] [--height H]\n"
-    "       kelsit-viewer --report [--criterion V] [--baseline FILE|FOLDER]\n"
-    "                     --to OUT.pdf FILE|FOLDER...\n"
+    "       kelsit-viewer --report [--criterion V] [THRESHOLD OPTION]...\n"
+    "                     [--baseline FILE|FOLDER] --to OUT.pdf FILE|FOLDER...\n"
     "\n"
     "Shows RKM1 recordings: the attached logger's, and the data files and stored\n"
     "copies given or dropped on the window. With --plot, draws the potentials over\n"
@@ -28,17 +30,19 @@ const char* const kViewerUsageText =
     "  --plot FILE        the recording to draw\n"
     "  --to OUT           the picture; its extension chooses PNG, SVG or PDF\n"
     "  --report           write the survey report of FILE|FOLDER... into --to\n"
-    "  --criterion V      for the report: Off at or below V meets it (default -0.85)\n"
     "  --baseline PATH    for the report: also judge against this baseline survey\n"
     "  --width W          picture width, 100 to 20000 (default 1200)\n"
     "  --height H         picture height, 80 to 20000 (default 600)\n"
     "  --help             show this text\n"
     "  --version          show the version\n"
     "\n"
-    "Exit status of --plot and --report: 0 written, 1 a file unreadable or the\n"
-    "output not writable, 2 usage error.\n";
+    "The report's thresholds, as kelsit-cli check takes them:\n";
 
-namespace {
+const char* const kExitStatus = "\n"
+                                "Exit status of --plot and --report: 0 written, 1 not written (a file or\n"
+                                "folder unreadable, the output not writable), 2 usage error. A file that\n"
+                                "holds no recording (an empty one, as the logger leaves on power loss) does\n"
+                                "not stop the report: the report and a line on standard error name it.\n";
 
 bool ParseSize(const std::string& text, int low, int high, int& value) {
     const std::optional<std::uint64_t> parsed = ReadWholeNumber(text);
@@ -71,9 +75,16 @@ bool EndsInPdf(const std::string& path) {
     return suffix == ".pdf";
 }
 
+const survey::ThresholdOption* ThresholdOptionNamed(std::string_view name) {
+    for (const survey::ThresholdOption& option : survey::ThresholdOptions())
+        if (name == option.name)
+            return &option;
+    return nullptr;
+}
+
 std::string ReportOptionsError(const ViewerCommandLine& r) {
     if (!r.report)
-        return "--criterion and --baseline go with --report";
+        return "the threshold options (--criterion ...) and --baseline go with --report";
     if (!r.plotFile.empty())
         return "--report and --plot go apart";
     if (r.plotOutput.empty())
@@ -93,8 +104,8 @@ const char* ValueWanted(std::string_view name) {
         return "a data file";
     if (name == "--to")
         return "an output file";
-    if (name == "--criterion")
-        return "a number of volts";
+    if (ThresholdOptionNamed(name))
+        return "a number";
     if (name == "--baseline")
         return "a file or folder";
     if (name == "--width" || name == "--height")
@@ -111,6 +122,17 @@ std::optional<OptionKind> KindOf(std::string_view name) {
 }
 
 } // namespace
+
+std::string ViewerUsageText() {
+    std::string text = kUsage;
+    for (const survey::ThresholdOption& option : survey::ThresholdOptions()) {
+        char line[160];
+        std::snprintf(line, sizeof line, "  %-18s %s\n",
+                      (std::string(option.name) + " " + option.valueName).c_str(), option.help);
+        text += line;
+    }
+    return text + kExitStatus;
+}
 
 ViewerCommandLine ParseViewerCommandLine(const std::vector<std::string>& args) {
     ViewerCommandLine result;
@@ -130,13 +152,12 @@ ViewerCommandLine ParseViewerCommandLine(const std::vector<std::string>& args) {
             result.plotFile = value;
         } else if (arg == "--to") {
             result.plotOutput = value;
-        } else if (arg == "--criterion") {
-            result.criterion = ReadDecimal(value);
-            if (!result.criterion || !survey::kCriterionRange.Holds(*result.criterion)) {
-                result.error = "--criterion needs a number of volts " + RangeText(survey::kCriterionRange) +
-                               ", e.g. --criterion=-0.85";
+        } else if (const survey::ThresholdOption* threshold = ThresholdOptionNamed(arg)) {
+            if (const auto refused = survey::SetThreshold(*threshold, value, result.thresholds)) {
+                result.error = "option '" + arg + "': '" + value + "' " + *refused;
                 return result;
             }
+            result.thresholdGiven = true;
         } else if (arg == "--baseline") {
             result.baselines.push_back(value);
         } else if (arg == "--width" || arg == "--height") {
@@ -163,7 +184,7 @@ ViewerCommandLine ParseViewerCommandLine(const std::vector<std::string>& args) {
     result.paths = read.operands;
     if (!result.error.empty())
         return result;
-    if (result.report || result.criterion || !result.baselines.empty())
+    if (result.report || result.thresholdGiven || !result.baselines.empty())
         result.error = ReportOptionsError(result);
     else if (result.plotFile.empty() != result.plotOutput.empty())
         result.error = "--plot and --to go together";

@@ -1,7 +1,8 @@
 #pragma once
 // The options of the kelsit-viewer program.
 
-#include <optional>
+#include "survey/Finding.h"
+
 #include <string>
 #include <vector>
 
@@ -15,7 +16,8 @@ struct ViewerCommandLine {
     std::string plotFile;           // --plot: render this recording's plot and exit
     std::string plotOutput;         // --to: the picture or the report
     bool report = false;            // --report: write the PDF survey report of paths and exit
-    std::optional<double> criterion;    // --criterion V, for the report (none: the default)
+    survey::CheckThresholds thresholds; // --criterion V and the other threshold options, for the report
+    bool thresholdGiven = false;
     std::vector<std::string> baselines; // --baseline FILE|FOLDER, for the report
     int width = 1200;               // --width, pixels (points for SVG and PDF)
     int height = 600;               // --height
@@ -25,6 +27,6 @@ struct ViewerCommandLine {
 // args: the arguments after the program name.
 ViewerCommandLine ParseViewerCommandLine(const std::vector<std::string>& args);
 
-extern const char* const kViewerUsageText;
+std::string ViewerUsageText();
 
 } // namespace kelsit::viewer

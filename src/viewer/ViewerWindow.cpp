@@ -17,6 +17,7 @@
 #include "ViewerPrompts.h"
 #include "ViewerSettings.h"
 #include "base/UserTexts.h"
+#include "io/StopSignals.h"
 #include "logger/LoggerDrive.h"
 #include "report/SurveyReport.h"
 #include "survey/Finding.h"
@@ -43,6 +44,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
+#include <cstdio>
 #include <utility>
 
 namespace kelsit::viewer {
@@ -184,7 +186,15 @@ void ViewerWindow::RefreshLogger() {
         m_status->setText(tr("No RKM1 logger is attached."));
         return;
     }
-    m_tasks->List(RecordingSource::Logger, LoggerDataFiles(PathText(*root)));
+    m_tasks->List(RecordingSource::Logger, Listed(LoggerDataFiles(PathText(*root))));
+}
+
+QStringList ViewerWindow::Listed(const FoundRecordings& found) {
+    if (!found.unreadable.isEmpty())
+        m_prompts.Warn(this, tr("Folder Not Read"),
+                       tr("These folders could not be read; their recordings are not listed:\n%1")
+                           .arg(found.unreadable.join('\n')));
+    return found.files;
 }
 
 void ViewerWindow::OpenStoredCopies(const QString& folder) {
@@ -194,7 +204,7 @@ void ViewerWindow::OpenStoredCopies(const QString& folder) {
     }
     m_destination = QDir(folder).absolutePath();
     m_settings.SetLastFolder(QStringLiteral("StoredCopies"), m_destination);
-    m_tasks->List(RecordingSource::StoredCopy, RecordingFilesIn(m_destination));
+    m_tasks->List(RecordingSource::StoredCopy, Listed(RecordingFilesIn(m_destination)));
     // Logger rows say whether they are stored in the new destination.
     if (LoggerRoot())
         RefreshLogger();
@@ -205,7 +215,7 @@ void ViewerWindow::OpenPaths(const QStringList& paths) {
     for (const QString& path : paths) {
         const QFileInfo info(path);
         if (info.isDir())
-            files << RecordingFilesIn(info.absoluteFilePath());
+            files << Listed(RecordingFilesIn(info.absoluteFilePath()));
         else
             files << info.absoluteFilePath();
     }
@@ -215,7 +225,7 @@ void ViewerWindow::OpenPaths(const QStringList& paths) {
 }
 
 void ViewerWindow::OpenSurveyFolder(const QString& folder) {
-    m_surveyWhenListed = RecordingFilesIn(QDir(folder).absolutePath());
+    m_surveyWhenListed = RecordingFilesIn(QDir(folder).absolutePath()).files; // OpenPaths names the unread
     OpenPaths({folder});
 }
 
@@ -493,6 +503,13 @@ void ViewerWindow::OnReportPrepared() {
     const QString path = PathText(prepared->file.FinalPath());
     if (outcome.written) {
         m_status->setText(tr("Report written to %1").arg(path));
+        QStringList notJudged;
+        for (const std::string& file : outcome.notJudged)
+            notJudged << PathText(file);
+        if (!notJudged.isEmpty())
+            m_prompts.Warn(
+                this, tr("Report"),
+                tr("The report %1 names recordings it could not judge:\n%2").arg(path, notJudged.join('\n')));
         return;
     }
     QStringList problems;
@@ -646,6 +663,32 @@ void ViewerWindow::FinishExtraction() {
     else
         m_prompts.Inform(this, tr("Extract Selected"), report.message);
     OpenStoredCopies(m_destination);
+}
+
+std::string ViewerWindow::StopExtractionNow() {
+    if (!m_extraction || !m_extractionTimer->isActive())
+        return std::string();
+    m_extraction->RequestStopNow();
+    m_extraction->Wait();
+    m_extractionTimer->stop();
+    m_progress->hide();
+    m_extractAction->setEnabled(true);
+    m_stopAction->setEnabled(false);
+    std::string cutShort;
+    for (const SelectionFileResult& result : m_extraction->Results()) {
+        if (result.outcome == FileOutcome::CutShort)
+            cutShort = result.source;
+    }
+    m_extraction.reset();
+    return cutShort;
+}
+
+void ViewerWindow::EndBySignal(int signal) {
+    if (std::exchange(m_endedBySignal, true))
+        return;
+    const std::string cutShort = StopExtractionNow();
+    std::fprintf(stderr, "kelsit-viewer: %s\n", StoppedBySignalText(signal, cutShort).c_str());
+    emit EndedBySignal(SignalExitStatus(signal));
 }
 
 void ViewerWindow::closeEvent(QCloseEvent* event) {

@@ -69,6 +69,14 @@ class ViewerWindow : public QMainWindow {
     bool SelectRecording(const QString& path);
 
     void ExtractSelected();
+    // A signal ends the program: a running extraction stops at once (the file
+    // in work cut short and its CSV files removed, no source deleted any
+    // more) and is waited for. The file cut short; empty when none was.
+    std::string StopExtractionNow();
+    // SIGTERM, SIGINT or SIGHUP (StopSignalNotifier) ends the program: the
+    // extraction is stopped at once, standard error names the file cut short,
+    // and EndedBySignal gives the exit status. Once; later signals do nothing.
+    void EndBySignal(int signal);
     // Writes the selected recordings in format into a chosen folder.
     void ExportSelected(ExportFormat format);
     void SavePicture();
@@ -110,6 +118,8 @@ class ViewerWindow : public QMainWindow {
   signals:
     // The window has closed for good: the program may end.
     void Closed();
+    // A signal has ended the program's work: it exits with status.
+    void EndedBySignal(int status);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -136,6 +146,8 @@ class ViewerWindow : public QMainWindow {
     void FinishExtraction();
     PlotWidget* CurrentPlot() const;
     std::optional<std::string> LoggerRoot() const;
+    // The files found; a warning names each folder that could not be read.
+    QStringList Listed(const FoundRecordings& found);
     // A folder chosen from the one last chosen for role, which it then becomes.
     std::optional<QString> ChooseRememberedFolder(const QString& title, const QString& role);
 
@@ -177,6 +189,7 @@ class ViewerWindow : public QMainWindow {
     void OnExported(const ExportedRecordings& exported);
 
     std::unique_ptr<SelectionExtraction> m_extraction;
+    bool m_endedBySignal = false;
     ExtractionFactory m_makeExtraction = [] { return std::make_unique<SelectionExtraction>(); };
     QTimer* m_extractionTimer = nullptr;
     // Quit came during an extraction: the window is gone, the run ends its file.

@@ -80,7 +80,7 @@ void ViewerWindow::BuildActions() {
         [this] {
             if (auto folder =
                     ChooseRememberedFolder(tr("Baseline Survey Folder"), QStringLiteral("Baseline")))
-                CompareWith(RecordingFilesIn(*folder));
+                CompareWith(Listed(RecordingFilesIn(*folder)));
         },
         {}, false);
     add(

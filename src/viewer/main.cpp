@@ -8,6 +8,7 @@
 #include "PlotWidget.h"
 #include "RecordingLoader.h"
 #include "RecordingPanes.h"
+#include "StopSignalNotifier.h"
 #include "ViewerCommandLine.h"
 #include "ViewerPrompts.h"
 #include "ViewerSettings.h"
@@ -51,7 +52,7 @@ void WithoutRuntimeFolderNotice(QtMsgType type, const QMessageLogContext& contex
 
 bool AnswerHelpOrVersion(const ViewerCommandLine& options) {
     if (options.help)
-        std::fputs(kViewerUsageText, stdout);
+        std::fputs(ViewerUsageText().c_str(), stdout);
     else if (options.version)
         std::printf("kelsit-viewer %s\n", KELSIT_VERSION);
     return options.help || options.version;
@@ -86,12 +87,12 @@ int PlotToPicture(const ViewerCommandLine& options) {
 }
 
 int ReportToPdf(const ViewerCommandLine& options) {
-    ReportRequest request{options.paths, options.baselines, {}, options.plotOutput};
-    if (options.criterion)
-        request.thresholds.criterion = *options.criterion;
+    const ReportRequest request{options.paths, options.baselines, options.thresholds, options.plotOutput};
     const ReportOutcome outcome = WriteSurveyReport(request);
     for (const std::string& problem : outcome.problems)
         std::fprintf(stderr, "kelsit-viewer: %s\n", problem.c_str());
+    for (const std::string& file : outcome.notJudged)
+        std::fprintf(stderr, "kelsit-viewer: %s\n", file.c_str());
     return outcome.written ? 0 : 1;
 }
 
@@ -142,6 +143,10 @@ int main(int argc, char** argv) {
     // Quit during an extraction hides the window first and closes it later.
     QObject::connect(&window, &ViewerWindow::Closed, &application, &QCoreApplication::quit,
                      Qt::QueuedConnection);
+    // A logout, a shutdown or Ctrl-C cuts a running extraction short and ends the program.
+    StopSignalNotifier stopSignals;
+    QObject::connect(&stopSignals, &StopSignalNotifier::Caught, &window, &ViewerWindow::EndBySignal);
+    QObject::connect(&window, &ViewerWindow::EndedBySignal, &application, &QCoreApplication::exit);
     window.show();
     QStringList paths;
     for (const std::string& path : options.paths)

@@ -37,6 +37,31 @@ check "json finding fields" "kind from to from_chainage_m to_chainage_m detail" 
 import json, sys
 print(" ".join(json.load(open(sys.argv[1]))["recordings"][0]["findings"][0]))' "$work/check.json")"
 
+# A receiver that lost 150 fixes after the survey: the first 100 are findings
+# of their own, the other 50 one finding that counts them, in text and JSON
+# (judged where the demo's stop and poor stretch are no findings).
+"$cli" demo-file "$work/lost.rkm" >/dev/null
+$py -c '
+import struct, sys
+with open(sys.argv[1], "ab") as f:
+    for i in range(150):  # no valid solution, a second apart from 2014-04-20T09:06:40Z
+        f.write(struct.pack("<BQiiHBBB", 3, 451300000000 + 1000 * i, 520000000, -14567890, 10, 12, 8, 0))
+' "$work/lost.rkm"
+out=$("$cli" check --criterion=-0.7 --still-s 200 "$work/lost.rkm")
+check "lost fixes are warnings" 0 $?
+check "the first hundred" 100 "$(grep -c '^0000042  ?-? m  .*  rejected-fix  invalid$' <<<"$out")"
+rest="and 50 more rejected fixes, first at 2014-04-20T09:08:20.000Z, last at 2014-04-20T09:09:09.000Z"
+check "one for the rest" "0000042  ?-? m  2014-04-20T09:08:20.000Z..2014-04-20T09:09:09.000Z  rejected-fix  $rest" \
+    "$(grep -e ' more rejected fixes' <<<"$out")"
+check "the verdict counts them all" "Verdict: pass (0 failing, 150 warnings)" "$(tail -n 1 <<<"$out")"
+"$cli" check --json --criterion=-0.7 --still-s 200 "$work/lost.rkm" >"$work/lost.json"
+check "json, the same" "101 100 rejected-fix 50 $rest" "$($py -c '
+import json, sys
+f = json.load(open(sys.argv[1]))["recordings"][0]["findings"]
+print(len(f), sum(x["detail"] == "invalid" and "grouped" not in x for x in f), f[-1]["kind"], f[-1]["grouped"],
+      f[-1]["detail"])
+' "$work/lost.json")"
+
 "$cli" check "$work/good.rkm" "$work/missing.rkm" >/dev/null 2>&1
 check "an unreadable file" 1 $?
 "$cli" check --gps-gap-s=soon "$work/good.rkm" >/dev/null 2>&1
@@ -49,7 +74,7 @@ for option in --dead-cycles --below-cycles; do
 done
 "$cli" check --below-merge 0 --criterion=-0.7 --still-s 200 "$work/good.rkm" >/dev/null
 check "--below-merge 0 joins no runs" 0 $?
-check "help names the exit statuses" 1 "$("$cli" check --help | grep -c 'Exit status: 0 pass, 3 fail, 1 a file')"
+check "help names the exit statuses" 1 "$("$cli" check --help | grep -c 'Exit status: 0 pass, 3 fail or empty, 1 error')"
 
 # The last 30 s of the 64-bit clock: a cycle a second (On, then Off half a
 # second later, the last Off at 2^64 - 1 ms), cycles 10 to 14 missing the

@@ -1,6 +1,7 @@
 // Start-up: the settings it reads and writes back, the debug console, the
 // versioned title, and the ways the main window ends the utility.
 
+#include "CfileExtraction.h"
 #include "CkelsitApp.h"
 #include "CmainselectDlg.h"
 #include "DebugConsole.h"
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <csignal>
 #include <functional>
 
 using namespace kelsit;
@@ -107,6 +109,38 @@ class AppStartTest : public QObject {
         QCOMPARE(result, false);
         QCOMPARE(focus, QString("1"));
         QVERIFY(app.m_pMainWnd == nullptr);
+        QCOMPARE(app.ExitStatus(), 0);
+    }
+
+    // A logout, a shutdown or Ctrl-C in the terminal that started it ends the
+    // utility as Exit does (the extraction dialog's test shows a run cut
+    // short), with 128 + the signal; after it the signals act as before (here
+    // as Qt Test makes them act).
+    void aSignalEndsTheUtilityWithItsStatus_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+        QTest::newRow("SIGINT") << int(SIGINT);
+    }
+    void aSignalEndsTheUtilityWithItsStatus() {
+        QFETCH(int, signal);
+        TempSettings settings;
+        CkelsitApp app(NoDrives());
+        struct sigaction before = {};
+        ::sigaction(signal, nullptr, &before);
+        bool toolOpen = false;
+        const bool result = RunApp(app, [&](CmainselectDlg& dialog) {
+            FindControl<QPushButton>(&dialog, CmainselectDlg::kFileExtraction)->click();
+            toolOpen = dialog.m_extractionDlg != nullptr && dialog.m_extractionDlg->isVisible();
+            ::raise(signal);
+        });
+        QCOMPARE(result, false);
+        QVERIFY(toolOpen);
+        QVERIFY(app.m_pMainWnd == nullptr);
+        QCOMPARE(app.ExitStatus(), 128 + signal);
+        struct sigaction now = {};
+        ::sigaction(signal, nullptr, &now);
+        QVERIFY(now.sa_handler == before.sa_handler);
     }
 
     void versionRecord_data() {

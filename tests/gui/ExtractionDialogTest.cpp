@@ -17,8 +17,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <set>
+#include <stop_token>
 #include <thread>
 
 using namespace kelsit;
@@ -424,6 +427,51 @@ class ExtractionDialogTest : public QObject {
         dialog.OnTimer();
         QVERIFY(!progress->isVisible());
         QCOMPARE(Names(folders.destination.path()).size(), 3);
+    }
+
+    // A signal ends the program while a file is converted: that file is cut
+    // short at once, no CSV file of it is left, nothing is deleted from the
+    // logger although the box asks for it, and no box waits for an answer.
+    void stopNowCutsTheFileInWorkShort() {
+        Folders folders;
+        QVERIFY(folders.WriteThreeDataFiles());
+        ManualResetEvent entered(false);
+        std::atomic<int> calls{0};
+        std::string inWork;
+        auto converter = [&](const std::string& source, const std::string& destination, int convert,
+                             NameStampZone zone, std::atomic<std::uint64_t>* bytesCopied,
+                             std::stop_token stop) {
+            ++calls;
+            inWork = source;
+            entered.Set();
+            // Held until the stop, so that it comes while this file is in work.
+            std::mutex mutex;
+            std::condition_variable_any never;
+            std::unique_lock lock(mutex);
+            never.wait(lock, stop, [] { return false; });
+            return ConvertDataFileCountingBytes(source, destination, convert, zone, bytesCopied, stop);
+        };
+        DialogHarness<CfileExtraction> harness;
+        harness.settings.store->WriteProfileInt("Options", "DeleteSource", 1);
+        harness.prompts.answers.push_back(folders.Chosen());
+        CfileExtraction& dialog = harness.Make(LoggerAt(folders.drive.path()),
+                                               ExtractionWorker::Create(
+                                                   converter, [](const std::string&) { return true; }, 1ms));
+        dialog.ShowWindow();
+        QVERIFY(FindControl<QCheckBox>(&dialog, CfileExtraction::kDeleteSourceBox)->isChecked());
+        FindControl<QPushButton>(&dialog, CfileExtraction::kExtractAndConvert)->click();
+        QVERIFY(entered.Wait(20s));
+
+        QCOMPARE(dialog.StopNow(), inWork);
+        QVERIFY(!dialog.m_worker->IsRunning());
+        QVERIFY(!dialog.m_progressDlg->isVisible());
+        QVERIFY(!dialog.m_timer.isActive());
+        QCOMPARE(calls.load(), 1);
+        QCOMPARE(Names(folders.destination.path()), QStringList{"temp.bin"});
+        QCOMPARE(Names(folders.drive.filePath("S0000001")).size(), 3);
+        QVERIFY(harness.prompts.messages.empty());
+        // With no run, nothing is cut short.
+        QCOMPARE(dialog.StopNow(), std::string());
     }
 
     void destructionDuringARunStopsTheWorker() {

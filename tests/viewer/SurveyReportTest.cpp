@@ -7,6 +7,7 @@
 #include "report/SurveyReport.h"
 #include "ViewerTestSupport.h"
 #include "report/ReportContent.h"
+#include "report/ReportFigures.h"
 #include "report/ReportPages.h"
 
 #include <QTableView>
@@ -152,6 +153,69 @@ class SurveyReportTest : public QObject {
         QVERIFY(!QFile::exists(folder.filePath("other.pdf")));
     }
 
+    // The report takes check's threshold options, so that the two agree on a survey.
+    void thresholdOptionsAsCheckTakesThem() {
+        QTemporaryDir folder;
+        const QString path = fixture::Write(folder.filePath("survey.RKM"));
+        const ViewerRun run =
+            RunViewer({"--report", "--spike-v=10", "--gps-gap-s", "5", "--dead-cycles", "12", "--below-merge",
+                       "0", "--dead-mv", "25", "--to", folder.filePath("report.pdf"), path});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        const QString text = PdfText(folder.filePath("report.pdf"));
+        for (const char* expected : {
+                 "runs fewer than 0 meeting cycles apart are one",
+                 "GPS gap: no accepted fix for more than 5 s",
+                 "No interruption: at least 12 cycles with On and Off within 25 mV",
+                 "Spike: an Off more than 10 V off both neighbours",
+                 "Verdict: pass (0 failing, 20 warnings)", // the spike of 3.4 V is none now
+             })
+            QVERIFY2(text.contains(expected), qPrintable(QString(expected) + "\n" + text));
+    }
+
+    // The logger leaves an empty file when its power fails: the others are
+    // judged, the empty one is named, and the verdict is check's: an error.
+    void anEmptyFileIsNamedAndTheOthersJudged() {
+        QTemporaryDir folder;
+        fixture::Write(folder.filePath("a/survey.RKM"));
+        QFile empty(folder.filePath("a/empty.RKM"));
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        const ViewerRun run =
+            RunViewer({"--report", "--to", folder.filePath("report.pdf"), folder.filePath("a")});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        QVERIFY2(run.errors.contains(folder.filePath("a/empty.RKM") +
+                                     ": damaged at byte 0: empty file; not judged"),
+                 qPrintable(run.errors));
+        const QString text = PdfText(folder.filePath("report.pdf"));
+        for (const char* expected : {
+                 "Recordings: 2",
+                 "Not judged: empty.RKM (damaged at byte 0: empty file)",
+                 "Verdict: error (0 failing, 21 warnings); a file could not be judged",
+                 "survey.RKM 1500.0-1711.3 211.3",
+             })
+            QVERIFY2(text.contains(expected), qPrintable(QString(expected) + "\n" + text));
+    }
+
+    // A folder the user may not read is no report: a report without its
+    // recordings would pass a survey it has not seen.
+    void aFolderThatCannotBeReadIsNoReport() {
+        QTemporaryDir folder;
+        fixture::Write(folder.filePath("a/survey.RKM"));
+        fixture::Write(folder.filePath("a/locked/more.RKM"));
+        QVERIFY(QFile::setPermissions(folder.filePath("a/locked"), {}));
+        if (!RefusedToChild(folder.filePath("a/locked"), Permissions::Ordinary))
+            QSKIP("a program run here reads a folder without read permission");
+        const ViewerRun run =
+            RunViewer({"--report", "--to", folder.filePath("report.pdf"), folder.filePath("a")},
+                      QProcessEnvironment::systemEnvironment(), Permissions::Ordinary);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.errors.contains(folder.filePath("a/locked") + ": cannot read folder"),
+                 qPrintable(run.errors));
+        QVERIFY(!QFile::exists(folder.filePath("report.pdf")));
+        QVERIFY(QFile::setPermissions(folder.filePath("a/locked"),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+
     // "Report..." reports on the selected recordings; a saved picture names
     // the recording, its station series and its chainage above the plot.
     void windowReportsTheSelectionAndTitlesItsPictures() {
@@ -190,15 +254,27 @@ class SurveyReportTest : public QObject {
             {{"--report", path}, "--report needs --to OUT.pdf"},
             {{"--report", "--to", folder.filePath("r.png"), path}, "must end in .pdf"},
             {{"--report", "--to", pdf}, "--report needs the recordings"},
-            {{"--report", "--criterion", "low", "--to", pdf, path}, "--criterion needs a number"},
-            // Plain decimals within the criterion's range, as kelsit-cli reads them.
+            // Plain decimals within the thresholds' ranges, read and refused as kelsit-cli check does.
+            {{"--report", "--criterion", "low", "--to", pdf, path},
+             "kelsit-viewer: option '--criterion': 'low' is not a plain decimal number from -10 to 10\n"},
             {{"--report", "--criterion=1e-1", "--to", pdf, path},
-             "--criterion needs a number of volts from -10 to 10"},
+             "kelsit-viewer: option '--criterion': '1e-1' is not a plain decimal number from -10 to 10\n"},
             {{"--report", "--criterion", " -0.9", "--to", pdf, path},
-             "--criterion needs a number of volts from -10"},
+             "kelsit-viewer: option '--criterion': ' -0.9' is not a plain decimal number from -10 to 10\n"},
             {{"--report", "--criterion=-11", "--to", pdf, path},
-             "--criterion needs a number of volts from -10 to 10"},
+             "kelsit-viewer: option '--criterion': '-11' is not from -10 to 10\n"},
             {{"--criterion=-0.9", path}, "go with --report"},
+            {{"--gps-gap-s=9", path}, "go with --report"},
+            {{"--report", "--gps-gap-s=-5", "--to", pdf, path},
+             "kelsit-viewer: option '--gps-gap-s': '-5' is not from 1 to 86400\n"},
+            {{"--report", "--dead-mv=10001", "--to", pdf, path},
+             "kelsit-viewer: option '--dead-mv': '10001' is not from 0 to 10000\n"},
+            {{"--report", "--dead-cycles", "0", "--to", pdf, path},
+             "kelsit-viewer: option '--dead-cycles': '0' is not from 1 to 1000000\n"},
+            {{"--report", "--below-merge", "0x10", "--to", pdf, path},
+             "kelsit-viewer: option '--below-merge': '0x10' is not a whole number from 0 to 1000000\n"},
+            {{"--report", "--spike-v", "big", "--to", pdf, path},
+             "kelsit-viewer: option '--spike-v': 'big' is not a plain decimal number from 0.001 to 100\n"},
             {{"--report", "--plot", path, "--to", pdf}, "--report and --plot go apart"},
         };
         for (const auto& [arguments, message] : cases) {
@@ -251,7 +327,7 @@ class SurveyReportTest : public QObject {
     // Every profile strip spans the same chainage, so pages share one scale.
     void profilePagesKeepOneScale() {
         ReportContent content;
-        content.surveys.push_back({42, "Series 0000042", 1500.0, 3700.0, {}, {}});
+        content.surveys.push_back({42, "Series 0000042", {{1500.0, 3700.0}}, {}, {}});
         const std::vector<ReportPage> pages = PlanReportPages(content);
         QCOMPARE(pages.size(), std::size_t(5)); // first page, 3 profile pages (5 strips), map
         QCOMPARE(pages[1].strips.size(), std::size_t(2));
@@ -260,6 +336,110 @@ class SurveyReportTest : public QObject {
         QCOMPARE(pages[4].strips.size(), std::size_t(0));
         QCOMPARE(PageHeading(content, pages[2]),
                  std::string("Series 0000042: profile, chainage 2500.0-3500.0 m"));
+    }
+
+    // Strips lie along what is surveyed: two recordings four million
+    // kilometres apart share one profile page, and the stretch between them
+    // is the coverage gap among the findings.
+    void profilePagesCoverOnlyWhatIsSurveyed() {
+        ReportContent content;
+        content.surveys.push_back({42,
+                                   "Series 0000042",
+                                   {{0.0, 211.3}, {4294967295.0, 4294967506.3}, {4294967750.0, 4294968100.0}},
+                                   {},
+                                   {}});
+        const std::vector<ReportPage> pages = PlanReportPages(content);
+        QCOMPARE(pages.size(), std::size_t(4)); // first page, 2 profile pages, map
+        const std::vector<std::pair<double, double>> first = {{0.0, 500.0}, {4294967295.0, 4294967795.0}};
+        const std::vector<std::pair<double, double>> second = {{4294967795.0, 4294968295.0}};
+        QCOMPARE(pages[1].strips, first);
+        QCOMPARE(pages[2].strips, second);
+        QCOMPARE(PageHeading(content, pages[1]),
+                 std::string("Series 0000042: profile, chainage 0.0-500.0 m, 4294967295.0-4294967795.0 m"));
+        QVERIFY(pages[3].kind == kelsit::viewer::PageKind::Map);
+    }
+
+    // A survey that wants 20,000 profile pages and 527 of findings, beside
+    // one of a page each: each gets an even share of 500 pages, and the last
+    // page says what was left out.
+    void aReportKeepsToItsPageBudget() {
+        ReportContent content;
+        content.surveys.push_back({42, "Series 0000042", {{0.0, 20'000'000.0}}, {}, {}});
+        content.surveys[0].findings.rows.assign(30'000, {"spike", "", "", ""});
+        content.surveys.push_back({43, "Series 0000043", {{0.0, 900.0}}, {}, {}});
+        const std::vector<ReportPage> pages = PlanReportPages(content);
+        QCOMPARE(pages.size(), std::size_t(500));
+        std::size_t profile = 0, findings = 0;
+        for (const ReportPage& page : pages) {
+            profile += page.kind == kelsit::viewer::PageKind::Profile && page.survey == 0;
+            findings += page.kind == kelsit::viewer::PageKind::Findings;
+        }
+        QCOMPARE(profile, std::size_t(248));
+        QCOMPARE(findings, std::size_t(247));
+        const std::vector<std::pair<double, double>> lastStrips = {{247000.0, 247500.0},
+                                                                   {247500.0, 248000.0}};
+        QCOMPARE(pages[248].strips, lastStrips);
+        QCOMPARE(pages[496].rowTo, std::size_t(14107));
+        QCOMPARE(PageHeading(content, pages[497]),
+                 std::string("Series 0000043: profile, chainage 0.0-1000.0 m"));
+        const ReportPage& last = pages.back();
+        QVERIFY(last.kind == kelsit::viewer::PageKind::LeftOut);
+        QCOMPARE(PageHeading(content, last), std::string("Left out of this report"));
+        const std::vector<std::string> lines = {
+            "The report keeps to 500 pages. Left out:",
+            "Series 0000042: profile, chainage 248000.0-20000000.0 m (19,752 pages)",
+            "Series 0000042: findings 14,108 to 30,000 of 30,000",
+        };
+        QCOMPARE(last.lines, lines);
+    }
+
+    // A receiver that loses every fix at one spot leaves one hollow mark on
+    // the report's map; the track's points that differ and its breaks stay.
+    void theMapDrawsOneRejectedFixACell() {
+        using kelsit::viewer::MapPoint;
+        std::vector<MapPoint> points;
+        for (int i = 0; i < 1000; ++i) // all in the cell of 0.001 degrees from -1.001, 52.000
+            points.push_back({-1.0005 + 0.00001 * (i % 3), 52.0005, std::nullopt, true, false});
+        points.push_back({-1.0005, 52.0005, true, false, false});
+        points.push_back({-1.0005, 52.0008, true, false, false});        // near the last kept and alike
+        points.push_back({-1.0005, 52.0009, false, false, false});       // near, but misses the criterion
+        points.push_back({-1.0005, 52.0009, false, false, true});        // after a GPS gap
+        points.push_back({-1.0025, 52.0005, std::nullopt, true, false}); // rejected, two cells west
+        const std::vector<MapPoint> kept = kelsit::viewer::ThinMapPoints(points, 0.001);
+        QCOMPARE(kept.size(), std::size_t(5));
+        const double latitudes[] = {52.0005, 52.0005, 52.0009, 52.0009, 52.0005};
+        const bool rejected[] = {true, false, false, false, true};
+        const bool breaks[] = {false, false, false, true, false};
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            QCOMPARE(kept[i].latitude, latitudes[i]);
+            QCOMPARE(kept[i].rejected, rejected[i]);
+            QCOMPARE(kept[i].breakBefore, breaks[i]);
+        }
+        QCOMPARE(kept[4].longitude, -1.0025);
+    }
+
+    // Two recordings of one series at the ends of the header's chainage: a
+    // report of four pages (the first, the profile's strips on one, the map
+    // and the rest of the findings), the stretch between one finding.
+    void reportOfRecordingsFarApart() {
+        QTemporaryDir folder;
+        fixture::Options far;
+        far.chainage = 4294967295u;
+        far.spikeCycle = -1;
+        fixture::Options near = far;
+        near.chainage = 0;
+        fixture::Write(folder.filePath("near.RKM"), near);
+        fixture::Write(folder.filePath("far.RKM"), far);
+        const ViewerRun run = RunViewer({"--report", "--to", folder.filePath("report.pdf"),
+                                         folder.filePath("near.RKM"), folder.filePath("far.RKM")});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        const QString text = PdfText(folder.filePath("report.pdf"));
+        for (const char* expected : {
+                 "Series 0000007: profile, chainage 0.0-500.0 m, 4294967295.0-4294967795.0 m",
+                 "4294967083.7 m not covered",
+                 "Page 4 of 4",
+             })
+            QVERIFY2(text.contains(expected), qPrintable(QString(expected) + "\n" + text));
     }
 };
 

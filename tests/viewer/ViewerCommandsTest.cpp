@@ -3,6 +3,8 @@
 // splitter that keeps both panes.
 
 #include "MapWidget.h"
+#include "OrdinaryPermissions.h"
+#include "PathText.h"
 #include "ViewerSettings.h"
 #include "ViewerTestSupport.h"
 
@@ -88,6 +90,30 @@ class ViewerCommandsTest : public QObject {
         WAIT_IDLE(window);
         QCOMPARE(window.Model()->rowCount(), 3);
         QVERIFY2(!window.StatusText().startsWith("Reading"), qPrintable(window.StatusText()));
+    }
+
+    // A folder the user may not read is named, not passed over; the rest is listed.
+    void aFolderThatCannotBeReadIsNamed() {
+        TempSettings settings;
+        QTemporaryDir folder;
+        fixture::Write(folder.filePath("a/shown.RKM"));
+        fixture::Write(folder.filePath("a/locked/hidden.RKM"));
+        QVERIFY(QFile::setPermissions(folder.filePath("a/locked"), {}));
+        ViewerSettings store;
+        ScriptedViewerPrompts prompts;
+        ViewerWindow window(store, prompts, NoDrives());
+        {
+            const OrdinaryPermissions ordinary;
+            if (!OrdinaryPermissions::Refused(PathBytes(folder.filePath("a/locked"))))
+                QSKIP("this user reads a folder without read permission");
+            window.OpenPaths({folder.filePath("a")});
+        }
+        WAIT_IDLE(window);
+        QCOMPARE(window.Model()->rowCount(), 1);
+        QCOMPARE(prompts.warned.size(), qsizetype(1));
+        QVERIFY2(prompts.warned[0].contains(folder.filePath("a/locked")), qPrintable(prompts.warned[0]));
+        QVERIFY(QFile::setPermissions(folder.filePath("a/locked"),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
 
     void theExportButtonOffersTheFormatsInsteadOfExporting() {

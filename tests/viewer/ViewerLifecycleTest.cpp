@@ -2,10 +2,13 @@
 // start-up selects and says while it reads, and the logger coming and going.
 
 #include "MapWidget.h"
+#include "PathText.h"
 #include "PlotWidget.h"
+#include "StopSignalNotifier.h"
 #include "ViewerSettings.h"
 #include "ViewerStartup.h"
 #include "ViewerTestSupport.h"
+#include "base/ManualResetEvent.h"
 #include "jobs/SelectionExtraction.h"
 
 #include <QSignalSpy>
@@ -15,7 +18,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <mutex>
+#include <stop_token>
 #include <thread>
 
 using namespace kelsit;
@@ -117,6 +122,65 @@ class ViewerLifecycleTest : public QObject {
         // One file stored and deleted from the logger, the other never tried and kept.
         QCOMPARE(QDir(destination.path()).entryList({"*.RKM"}, QDir::Files).size(), 1);
         QCOMPARE(int(QFile::exists(first)) + int(QFile::exists(second)), 1);
+    }
+
+    // A logout or shutdown during an extraction: the file in hand is cut short
+    // at once, no CSV file of it is left, no source is deleted although the
+    // user asked for it, and no box waits for an answer.
+    void aSignalCutsTheExtractionShortAndEndsTheProgram() {
+        TempSettings settings;
+        QTemporaryDir logger, destination;
+        const QString first = fixture::Write(logger.filePath("S0000001/DRVX0001.rkm"));
+        fixture::Options other;
+        other.stationSeries = 9;
+        const QString second = fixture::Write(logger.filePath("S0000001/DRVX0002.rkm"), other);
+        ViewerSettings store;
+        ScriptedViewerPrompts prompts;
+        ViewerWindow window(store, prompts, LoggerAt(logger.path()));
+        ManualResetEvent entered(false);
+        std::string inHand;
+        window.SetExtractionFactory([&] {
+            return std::make_unique<SelectionExtraction>(
+                [&](const std::string& s, const std::string& d, int c, NameStampZone z, std::string& o,
+                    std::atomic<std::uint64_t>* bytes, std::stop_token stop) {
+                    inHand = s;
+                    entered.Set();
+                    // Held until the stop, so that it comes while this file is in work.
+                    std::mutex mutex;
+                    std::condition_variable_any never;
+                    std::unique_lock lock(mutex);
+                    never.wait(lock, stop, [] { return false; });
+                    return SelectionExtraction::ConvertCountingBytes(s, d, c, z, o, bytes, stop);
+                });
+        });
+        StopSignalNotifier stopSignals;
+        connect(&stopSignals, &StopSignalNotifier::Caught, &window, &ViewerWindow::EndBySignal);
+        QSignalSpy ended(&window, &ViewerWindow::EndedBySignal);
+        window.show();
+        window.RefreshLogger();
+        WAIT_IDLE(window);
+        window.Table()->selectAll();
+        prompts.folders.push_back(destination.path());
+        prompts.confirmations.push_back(true); // delete each once it is stored
+        window.ExtractSelected();
+        QVERIFY(entered.Wait(std::chrono::seconds(30)));
+
+        ::raise(SIGTERM);
+        QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 30000);
+        QCOMPARE(ended.at(0).at(0).toInt(), 143);
+        QVERIFY(!window.Busy());
+        QCOMPARE(QDir(destination.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"temp.bin"});
+        QVERIFY(inHand == PathBytes(first) || inHand == PathBytes(second));
+        QVERIFY(QFile::exists(first));
+        QVERIFY(QFile::exists(second));
+        QVERIFY(prompts.informed.isEmpty());
+        QVERIFY(prompts.warned.isEmpty());
+
+        // A second signal finds the program ending already.
+        window.EndBySignal(SIGHUP);
+        QCOMPARE(ended.count(), 1);
+        // Without an extraction there is nothing to cut short.
+        QCOMPARE(window.StopExtractionNow(), std::string());
     }
 
     void aRememberedFolderThatIsGoneIsSkippedAndSaidSo() {

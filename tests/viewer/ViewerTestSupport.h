@@ -21,6 +21,9 @@
 
 #include <QDialog>
 
+#include <linux/capability.h>
+#include <sys/prctl.h>
+
 #include <deque>
 #include <functional>
 #include <memory>
@@ -172,9 +175,34 @@ struct ViewerRun {
     QString errors;
 };
 
-inline ViewerRun RunViewer(const QStringList& arguments,
-                           QProcessEnvironment environment = QProcessEnvironment::systemEnvironment()) {
+// Root reads every folder whatever its permissions; a run with ordinary
+// permissions goes without the two capabilities that let it (for good: the
+// child's bounding set), so that a folder without read permission is
+// refused, as for an ordinary user.
+enum class Permissions { AsGiven, Ordinary };
+
+inline void SetUpChild(QProcess& process, Permissions permissions) {
+    if (permissions == Permissions::Ordinary)
+        process.setChildProcessModifier([] {
+            ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
+            ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
+        });
+}
+
+// folder cannot be listed by a program run with those permissions: else a
+// test of that cannot show what it is about.
+inline bool RefusedToChild(const QString& folder, Permissions permissions) {
     QProcess process;
+    SetUpChild(process, permissions);
+    process.start("ls", {folder});
+    return process.waitForFinished(60000) && process.exitCode() != 0;
+}
+
+inline ViewerRun RunViewer(const QStringList& arguments,
+                           QProcessEnvironment environment = QProcessEnvironment::systemEnvironment(),
+                           Permissions permissions = Permissions::AsGiven) {
+    QProcess process;
+    SetUpChild(process, permissions);
     environment.remove("QT_QPA_PLATFORM"); // the program chooses offscreen itself
     environment.remove("DISPLAY");
     environment.remove("WAYLAND_DISPLAY");

@@ -38,10 +38,13 @@ PassEnd SkipHeaderThenWrite(DataFileReader& reader, PointLines& lines) {
     return lines.Write(reader);
 }
 
-// What one pass over all the records would have ended with. A failed write
-// comes before any damage the records end with, as no line is written after
-// it; passes over the same bytes otherwise differ only after a failed read.
+// What one pass over all the records would have ended with. A stop in either
+// ends the conversion whatever the other found. A failed write comes before
+// any damage the records end with, as no line is written after it; passes
+// over the same bytes otherwise differ only after a failed read.
 PassEnd CombinedEnd(const PassEnd& first, const PassEnd& second) {
+    if (first.stopped || second.stopped)
+        return {.end = RecordsEnd::ByHandler, .stopped = true};
     if (first.end == RecordsEnd::ByHandler || second.end == RecordsEnd::ByHandler)
         return {.end = RecordsEnd::ByHandler};
     if (first.end == RecordsEnd::ReadError || second.end == RecordsEnd::ReadError)
@@ -54,10 +57,10 @@ class Conversion {
   public:
     Conversion(const std::string& destinationPrefix, bool convert, NameStampZone nameStamps,
                std::string_view temporaryName, StemOrder& order, std::size_t place,
-               std::atomic<std::uint64_t>* bytesCopied)
+               std::atomic<std::uint64_t>* bytesCopied, std::stop_token stop)
         : m_prefix(destinationPrefix), m_convert(convert), m_nameStamps(nameStamps),
           m_temporaryPath(destinationPrefix + std::string(temporaryName)), m_bytesCopied(bytesCopied),
-          m_stemClaim(order, place) {}
+          m_stop(std::move(stop)), m_stemClaim(order, place) {}
 
     ConversionResult Run(const std::string& sourcePath);
     const std::string& FinalPath() const { return m_names.copy; }
@@ -81,12 +84,16 @@ class Conversion {
     }
     // CloseAll names every output whose writes failed.
     ConversionResult FailedWrite() { return Fail(kOutputWriteFailed); }
+    // Closes and removes every CSV file: cut short, each would end on a whole
+    // line and look complete.
+    ConversionResult Stopped();
 
     const std::string m_prefix;
     const bool m_convert;
     const NameStampZone m_nameStamps;
     const std::string m_temporaryPath;
     std::atomic<std::uint64_t>* const m_bytesCopied; // may be null
+    const std::stop_token m_stop;                    // seen during the copy and between records
     StemClaim m_stemClaim;                    // finished when the conversion is, after the copy is in place
     std::optional<BackgroundSync> m_copySync; // from the copy to its rename
     DataFileReader m_reader;
@@ -101,7 +108,9 @@ class Conversion {
 ConversionResult Conversion::Run(const std::string& sourcePath) {
     const CoreClaim core = CoreClaim::First();
     CopyFailure failure;
-    const CopyOutcome copied = CopyWholeFile(sourcePath, m_temporaryPath, &failure, m_bytesCopied);
+    const CopyOutcome copied = CopyWholeFile(sourcePath, m_temporaryPath, &failure, m_bytesCopied, m_stop);
+    if (copied == CopyOutcome::Stopped)
+        return kConversionStopped;
     if (copied != CopyOutcome::Copied) {
         ConsolePrint("Couldn't copy source file to local.\r\n");
         // The line above cannot tell a missing source from a missing destination.
@@ -231,6 +240,8 @@ ConversionResult Conversion::CreateOutputs() {
 
 ConversionResult Conversion::ReadRecords() {
     const PassEnd end = WriteLines();
+    if (end.stopped)
+        return Stopped();
     switch (end.end) {
     case RecordsEnd::EndOfFile:
         return kConversionOk;
@@ -258,7 +269,7 @@ ConversionResult Conversion::ReadRecords() {
 PassEnd Conversion::WriteLines() {
     if (std::optional<PassEnd> end = WriteLinesInTwoPasses())
         return *end;
-    PointLines lines({.rkm = &m_rkm, .wav = &m_wav, .gps = &m_gps, .composite = OpenComposite()});
+    PointLines lines({.rkm = &m_rkm, .wav = &m_wav, .gps = &m_gps, .composite = OpenComposite()}, m_stop);
     return lines.Write(m_reader);
 }
 
@@ -272,7 +283,7 @@ std::optional<PassEnd> Conversion::WriteLinesInTwoPasses() {
     DataFileReader second;
     if (!spare || !second.OpenSameFile(m_temporaryPath, m_reader))
         return std::nullopt;
-    PointLines rkmAndWav({.rkm = &m_rkm, .wav = &m_wav});
+    PointLines rkmAndWav({.rkm = &m_rkm, .wav = &m_wav}, m_stop);
     PassEnd secondEnd;
     std::jthread thread; // joined however this function is left
     try {
@@ -280,10 +291,21 @@ std::optional<PassEnd> Conversion::WriteLinesInTwoPasses() {
     } catch (const std::system_error&) {
         return std::nullopt;
     }
-    PointLines gpsAndComposite({.gps = &m_gps, .composite = OpenComposite()});
+    PointLines gpsAndComposite({.gps = &m_gps, .composite = OpenComposite()}, m_stop);
     const PassEnd firstEnd = gpsAndComposite.Write(m_reader);
     thread.join();
     return CombinedEnd(firstEnd, secondEnd);
+}
+
+// Only ReadRecords stops, so every CSV file has been created by this call.
+ConversionResult Conversion::Stopped() {
+    const bool composite = m_pairer.IsOpen();
+    CloseAll();
+    for (const std::string* path : {&m_names.hdr, &m_names.rkm, &m_names.wav, &m_names.gps})
+        ::unlink(path->c_str());
+    if (composite)
+        ::unlink(m_names.composite.c_str());
+    return kConversionStopped;
 }
 
 bool Conversion::CloseAll() {
@@ -308,7 +330,7 @@ ConversionResult ConvertDataFileReportingCopy(const std::string& sourcePath,
                                               const std::string& destinationPrefix, int convert,
                                               NameStampZone nameStamps, std::string& storedCopyPath,
                                               std::string_view temporaryName,
-                                              std::atomic<std::uint64_t>* bytesCopied) {
+                                              std::atomic<std::uint64_t>* bytesCopied, std::stop_token stop) {
     storedCopyPath.clear();
     DestinationLock lock;
     switch (lock.Acquire(destinationPrefix)) {
@@ -325,17 +347,17 @@ ConversionResult ConvertDataFileReportingCopy(const std::string& sourcePath,
     }
     StemOrder alone(1);
     return ConvertDataFileInLockedDestination(sourcePath, destinationPrefix, convert, nameStamps,
-                                              storedCopyPath, temporaryName, alone, 0, bytesCopied);
+                                              storedCopyPath, temporaryName, alone, 0, bytesCopied,
+                                              std::move(stop));
 }
 
-ConversionResult ConvertDataFileInLockedDestination(const std::string& sourcePath,
-                                                    const std::string& destinationPrefix, int convert,
-                                                    NameStampZone nameStamps, std::string& storedCopyPath,
-                                                    std::string_view temporaryName, StemOrder& order,
-                                                    std::size_t place,
-                                                    std::atomic<std::uint64_t>* bytesCopied) {
+ConversionResult
+ConvertDataFileInLockedDestination(const std::string& sourcePath, const std::string& destinationPrefix,
+                                   int convert, NameStampZone nameStamps, std::string& storedCopyPath,
+                                   std::string_view temporaryName, StemOrder& order, std::size_t place,
+                                   std::atomic<std::uint64_t>* bytesCopied, std::stop_token stop) {
     Conversion conversion(destinationPrefix, convert != 0, nameStamps, temporaryName, order, place,
-                          bytesCopied);
+                          bytesCopied, std::move(stop));
     const ConversionResult result = conversion.Run(sourcePath);
     storedCopyPath = result == kConversionOk ? conversion.FinalPath() : std::string();
     return result;
@@ -350,10 +372,10 @@ ConversionResult ConvertDataFile(const std::string& sourcePath, const std::strin
 ConversionResult ConvertDataFileCountingBytes(const std::string& sourcePath,
                                               const std::string& destinationPrefix, int convert,
                                               NameStampZone nameStamps,
-                                              std::atomic<std::uint64_t>* bytesCopied) {
+                                              std::atomic<std::uint64_t>* bytesCopied, std::stop_token stop) {
     std::string ignored;
     return ConvertDataFileReportingCopy(sourcePath, destinationPrefix, convert, nameStamps, ignored,
-                                        kTemporaryCopyName, bytesCopied);
+                                        kTemporaryCopyName, bytesCopied, std::move(stop));
 }
 
 } // namespace kelsit

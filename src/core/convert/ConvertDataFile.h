@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -19,7 +20,11 @@ namespace kelsit {
 // sourcePath is only read. destinationPrefix is a folder path that ends in a
 // separator; every output name is appended to it directly. convert nonzero
 // writes the CSV outputs, zero only stores the copy. nameStamps is the zone of
-// the date and time in the output names.
+// the date and time in the output names. The variants below that take a
+// `stop` end early when it is requested (the program is being ended): the
+// copy between two of its pieces, the CSV files between two records, and
+// then removed; kConversionStopped. Once the records are written, the copy is
+// stored whatever the stop says.
 ConversionResult ConvertDataFile(const std::string& sourcePath, const std::string& destinationPrefix,
                                  int convert, NameStampZone nameStamps);
 
@@ -28,25 +33,25 @@ ConversionResult ConvertDataFile(const std::string& sourcePath, const std::strin
 ConversionResult ConvertDataFileCountingBytes(const std::string& sourcePath,
                                               const std::string& destinationPrefix, int convert,
                                               NameStampZone nameStamps,
-                                              std::atomic<std::uint64_t>* bytesCopied);
+                                              std::atomic<std::uint64_t>* bytesCopied,
+                                              std::stop_token stop = {});
 
 // The same, also giving the full path of the stored copy on 0 (empty otherwise).
 ConversionResult ConvertDataFileReportingCopy(const std::string& sourcePath,
                                               const std::string& destinationPrefix, int convert,
                                               NameStampZone nameStamps, std::string& storedCopyPath,
                                               std::string_view temporaryName = kTemporaryCopyName,
-                                              std::atomic<std::uint64_t>* bytesCopied = nullptr);
+                                              std::atomic<std::uint64_t>* bytesCopied = nullptr,
+                                              std::stop_token stop = {});
 
 // The same without taking the destination's lock, for a caller that holds it
 // for several conversions at once (kelsit-cli convert -j). Conversions into one
 // destination at the same time each need a temporary name of their own, and
 // share one StemOrder in which each has its place (0, 1, ... in the order the
 // files were given), so their names are those of a run one file at a time.
-ConversionResult ConvertDataFileInLockedDestination(const std::string& sourcePath,
-                                                    const std::string& destinationPrefix, int convert,
-                                                    NameStampZone nameStamps, std::string& storedCopyPath,
-                                                    std::string_view temporaryName, StemOrder& order,
-                                                    std::size_t place,
-                                                    std::atomic<std::uint64_t>* bytesCopied = nullptr);
+ConversionResult ConvertDataFileInLockedDestination(
+    const std::string& sourcePath, const std::string& destinationPrefix, int convert,
+    NameStampZone nameStamps, std::string& storedCopyPath, std::string_view temporaryName, StemOrder& order,
+    std::size_t place, std::atomic<std::uint64_t>* bytesCopied = nullptr, std::stop_token stop = {});
 
 } // namespace kelsit

@@ -8,15 +8,22 @@ PassEnd PointLines::Write(DataFileReader& reader) {
     struct Steps {
         PointLines& lines;
         DataFileReader& reader;
-        bool BeforeRecord() { return lines.WritePointRun(reader); }
+        bool stopped = false;
+        // Looked at once for each run of point records, not for each record.
+        bool BeforeRecord() {
+            stopped = lines.m_stop.stop_requested();
+            return !stopped && lines.WritePointRun(reader);
+        }
         bool OnWavePoint(const WavePointRecord& point) { return lines.OnWavePoint(point); }
         bool OnDataPoint(const DataPointRecord& point) { return lines.OnDataPoint(point); }
         bool OnGpsPoint(const GpsPointRecord& point) { return lines.OnGpsPoint(point); }
     } steps{*this, reader};
     PassEnd end;
     end.end = DispatchRecords(reader, steps, end.unknownType);
-    // The points batched before the end or the failure get their rows too.
-    if (m_out.composite && !m_out.composite->Failed())
+    end.stopped = steps.stopped;
+    // The points batched before the end or the failure get their rows too;
+    // after a stop, the files are not kept.
+    if (m_out.composite && !m_out.composite->Failed() && !end.stopped)
         FeedCompositeBatch();
     return end;
 }

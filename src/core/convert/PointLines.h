@@ -11,6 +11,7 @@
 #include "recording/RecordDispatch.h"
 
 #include <cstdint>
+#include <stop_token>
 #include <vector>
 
 namespace kelsit {
@@ -27,15 +28,18 @@ struct PointOutputs {
 struct PassEnd {
     RecordsEnd end = RecordsEnd::EndOfFile;
     std::uint8_t unknownType = 0;
+    bool stopped = false; // a stop request ended it between two records (end is ByHandler)
 };
 
 class PointLines {
   public:
-    explicit PointLines(const PointOutputs& outputs) : m_out(outputs) {}
+    // A stop requested through `stop` ends the pass at the next record boundary.
+    explicit PointLines(const PointOutputs& outputs, std::stop_token stop = {})
+        : m_out(outputs), m_stop(std::move(stop)) {}
 
     // Writes the lines of the records from the reader's position to their
-    // end, or to the first failed write (ByHandler). Every data point read
-    // before either gets its COMPOSITE row.
+    // end, or to the first failed write (ByHandler), or to a stop. Every data
+    // point read before the end or a failed write gets its COMPOSITE row.
     PassEnd Write(DataFileReader& reader);
 
   private:
@@ -72,6 +76,7 @@ class PointLines {
     bool FeedCompositeBatch();
 
     const PointOutputs m_out;
+    const std::stop_token m_stop;
     LineTimeTexts m_rkmTimes;
     LineTimeTexts m_wavTimes;
     LineTimeTexts m_gpsTimes;

@@ -19,7 +19,7 @@ constexpr std::size_t kPieceSize = 256 * 1024;
 } // namespace
 
 CopyOutcome CopyWholeFile(const std::string& from, const std::string& to, CopyFailure* failure,
-                          std::atomic<std::uint64_t>* copied) {
+                          std::atomic<std::uint64_t>* copied, std::stop_token stop) {
     // Notes the file at fault and errno as the failing call left it.
     auto fail = [failure](const std::string& path, int errnum) {
         if (failure)
@@ -57,6 +57,7 @@ CopyOutcome CopyWholeFile(const std::string& from, const std::string& to, CopyFa
     }
     std::unique_ptr<char[]> piece(new char[kPieceSize]);
     bool ok = true;
+    bool stopped = false;
     std::uint64_t total = 0;
     if (copied)
         copied->store(0, std::memory_order_relaxed);
@@ -75,12 +76,18 @@ CopyOutcome CopyWholeFile(const std::string& from, const std::string& to, CopyFa
             copied->store(total, std::memory_order_relaxed);
         if (static_cast<std::size_t>(got) < kPieceSize)
             break;
+        if (stop.stop_requested()) {
+            stopped = true;
+            break;
+        }
     }
     if (!target.Close() && ok)
         ok = fail(to, errno);
-    if (!ok)
+    if (!ok || stopped)
         ::unlink(to.c_str());
-    return ok ? CopyOutcome::Copied : CopyOutcome::Failed;
+    if (!ok)
+        return CopyOutcome::Failed;
+    return stopped ? CopyOutcome::Stopped : CopyOutcome::Copied;
 }
 
 bool SameFileContents(const std::string& a, const std::string& b) {

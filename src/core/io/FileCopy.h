@@ -4,11 +4,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <stop_token>
 #include <string>
 
 namespace kelsit {
 
-enum class CopyOutcome { Copied, SourceNotRegularFile, Failed };
+enum class CopyOutcome { Copied, SourceNotRegularFile, Failed, Stopped };
 
 // Which file a failed copy could not read or write, and the system's reason
 // (errnum 0: both paths name the same file).
@@ -22,9 +23,11 @@ struct CopyFailure {
 // read, write or close error, or when both name the same file; a partly
 // written `to` is removed. On failure, failure (when given) says which file
 // and why. copied (when given) holds the bytes written so far, updated after
-// each piece, so another thread can show progress within a large file.
+// each piece, so another thread can show progress within a large file. A stop
+// requested through `stop` is seen between two pieces: Stopped, and the partly
+// written `to` is removed.
 CopyOutcome CopyWholeFile(const std::string& from, const std::string& to, CopyFailure* failure = nullptr,
-                          std::atomic<std::uint64_t>* copied = nullptr);
+                          std::atomic<std::uint64_t>* copied = nullptr, std::stop_token stop = {});
 
 // True when both files can be read whole and hold the same bytes.
 bool SameFileContents(const std::string& a, const std::string& b);

@@ -68,7 +68,7 @@ std::shared_ptr<ExtractionWorker> ExtractionWorker::Create(Converter converter, 
                                                            std::chrono::milliseconds retryPause) {
     CountingConverter counting = [converter = std::move(converter)](
                                      const std::string& source, const std::string& destination, int convert,
-                                     NameStampZone nameStamps, std::atomic<std::uint64_t>*) {
+                                     NameStampZone nameStamps, std::atomic<std::uint64_t>*, std::stop_token) {
         return converter(source, destination, convert, nameStamps);
     };
     return Create(std::move(counting), std::move(opener), retryPause);
@@ -88,6 +88,7 @@ ExtractionStart ExtractionWorker::Start(const ExtractionRequest& request) {
         m_state = RunState::Running;
     }
     m_stopEvent.Reset();
+    m_stopNow = std::stop_source();
     m_sourceRoot = request.loggerRoot;
     m_destination = request.destination;
     m_convert = request.convert ? 1 : 0;
@@ -97,6 +98,7 @@ ExtractionStart ExtractionWorker::Start(const ExtractionRequest& request) {
     m_error = 0;
     m_errorCode = 0;
     m_errorText.clear();
+    m_cutShort.clear();
     m_keptSources = 0;
     m_stopSeen = false;
     SetCurrentFile(std::string());
@@ -122,6 +124,11 @@ ExtractionStart ExtractionWorker::Start(const ExtractionRequest& request) {
 
 void ExtractionWorker::RequestStop() {
     m_stopEvent.Set();
+}
+
+void ExtractionWorker::RequestStopNow() {
+    m_stopNow.request_stop();
+    m_stopEvent.Set(); // also ends a pause and the walk
 }
 
 bool ExtractionWorker::StopRequested() const {
@@ -163,6 +170,7 @@ ExtractionOutcome ExtractionWorker::Outcome() const {
         outcome.end = ExtractionEnd::Stopped;
     outcome.code = m_errorCode;
     outcome.text = m_errorText;
+    outcome.cutShort = m_cutShort;
     outcome.keptSources = m_keptSources;
     return outcome;
 }
@@ -255,14 +263,20 @@ int ExtractionWorker::ExtractFile(int convert, const std::string& filePath, cons
         [&] {
             m_fileBytesCopied.store(0, std::memory_order_relaxed);
             return m_converter(filePath, destination, convert,
-                               m_nameStamps ? m_nameStamps->Zone() : NameStampZone::Local,
-                               &m_fileBytesCopied);
+                               m_nameStamps ? m_nameStamps->Zone() : NameStampZone::Local, &m_fileBytesCopied,
+                               m_stopNow.get_token());
         },
         PauseUnlessStopped(m_stopEvent, m_retryPause));
     if (stored.stored) {
-        if (m_deleteSource.load())
+        // A program being ended leaves the logger as it is.
+        if (m_deleteSource.load() && !m_stopNow.stop_requested())
             DeleteSource(filePath, stored.copied);
         return 1;
+    }
+    if (stored.lastResult == kConversionStopped) {
+        m_cutShort = filePath;
+        m_stopSeen = true;
+        return 0;
     }
     const ConversionResult rc = stored.lastResult;
     Fail(rc, FormatText("Failed to copy file %s(%li)!", filePath.c_str(), static_cast<long>(rc)));

@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 namespace kelsit {
@@ -39,6 +40,9 @@ enum class ExtractionEnd { Ok, Failed, Stopped };
 
 struct ExtractionOutcome {
     ExtractionEnd end = ExtractionEnd::Ok;
+    // The data file whose conversion RequestStopNow cut short (end is Stopped):
+    // its CSV files removed, the file left on the logger. Empty otherwise.
+    std::string cutShort;
     // The failed file's last converter result; 0 when the failure was not a conversion.
     ConversionResult code = 0;
     std::string text; // the failure message
@@ -59,10 +63,11 @@ class ExtractionWorker : public std::enable_shared_from_this<ExtractionWorker> {
   public:
     using Converter = std::function<ConversionResult(
         const std::string& source, const std::string& destination, int convert, NameStampZone nameStamps)>;
-    // A converter that keeps bytesCopied up to date while it copies the source.
-    using CountingConverter =
-        std::function<ConversionResult(const std::string& source, const std::string& destination, int convert,
-                                       NameStampZone nameStamps, std::atomic<std::uint64_t>* bytesCopied)>;
+    // A converter that keeps bytesCopied up to date while it copies the source
+    // and ends early with kConversionStopped once stop is requested.
+    using CountingConverter = std::function<ConversionResult(
+        const std::string& source, const std::string& destination, int convert, NameStampZone nameStamps,
+        std::atomic<std::uint64_t>* bytesCopied, std::stop_token stop)>;
     // Starts the desktop's file manager on a folder without waiting; false on failure.
     using FolderOpener = std::function<bool(const std::string& folder)>;
 
@@ -81,6 +86,10 @@ class ExtractionWorker : public std::enable_shared_from_this<ExtractionWorker> {
     ExtractionStart Start(const ExtractionRequest& request);
     // Asks the active run to end after the file or entry in hand.
     void RequestStop();
+    // Asks the active run to end at once, as when the program is being ended:
+    // the conversion in hand stops between two records and removes the CSV
+    // files it had begun, and no source is deleted from the logger any more.
+    void RequestStopNow();
     bool StopRequested() const;
     bool IsRunning() const;
     // The run of the last accepted start has ended; its outcome may be read.
@@ -119,6 +128,8 @@ class ExtractionWorker : public std::enable_shared_from_this<ExtractionWorker> {
 
     // Stop request only; the end of a run is m_state.
     ManualResetEvent m_stopEvent{false};
+    // RequestStopNow's, passed to the converter; a new one for each run.
+    std::stop_source m_stopNow;
     // One lock for the run's state, so a start cannot slip between the end of
     // a run and its mark.
     mutable std::mutex m_stateMutex;
@@ -134,6 +145,7 @@ class ExtractionWorker : public std::enable_shared_from_this<ExtractionWorker> {
     int m_error = 0;
     ConversionResult m_errorCode = 0;
     std::string m_errorText;
+    std::string m_cutShort;
     int m_keptSources = 0;
     bool m_stopSeen = false;
     // May change during a run; read when needed.

@@ -36,7 +36,7 @@ SelectionExtraction::SelectionExtraction(Converter converter, std::chrono::milli
     : SelectionExtraction(
           [converter = std::move(converter)](const std::string& source, const std::string& destination,
                                              int convert, NameStampZone nameStamps, std::string& storedCopy,
-                                             std::atomic<std::uint64_t>*) {
+                                             std::atomic<std::uint64_t>*, std::stop_token) {
               return converter(source, destination, convert, nameStamps, storedCopy);
           },
           retryPause) {}
@@ -58,6 +58,7 @@ SelectionStart SelectionExtraction::Start(SelectionRequest request) {
         m_thread.join();
     m_request = std::move(request);
     m_stopEvent.Reset();
+    m_stopNow = std::stop_source();
     m_progress = {};
     m_progress.fileCount = m_request.sources.size();
     m_results.clear();
@@ -73,6 +74,11 @@ SelectionStart SelectionExtraction::Start(SelectionRequest request) {
 
 void SelectionExtraction::RequestStop() {
     m_stopEvent.Set();
+}
+
+void SelectionExtraction::RequestStopNow() {
+    m_stopNow.request_stop();
+    m_stopEvent.Set(); // also ends a pause between attempts
 }
 
 SelectionProgress SelectionExtraction::Poll() const {
@@ -128,19 +134,21 @@ SelectionFileResult SelectionExtraction::ExtractOne(const std::string& source) {
             stored.clear();
             m_fileBytesCopied.store(0, std::memory_order_relaxed);
             return m_converter(source, m_request.destination, m_request.convert ? 1 : 0, m_request.nameStamps,
-                               stored, &m_fileBytesCopied);
+                               stored, &m_fileBytesCopied, m_stopNow.get_token());
         },
         PauseUnlessStopped(m_stopEvent, m_retryPause));
     result.lastResult = attempts.lastResult;
     if (!attempts.stored) {
-        result.outcome = FileOutcome::Failed;
+        result.outcome =
+            attempts.lastResult == kConversionStopped ? FileOutcome::CutShort : FileOutcome::Failed;
         return result;
     }
     result.storedCopy = stored;
     result.outcome = FileOutcome::Stored;
     // The converter's zero means the copy is complete and on stable storage:
     // only now may the logger's file go.
-    if (m_request.deleteSources) {
+    // A program being ended leaves the sources as they are.
+    if (m_request.deleteSources && !m_stopNow.stop_requested()) {
         const SourceDeletion deletion = DeleteCopiedSource(source, attempts.copied, stored);
         if (deletion.result == SourceDeletionResult::Deleted)
             result.outcome = FileOutcome::StoredDeleted;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,6 +60,8 @@ enum class FileOutcome {
     StoredDeleted, // stored, then the source deleted
     StoredKept,    // stored, but the source could not be deleted (see deleteError)
     Failed,        // the converter failed three times; the source untouched
+    CutShort,      // RequestStopNow ended its conversion midway: no copy stored, no CSV file left,
+                   // the source untouched
 };
 
 struct SelectionFileResult {
@@ -90,18 +93,20 @@ class SelectionExtraction {
     static ConversionResult ConvertCountingBytes(const std::string& source, const std::string& destination,
                                                  int convert, NameStampZone nameStamps,
                                                  std::string& storedCopy,
-                                                 std::atomic<std::uint64_t>* bytesCopied) {
+                                                 std::atomic<std::uint64_t>* bytesCopied,
+                                                 std::stop_token stop) {
         return ConvertDataFileReportingCopy(source, destination, convert, nameStamps, storedCopy,
-                                            kTemporaryCopyName, bytesCopied);
+                                            kTemporaryCopyName, bytesCopied, std::move(stop));
     }
 
     using Converter =
         std::function<ConversionResult(const std::string& source, const std::string& destination, int convert,
                                        NameStampZone nameStamps, std::string& storedCopy)>;
-    // A converter that keeps bytesCopied up to date while it copies the source.
+    // A converter that keeps bytesCopied up to date while it copies the source
+    // and ends early with kConversionStopped once stop is requested.
     using CountingConverter = std::function<ConversionResult(
         const std::string& source, const std::string& destination, int convert, NameStampZone nameStamps,
-        std::string& storedCopy, std::atomic<std::uint64_t>* bytesCopied)>;
+        std::string& storedCopy, std::atomic<std::uint64_t>* bytesCopied, std::stop_token stop)>;
 
     explicit SelectionExtraction(CountingConverter converter = ConvertCountingBytes,
                                  std::chrono::milliseconds retryPause = std::chrono::milliseconds(5000));
@@ -116,6 +121,9 @@ class SelectionExtraction {
     SelectionStart Start(SelectionRequest request);
     // The run ends after the file in hand; later files stay NotTried.
     void RequestStop();
+    // The run ends at once, as when the program is being ended: the file in
+    // hand is CutShort, and no source is deleted any more.
+    void RequestStopNow();
     SelectionProgress Poll() const;
     // The per-file outcomes, complete once Poll().finished.
     std::vector<SelectionFileResult> Results() const;
@@ -134,6 +142,8 @@ class SelectionExtraction {
     mutable std::mutex m_mutex;
     // Set by RequestStop; ends a pause between attempts at once.
     ManualResetEvent m_stopEvent{false};
+    // RequestStopNow's, passed to the converter; a new one for each run.
+    std::stop_source m_stopNow;
     SelectionProgress m_progress;
     std::vector<SelectionFileResult> m_results;
     // Written by the converter on the job's thread, read by Poll.

@@ -12,7 +12,7 @@ StoreAttempts StoreWithRetries(const std::string& source, const StoreAttempt& at
             result.stored = true;
             return result;
         }
-        if (result.attempts == kStoreAttempts) {
+        if (result.attempts == kStoreAttempts || result.lastResult == kConversionStopped) {
             result.copied.reset();
             return result;
         }

@@ -3,7 +3,7 @@
 // converter attempts, a pause between two of them that a stop request cuts
 // short, no pause after the last, and the source looked at before each
 // attempt, so that only the look before the attempt that succeeded lets it
-// be deleted.
+// be deleted. An attempt cut short by a stop (kConversionStopped) is the last.
 
 #include "base/ManualResetEvent.h"
 #include "logger/SourceDeletion.h"

@@ -15,25 +15,30 @@ bool HasRecordingExtension(const fs::path& path) {
     return ::strcasecmp(path.extension().c_str(), ".rkm") == 0;
 }
 
-void SearchFolder(const std::string& folder, RecordingList& list) {
-    std::vector<std::string> found;
-    std::error_code error;
-    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error);
-    if (error) {
-        list.unreadable.push_back(folder);
-        return;
-    }
-    for (const fs::recursive_directory_iterator end; it != end; it.increment(error)) {
-        if (error) {
-            list.unreadable.push_back(folder);
-            break;
+// Folder by folder, so that one that cannot be listed is named and the rest
+// still searched. Links are not followed below the folder given.
+void SearchFolder(const std::string& top, RecordingList& list) {
+    std::vector<std::string> found, unreadable;
+    std::vector<fs::path> pending{top};
+    while (!pending.empty()) {
+        const fs::path folder = std::move(pending.back());
+        pending.pop_back();
+        std::error_code error;
+        for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+            std::error_code typeError;
+            const fs::file_status status = it->symlink_status(typeError);
+            if (fs::is_directory(status))
+                pending.push_back(it->path());
+            else if (fs::is_regular_file(status) && HasRecordingExtension(it->path()))
+                found.push_back(it->path().string());
         }
-        std::error_code typeError;
-        if (it->is_regular_file(typeError) && !it->is_symlink(typeError) && HasRecordingExtension(it->path()))
-            found.push_back(it->path().string());
+        if (error)
+            unreadable.push_back(folder.string());
     }
     std::sort(found.begin(), found.end());
+    std::sort(unreadable.begin(), unreadable.end());
     list.files.insert(list.files.end(), found.begin(), found.end());
+    list.unreadable.insert(list.unreadable.end(), unreadable.begin(), unreadable.end());
 }
 
 } // namespace

@@ -55,7 +55,9 @@ RecordingList ListLoggerDataFiles(const std::string& root);
 
 // A file path is taken as given; a folder is searched through (links are not
 // followed) for names ending in ".rkm" in any letter case: the logger's data
-// files and stored copies. Each folder's finds are sorted by path.
+// files and stored copies. Each folder's finds are sorted by path. A folder
+// in there that cannot be listed (no permission, a failing drive) is one of
+// the unreadable, and the rest is still searched.
 RecordingList FindRecordings(const std::vector<std::string>& paths);
 
 } // namespace kelsit

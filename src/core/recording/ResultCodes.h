@@ -1,5 +1,5 @@
 #pragma once
-// The outcome codes of converting one data file, 0 or -1 ... -19. The
+// The outcome codes of converting one data file, 0 or -1 ... -20. The
 // converter returns them and the recording reader reports a damaged file with
 // the code the converter would give it, so they live below both.
 
@@ -60,5 +60,9 @@ constexpr ConversionResult kReadCopyFailed = -17;
 constexpr ConversionResult kStoredCopyNotRegular = -18;
 // Another extraction or conversion holds the destination: nothing from this call.
 constexpr ConversionResult kDestinationInUse = -19;
+// A stop request cut the conversion short (the program is being ended): the
+// CSV files it had begun are removed, as they would look complete; the
+// temporary copy stays when it was whole, as after -2 on. Never tried again.
+constexpr ConversionResult kConversionStopped = -20;
 
 } // namespace kelsit

@@ -44,6 +44,36 @@ std::string_view KindName(FindingKind kind) {
     return {};
 }
 
+std::string_view KindPlural(FindingKind kind) {
+    switch (kind) {
+    case FindingKind::RecordingGap:
+        return "recording gaps";
+    case FindingKind::GpsGap:
+        return "GPS gaps";
+    case FindingKind::RejectedFix:
+        return "rejected fixes";
+    case FindingKind::StandingStill:
+        return "stretches standing still";
+    case FindingKind::BelowCriterion:
+        return "runs below the criterion";
+    case FindingKind::NoInterruption:
+        return "runs without interruption";
+    case FindingKind::Spike:
+        return "spikes";
+    case FindingKind::Damaged:
+        return "damaged places";
+    case FindingKind::CoverageGap:
+        return "coverage gaps";
+    case FindingKind::Overlap:
+        return "overlaps";
+    case FindingKind::BelowPolarisation:
+        return "runs below the polarisation shift";
+    case FindingKind::Unprotected:
+        return "unprotected runs";
+    }
+    return {};
+}
+
 bool Fails(FindingKind kind, ProtectionRule rule) {
     switch (kind) {
     case FindingKind::BelowCriterion:

@@ -3,6 +3,7 @@
 // chainages where it begins and ends, and a short detail. The thresholds have
 // defaults suited to a walked survey with a one-second interrupter.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -35,8 +36,13 @@ enum class ProtectionRule {
 // value with the given decimals, the same in every locale ("-0.850").
 std::string DecimalText(double value, int decimals);
 
+constexpr std::size_t kFindingKinds = static_cast<std::size_t>(FindingKind::Unprotected) + 1;
+
 // "recording-gap", "gps-gap", ...
 std::string_view KindName(FindingKind kind);
+
+// Many findings of the kind: "recording gaps", "rejected fixes", ...
+std::string_view KindPlural(FindingKind kind);
 
 // Findings that make a survey fail; the others are warnings. Under
 // CriterionOrShift a place missing one rule may meet the other: then only
@@ -50,6 +56,12 @@ struct Finding {
     std::optional<double> fromChainage; // metres; unknown without accepted fixes around
     std::optional<double> toChainage;
     std::string detail;
+    // Findings of its kind beyond the first ones of a recording that this one
+    // stands for (see FindingFlood.h); 0 for a finding of its own.
+    std::uint64_t grouped = 0;
+
+    // How many findings it counts as.
+    std::uint64_t Count() const { return grouped == 0 ? 1 : grouped; }
 };
 
 struct CheckThresholds {

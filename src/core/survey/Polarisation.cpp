@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 namespace kelsit::survey {
 namespace {
@@ -32,15 +34,36 @@ bool MeetsPolarisation(double shiftVolts, double requiredShiftVolts) {
     return shiftVolts <= requiredShiftVolts + kCriterionToleranceVolts;
 }
 
+Baseline::Baseline(std::uint32_t stationSeries, std::vector<BaselineRun> runs)
+    : m_stationSeries(stationSeries), m_runs(std::move(runs)) {
+    for (std::size_t i = 0; i < m_runs.size(); ++i) {
+        const std::vector<double>& c = m_runs[i].chainage;
+        if (!c.empty())
+            m_reaches.push_back({c.front() - kBaselineReachMetres, c.back() + kBaselineReachMetres, 0, i});
+    }
+    std::stable_sort(m_reaches.begin(), m_reaches.end(),
+                     [](const Reach& a, const Reach& b) { return a.from < b.from; });
+    Index(0, m_reaches.size());
+}
+
+double Baseline::Index(std::size_t lo, std::size_t hi) {
+    if (lo >= hi)
+        return -std::numeric_limits<double>::infinity();
+    const std::size_t mid = lo + (hi - lo) / 2;
+    Reach& reach = m_reaches[mid];
+    reach.furthest = std::max({reach.to, Index(lo, mid), Index(mid + 1, hi)});
+    return reach.furthest;
+}
+
 std::optional<double> BaselineOffAt(const Baseline& baseline, double chainage) {
     double sum = 0;
     int count = 0;
-    for (const BaselineRun& run : baseline.runs) {
+    baseline.ForEachReaching(chainage, [&](const BaselineRun& run) {
         if (const std::optional<double> off = RunOffAt(run, chainage)) {
             sum += *off;
             ++count;
         }
-    }
+    });
     if (count == 0)
         return std::nullopt;
     return sum / count;
@@ -55,7 +78,7 @@ std::optional<double> PolarisationShift(const Baseline& baseline, double chainag
 
 const Baseline* FindBaseline(const std::vector<Baseline>& baselines, std::uint32_t stationSeries) {
     for (const Baseline& baseline : baselines)
-        if (baseline.stationSeries == stationSeries)
+        if (baseline.StationSeries() == stationSeries)
             return &baseline;
     return nullptr;
 }

@@ -5,6 +5,7 @@
 // same chainage, interpolated along the baseline. Where the baseline has no
 // reading within kBaselineReachMetres there is no shift to judge.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -25,10 +26,52 @@ struct BaselineRun {
     std::vector<float> off;
 };
 
-// A baseline survey of one station series along the line.
-struct Baseline {
-    std::uint32_t stationSeries = 0;
-    std::vector<BaselineRun> runs;
+// A baseline survey of one station series along the line. Its runs are
+// looked up by chainage (each cycle of a check asks for one): the stretches
+// they reach are kept in order of their start as a search tree, so a lookup
+// takes the logarithm of the number of runs, not the number.
+class Baseline {
+  public:
+    Baseline() = default;
+    Baseline(std::uint32_t stationSeries, std::vector<BaselineRun> runs);
+
+    std::uint32_t StationSeries() const { return m_stationSeries; }
+    const std::vector<BaselineRun>& Runs() const { return m_runs; }
+
+    // Calls visit(run) for each run whose reach (its first chainage less
+    // kBaselineReachMetres to its last plus that) holds chainage, in order of the reach's start.
+    template <typename Visit> void ForEachReaching(double chainage, Visit&& visit) const {
+        VisitReaching(chainage, 0, m_reaches.size(), visit);
+    }
+
+  private:
+    struct Reach {
+        double from = 0;
+        double to = 0;
+        double furthest = 0; // the furthest `to` in the subtree this reach is the root of
+        std::size_t run = 0;
+    };
+    // The reaches [lo, hi) form a subtree whose root is the middle one.
+    double Index(std::size_t lo, std::size_t hi);
+    template <typename Visit>
+    void VisitReaching(double chainage, std::size_t lo, std::size_t hi, Visit& visit) const {
+        if (lo >= hi)
+            return;
+        const std::size_t mid = lo + (hi - lo) / 2;
+        const Reach& reach = m_reaches[mid];
+        if (!(reach.furthest >= chainage))
+            return;
+        VisitReaching(chainage, lo, mid, visit);
+        if (!(reach.from <= chainage))
+            return; // the reaches after it start later still
+        if (chainage <= reach.to)
+            visit(m_runs[reach.run]);
+        VisitReaching(chainage, mid + 1, hi, visit);
+    }
+
+    std::uint32_t m_stationSeries = 0;
+    std::vector<BaselineRun> m_runs;
+    std::vector<Reach> m_reaches;
 };
 
 // The baseline's Off at chainage: interpolated between the readings around it

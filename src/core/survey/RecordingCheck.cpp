@@ -2,6 +2,7 @@
 
 #include "recording/RecordWalk.h"
 #include "survey/Chainage.h"
+#include "survey/FindingFlood.h"
 #include "survey/MillivoltLimits.h"
 #include "survey/MissingRuns.h"
 #include "survey/Polarisation.h"
@@ -97,6 +98,14 @@ class MeetingLength {
     bool m_meets = false;
 };
 
+// The findings of one kind beyond the first kMostFindingsOfAKind: how many,
+// and where the earliest began and the latest ended.
+struct Flood {
+    std::uint64_t count = 0;
+    Place first;
+    Place last;
+};
+
 // A moment whose place along the line is taken only when a fix arrives after
 // it or a finding needs it: cycles come far more often than fixes.
 struct Mark {
@@ -174,9 +183,17 @@ class Checker final {
         m_firstTime = std::min(m_firstTime, time);
         m_lastTime = std::max(m_lastTime, time);
     }
-    void Add(FindingKind kind, const Mark& from, const Mark& to, std::string detail) {
-        m_findings.push_back({kind, PlaceOf(from), PlaceOf(to), std::move(detail)});
+    // detail() gives the finding's text; a finding beyond the first of its kind only counts.
+    template <typename Detail> void Add(FindingKind kind, const Mark& from, const Mark& to, Detail&& detail) {
+        std::size_t& kept = m_kept[static_cast<std::size_t>(kind)];
+        if (kept == kMostFindingsOfAKind) [[unlikely]] {
+            AddToFlood(kind, from, to);
+            return;
+        }
+        ++kept;
+        m_findings.push_back({kind, PlaceOf(from), PlaceOf(to), detail()});
     }
+    [[gnu::noinline]] void AddToFlood(FindingKind kind, const Mark& from, const Mark& to);
     void OnAccepted();
     void SettleAll(AcceptedPoint next);
     Place PlaceOf(const Mark& mark) const {
@@ -225,6 +242,9 @@ class Checker final {
     std::uint64_t m_gapLimit = 0;
     std::vector<PendingFinding> m_findings;
     std::size_t m_firstUnsettled = 0;
+    std::array<std::size_t, kFindingKinds> m_kept{}; // findings of each kind in m_findings
+    std::array<std::optional<Flood>, kFindingKinds> m_floods;
+    bool m_flooded = false; // some kind has a flood
     MeetingLength m_meeting;
     MeetingLength m_meetingShift; // with a baseline: the polarisation shift met ...
     MeetingLength m_protected;    // ... and either rule met
@@ -268,7 +288,8 @@ class Checker final {
 void Checker::RecordingGap(std::uint64_t time) {
     const Mark here{time, std::nullopt};
     const Mark& before = m_previousCycle;
-    Add(FindingKind::RecordingGap, before, here, "no cycles for " + Seconds(here.time - before.time));
+    Add(FindingKind::RecordingGap, before, here,
+        [&] { return "no cycles for " + Seconds(here.time - before.time); });
     // A recording gap is not also a GPS gap: the GPS clock starts again.
     CloseGpsGap(before);
     m_gpsSince = here;
@@ -276,7 +297,7 @@ void Checker::RecordingGap(std::uint64_t time) {
 
 void Checker::AddGpsGap(const Mark& end) {
     Add(FindingKind::GpsGap, *m_gpsSince, end,
-        "no accepted fix for " + Seconds(Since(m_gpsSince->time, end.time)));
+        [&] { return "no accepted fix for " + Seconds(Since(m_gpsSince->time, end.time)); });
 }
 
 void Checker::ProtectionAgainstBaseline(const Mark& here, std::int32_t offMv, bool meetsCriterion) {
@@ -294,28 +315,31 @@ void Checker::ProtectionAgainstBaseline(const Mark& here, std::int32_t offMv, bo
 }
 
 void Checker::AddRun(FindingKind kind, const MissingRuns<Mark>::Run& run) {
-    std::string detail = std::to_string(run.cycles) + " cycles, ";
-    if (kind == FindingKind::BelowPolarisation)
-        detail += "shift up to " + Volts(run.worst);
-    else if (kind == FindingKind::Unprotected)
-        detail += "neither rule met, Off up to " + Volts(run.worst);
-    else
-        detail += "Off up to " + Volts(run.worst);
-    Add(kind, run.from, run.to, std::move(detail));
+    Add(kind, run.from, run.to, [&] {
+        std::string detail = std::to_string(run.cycles) + " cycles, ";
+        if (kind == FindingKind::BelowPolarisation)
+            detail += "shift up to " + Volts(run.worst);
+        else if (kind == FindingKind::Unprotected)
+            detail += "neither rule met, Off up to " + Volts(run.worst);
+        else
+            detail += "Off up to " + Volts(run.worst);
+        return detail;
+    });
 }
 
 void Checker::CloseDead() {
     if (m_deadStreak >= m_t.deadCycles) {
-        Add(FindingKind::NoInterruption, m_deadFrom, m_deadTo,
-            std::to_string(m_deadStreak) + " cycles with On and Off within " +
-                DecimalText(m_t.deadVolts * kMillivoltsPerVolt, 0) + " mV");
+        Add(FindingKind::NoInterruption, m_deadFrom, m_deadTo, [&] {
+            return std::to_string(m_deadStreak) + " cycles with On and Off within " +
+                   DecimalText(m_t.deadVolts * kMillivoltsPerVolt, 0) + " mV";
+        });
     }
     m_deadStreak = 0;
 }
 
 void Checker::AddSpike(std::int32_t a, std::int32_t b, std::int32_t c) {
     Add(FindingKind::Spike, m_previousCycle, m_previousCycle,
-        "Off " + Volts(b) + " between " + Volts(a) + " and " + Volts(c));
+        [&] { return "Off " + Volts(b) + " between " + Volts(a) + " and " + Volts(c); });
 }
 
 // The running figures live in locals through the loop and go back into the
@@ -442,6 +466,21 @@ void Checker::JudgeCycles() {
     m_pendingEnd = m_pending.data();
 }
 
+void Checker::AddToFlood(FindingKind kind, const Mark& from, const Mark& to) {
+    std::optional<Flood>& flood = m_floods[static_cast<std::size_t>(kind)];
+    m_flooded = true;
+    if (!flood) {
+        flood.emplace(Flood{1, PlaceOf(from), PlaceOf(to)});
+        return;
+    }
+    ++flood->count;
+    // Records out of time order may bring an earlier one later.
+    if (from.time < flood->first.time)
+        flood->first = PlaceOf(from);
+    if (to.time >= flood->last.time)
+        flood->last = PlaceOf(to);
+}
+
 void Checker::OnGpsFix(const GpsFix& fix) {
     JudgeCycles(); // the cycles before the fix, against the track as it was
     SeeTime(fix.time);
@@ -455,11 +494,13 @@ void Checker::OnGpsFix(const GpsFix& fix) {
         OnAccepted();
         return;
     }
-    const Mark here{fix.time, Place::At(*m_track, fix.time)};
-    std::string detail(RejectionName(*rejection));
-    if (*rejection == FixRejection::TooFewSatellites)
-        detail += " (" + std::to_string(fix.satsInSolution) + ")";
-    Add(FindingKind::RejectedFix, here, here, std::move(detail));
+    const Mark here{fix.time, std::nullopt}; // placed by the track as it is, before the next fix
+    Add(FindingKind::RejectedFix, here, here, [&] {
+        std::string detail(RejectionName(*rejection));
+        if (*rejection == FixRejection::TooFewSatellites)
+            detail += " (" + std::to_string(fix.satsInSolution) + ")";
+        return detail;
+    });
 }
 
 void Checker::OnAccepted() {
@@ -496,6 +537,14 @@ void Checker::SettleAll(AcceptedPoint next) {
         if (mark.place && !mark.place->settled)
             mark.place->Settle(next);
     });
+    if (m_flooded) {
+        for (std::optional<Flood>& flood : m_floods) {
+            if (flood) {
+                flood->first.Settle(next);
+                flood->last.Settle(next);
+            }
+        }
+    }
 }
 
 // One call after another, not loops over lists of them: this runs twice for every fix.
@@ -534,9 +583,10 @@ void Checker::Still(const AcceptedPoint& fix) {
 void Checker::CloseStill() {
     if (m_stillAnchor && m_stillCyclesTo > m_stillCyclesFrom &&
         static_cast<double>(Since(m_stillFrom.time, m_stillTo.time)) >= m_t.stillSeconds * 1000.0) {
-        Add(FindingKind::StandingStill, m_stillFrom, m_stillTo,
-            "within " + DecimalText(m_t.stillMetres, 0) + " m for " +
-                Seconds(m_stillTo.time - m_stillFrom.time));
+        Add(FindingKind::StandingStill, m_stillFrom, m_stillTo, [&] {
+            return "within " + DecimalText(m_t.stillMetres, 0) + " m for " +
+                   Seconds(m_stillTo.time - m_stillFrom.time);
+        });
     }
     m_stillAnchor.reset();
 }
@@ -556,9 +606,10 @@ void Checker::Finish(RecordingCheck& check) {
     CloseStill();
     if (check.read.outcome == ReadOutcome::Damaged) {
         const Mark here{m_timeSeen ? m_lastTime : m_header->fileStartDate, std::nullopt};
-        Add(FindingKind::Damaged, here, here,
-            "damaged at byte " + std::to_string(check.read.stop->offset) + ": " + check.read.stop->reason +
-                "; what was read before counts");
+        Add(FindingKind::Damaged, here, here, [&] {
+            return "damaged at byte " + std::to_string(check.read.stop->offset) + ": " +
+                   check.read.stop->reason + "; what was read before counts";
+        });
     }
     check.header = m_header;
     check.cycles = m_cycles;
@@ -587,6 +638,15 @@ void Checker::Finish(RecordingCheck& check) {
         pending.to.SettleAtEnd();
         check.findings.push_back({pending.kind, pending.from.time, pending.to.time, pending.from.Chainage(),
                                   pending.to.Chainage(), std::move(pending.detail)});
+    }
+    for (std::size_t kind = 0; kind < kFindingKinds; ++kind) {
+        if (std::optional<Flood>& flood = m_floods[kind]) {
+            flood->first.SettleAtEnd();
+            flood->last.SettleAtEnd();
+            check.findings.push_back(FloodFinding(static_cast<FindingKind>(kind), flood->count,
+                                                  flood->first.time, flood->first.Chainage(),
+                                                  flood->last.time, flood->last.Chainage()));
+        }
     }
     std::stable_sort(check.findings.begin(), check.findings.end(),
                      [](const Finding& a, const Finding& b) { return a.from < b.from; });

@@ -1,8 +1,10 @@
 #pragma once
 // Judges one recording in one streaming pass: its findings, the length along
 // the line it covers and how much of that meets the criterion (and, against a
-// baseline, the polarisation shift), and its Off potentials. Memory holds the
-// findings and nothing that grows with the file.
+// baseline, the polarisation shift), and its Off potentials. Memory holds at
+// most the first kMostFindingsOfAKind findings of each kind, one finding that
+// stands for the rest of each (FindingFlood.h), and nothing that grows with
+// the file.
 
 #include "recording/DataFileRecords.h"
 #include "recording/RecordingReader.h"

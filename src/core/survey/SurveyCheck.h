@@ -30,7 +30,10 @@ struct CheckResult {
     std::vector<RecordingCheck> recordings; // in the order given
     std::vector<SurveyCheck> surveys;       // by station series
     bool unreadable = false;                // a file could not be judged
-    bool pass = true;                       // no finding that fails
+    bool pass = true;                       // no finding that fails (survey/Verdict.h says more)
+    // Folders searched for the recordings that could not be read, whole or in
+    // part: for the caller that searched them to fill in.
+    std::vector<std::string> unreadableFolders;
 };
 
 // Judges the recordings at paths on up to threads threads (0: one per processor),

@@ -317,8 +317,7 @@ ProfileResult BuildSurveyProfiles(const std::vector<std::string>& paths, const P
 }
 
 Baseline BaselineFromProfile(const SurveyProfile& profile) {
-    Baseline baseline;
-    baseline.stationSeries = profile.stationSeries;
+    std::vector<BaselineRun> runs;
     for (const ProfileRecording& recording : profile.recordings) {
         for (const ProfileRun& run : recording.runs) {
             BaselineRun line;
@@ -330,10 +329,10 @@ Baseline BaselineFromProfile(const SurveyProfile& profile) {
                 line.off.push_back(point.off.mean);
             }
             if (!line.chainage.empty())
-                baseline.runs.push_back(std::move(line));
+                runs.push_back(std::move(line));
         }
     }
-    return baseline;
+    return Baseline(profile.stationSeries, std::move(runs));
 }
 
 std::vector<Baseline> LoadBaselines(const std::vector<std::string>& paths, const ProfileOptions& options) {

@@ -4,6 +4,7 @@
 #include "export/ExportText.h"
 #include "survey/FixAcceptance.h"
 #include "survey/Polarisation.h"
+#include "survey/Verdict.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -101,18 +102,21 @@ ReportTable FindingsTable(const survey::CheckResult& result, const SurveyCheck& 
     return table;
 }
 
-std::string Verdict(const survey::CheckResult& result) {
-    std::size_t failing = 0, warnings = 0;
-    auto count = [&](const std::vector<Finding>& findings, survey::ProtectionRule rule) {
-        for (const Finding& f : findings)
-            ++(survey::Fails(f.kind, rule) ? failing : warnings);
-    };
-    for (const RecordingCheck& r : result.recordings)
-        count(r.findings, r.Rule());
-    for (const SurveyCheck& s : result.surveys)
-        count(s.findings, survey::ProtectionRule::Criterion);
-    return std::string(result.pass ? "pass" : "fail") + " (" + std::to_string(failing) + " failing, " +
-           std::to_string(warnings) + " warning" + (warnings == 1 ? "" : "s") + ")";
+// The spans of the survey's recordings (of their accepted fixes, else the
+// header's chainage), overlapping ones joined; the recordings come in order
+// of their span's start.
+std::vector<ChainageStretch> Covered(const survey::CheckResult& result, const SurveyCheck& s) {
+    std::vector<ChainageStretch> covered;
+    for (std::size_t index : s.recordings) {
+        const RecordingCheck& r = result.recordings[index];
+        const double start = static_cast<double>(r.header->chainage);
+        const ChainageStretch span{r.chainageFrom.value_or(start), r.chainageTo.value_or(start)};
+        if (!covered.empty() && span.from <= covered.back().to)
+            covered.back().to = std::max(covered.back().to, span.to);
+        else
+            covered.push_back(span);
+    }
+    return covered;
 }
 
 std::vector<ReportFact> Facts(const survey::CheckResult& result, const std::vector<std::string>& baselines) {
@@ -125,6 +129,8 @@ std::vector<ReportFact> Facts(const survey::CheckResult& result, const std::vect
     std::optional<std::uint64_t> first, last;
     std::set<std::string> notes;
     for (const RecordingCheck& r : result.recordings) {
+        if (!r.Judged())
+            continue;
         const std::uint64_t start = r.firstTime.value_or(r.header->fileStartDate);
         first = std::min(first.value_or(start), start);
         last = std::max(last.value_or(start), r.lastTime.value_or(start));
@@ -145,6 +151,19 @@ std::vector<ReportFact> Facts(const survey::CheckResult& result, const std::vect
             break;
         }
         facts.push_back({"Notes", note});
+    }
+    // The files not judged, in as many lines as the notes may take.
+    std::vector<const RecordingCheck*> unjudged;
+    for (const RecordingCheck& r : result.recordings)
+        if (!r.Judged())
+            unjudged.push_back(&r);
+    for (std::size_t i = 0; i < unjudged.size(); ++i) {
+        if (i + 1 == kMostNotes && unjudged.size() > kMostNotes) {
+            facts.push_back({"Not judged", "and " + std::to_string(unjudged.size() - i) + " other files"});
+            break;
+        }
+        facts.push_back(
+            {"Not judged", FileName(unjudged[i]->path) + " (" + DescribeRead(unjudged[i]->read) + ")"});
     }
     if (!baselines.empty()) {
         std::string names;
@@ -210,7 +229,7 @@ ReportContent MakeReportContent(const survey::CheckResult& result, const survey:
                                      Plain(survey::kBaselineReachMetres) + " m");
         content.thresholds.push_back("Protected: where the criterion or the polarisation is met");
     }
-    content.verdict = Verdict(result);
+    content.verdict = survey::VerdictText(result);
     // Against a baseline, the length where either rule is met.
     const bool baseline = !baselines.empty();
     const std::string meets = baseline ? "Protected" : "Meets";
@@ -236,8 +255,7 @@ ReportContent MakeReportContent(const survey::CheckResult& result, const survey:
         ReportSurvey section;
         section.stationSeries = s.stationSeries;
         section.title = title;
-        section.chainageFrom = s.chainageFrom.value_or(0);
-        section.chainageTo = s.chainageTo.value_or(section.chainageFrom);
+        section.covered = Covered(result, s);
         section.recordings = s.recordings;
         section.findings = FindingsTable(result, s);
         content.surveys.push_back(std::move(section));

@@ -26,11 +26,17 @@ struct ReportFact {
     std::string value;
 };
 
+// A stretch of chainage (metres).
+struct ChainageStretch {
+    double from = 0;
+    double to = 0;
+};
+
 struct ReportSurvey {
     std::uint32_t stationSeries = 0;
     std::string title; // "Station series 0000042"
-    double chainageFrom = 0;
-    double chainageTo = 0;
+    // What its recordings cover, in order: overlapping spans are one stretch.
+    std::vector<ChainageStretch> covered;
     std::vector<std::size_t> recordings; // indices into the checked recordings, in chainage order
     ReportTable findings;
 };
@@ -53,7 +59,7 @@ std::string ChainageRange(const std::optional<double>& from, const std::optional
 // The thresholds' lines: "Criterion: Off at or below -0.850 V", ...
 std::vector<std::string> ThresholdLines(const survey::CheckThresholds& thresholds);
 
-// result: every recording judged (the report is not made otherwise).
+// result: the recordings not judged are named among the facts.
 // baselines: the names of the baseline files, if any.
 ReportContent MakeReportContent(const survey::CheckResult& result, const survey::CheckThresholds& thresholds,
                                 const std::vector<std::string>& baselines = {});

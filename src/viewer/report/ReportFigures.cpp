@@ -12,6 +12,8 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <set>
+#include <utility>
 
 namespace kelsit::viewer {
 namespace {
@@ -28,13 +30,23 @@ bool LooksTheSame(const MapPoint& a, const MapPoint& b) {
 std::vector<MapPoint> ThinMapPoints(const std::vector<MapPoint>& points, double cell) {
     std::vector<MapPoint> kept;
     std::optional<MapPoint> last; // the last kept point of the track
+    // The cells a rejected fix is drawn in already: a receiver that loses
+    // every fix at one spot leaves one hollow mark there, not millions.
+    std::set<std::pair<double, double>> rejectedIn;
     for (const MapPoint& p : points) {
+        if (p.rejected) {
+            const auto where = cell > 0
+                                   ? std::pair{std::floor(p.longitude / cell), std::floor(p.latitude / cell)}
+                                   : std::pair{p.longitude, p.latitude};
+            if (rejectedIn.insert(where).second)
+                kept.push_back(p);
+            continue;
+        }
         const bool near = last && std::abs(p.longitude - last->longitude) < cell &&
                           std::abs(p.latitude - last->latitude) < cell;
-        if (p.rejected || p.breakBefore || !near || !LooksTheSame(p, *last)) {
+        if (p.breakBefore || !near || !LooksTheSame(p, *last)) {
             kept.push_back(p);
-            if (!p.rejected)
-                last = p;
+            last = p;
         }
     }
     return kept;

@@ -20,7 +20,8 @@ struct SurveyFigures {
 };
 
 // Consecutive points closer than cell (degrees, in both directions) that
-// look the same are drawn as one; breaks and rejected fixes are kept.
+// look the same are drawn as one; breaks are kept, and one rejected fix in
+// each cell of that size.
 std::vector<MapPoint> ThinMapPoints(const std::vector<MapPoint>& points, double cell);
 
 // The fixes of the recordings at paths (in chainage order), read one after

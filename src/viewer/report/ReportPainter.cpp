@@ -73,6 +73,10 @@ class Pages {
             Table(m_content.surveys[page.survey].findings, kFindingsColumns, page.rowFrom, page.rowTo, y,
                   true);
             break;
+        case PageKind::LeftOut:
+            for (const std::string& line : page.lines)
+                Line(Text(line), y, Font(9));
+            break;
         }
     }
 

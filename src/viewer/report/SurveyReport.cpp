@@ -44,6 +44,13 @@ std::string Reason() {
     return errno != 0 ? std::strerror(errno) : "cannot be written";
 }
 
+// Read as far as it goes, the file holds no recording to judge: the logger
+// leaves an empty file when its power fails. The others are judged and
+// reported; a file the system could not open or read stops the report.
+bool HoldsNoRecording(const survey::RecordingCheck& r) {
+    return !r.header && r.read.outcome == ReadOutcome::Damaged;
+}
+
 // The recordings under paths, or problems.
 std::vector<std::string> Recordings(const std::vector<std::string>& paths, ReportOutcome& outcome) {
     const RecordingList list = FindRecordings(paths);
@@ -103,7 +110,8 @@ std::unique_ptr<PreparedReport> PrepareSurveyReport(const ReportRequest& request
     const survey::CheckResult result = survey::CheckSurvey(files, request.thresholds, 0, against);
     for (const survey::RecordingCheck& r : result.recordings)
         if (!r.Judged())
-            outcome.problems.push_back(r.path + ": " + DescribeRead(r.read) + "; not judged");
+            (HoldsNoRecording(r) ? outcome.notJudged : outcome.problems)
+                .push_back(r.path + ": " + DescribeRead(r.read) + "; not judged");
     if (!outcome.problems.empty())
         return prepared;
     options.baselines = against;

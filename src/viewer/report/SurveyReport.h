@@ -1,6 +1,8 @@
 #pragma once
 // Writes the PDF survey report of recordings: judges them as kelsit-cli check
-// does, plans the pages, makes each survey's drawings, then paints the pages
+// does (a file that cannot be opened or read, or a folder that cannot be
+// listed, leaves no report; a file without a recording in it is named in the
+// report and on its own line), plans the pages, makes each survey's drawings, then paints the pages
 // into a temporary file beside the report, which is flushed and renamed over
 // it only when complete. The preparation runs on any thread; the painting
 // uses the viewer's plot and map widgets and so runs on the thread of the
@@ -28,6 +30,9 @@ struct ReportRequest {
 struct ReportOutcome {
     bool written = false;
     std::vector<std::string> problems; // one line each, naming the file
+    // Recordings that hold no recording to judge (an empty file, a header cut
+    // short), one line each: the report names them and is written all the same.
+    std::vector<std::string> notJudged;
 };
 
 // All but the painting. Nothing to paint when outcome has problems.

@@ -417,6 +417,48 @@ TEST_F(ConvertDataFileTest, ResultCodesAndWhatTheyLeave) {
     });
 }
 
+// A stop (the program is being ended) cuts the conversion short: cut short,
+// the CSV files would end on a whole line and look complete, so none is left
+// and the copy is not stored. Between two records the working copy is whole
+// and stays, as after a failure; during the copy it goes, as after a failed copy.
+TEST_F(ConvertDataFileTest, AStopLeavesNoCsvFileAndNoStoredCopy) {
+    struct Case {
+        const char* name;
+        std::size_t size;
+        std::vector<std::string> left;
+    } const cases[] = {
+        {"between two records", 0, {"temp.bin"}},
+        {"between two pieces of the copy", 700 * 1024, {}},
+    };
+    OnOneCoreAndOnTwo([&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            if (c.size == 0) {
+                WriteSource(SmallRecording());
+            } else {
+                RecordingOptions options;
+                options.targetSize = c.size;
+                ASSERT_TRUE(WriteRecording(m_source, options));
+            }
+            const std::vector<std::uint8_t> source = ReadBytes(m_source);
+            TempDir dest;
+            ConsoleCapture console;
+            std::stop_source stop;
+            stop.request_stop();
+            std::string stored = "x";
+            EXPECT_EQ(ConvertDataFileReportingCopy(m_source, dest.Prefix(), 1, kLocal, stored,
+                                                   kTemporaryCopyName, nullptr, stop.get_token()),
+                      kConversionStopped);
+            EXPECT_EQ(stored, "");
+            EXPECT_EQ(ListFolder(dest.Path()), c.left);
+            if (!c.left.empty())
+                EXPECT_EQ(ReadBytes(dest.Path() / "temp.bin"), source);
+            EXPECT_EQ(ReadBytes(m_source), source);
+            EXPECT_TRUE(console.Lines().empty());
+        }
+    });
+}
+
 TEST_F(ConvertDataFileTest, CopyFailuresLeaveNothing) {
     WriteSource(SmallRecording());
     ConsoleCapture console;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <dirent.h>
 #include <filesystem>
 #include <map>
@@ -530,7 +531,7 @@ TEST_F(ExtractionWorkerTest, PollShowsTheBytesCopiedOfTheFileInWork) {
     std::vector<std::uint64_t> steps = {0, 256 * 1024, 512 * 1024, 600 * 1024};
     auto worker = ExtractionWorker::Create(
         [&](const std::string&, const std::string&, int, NameStampZone,
-            std::atomic<std::uint64_t>* bytesCopied) {
+            std::atomic<std::uint64_t>* bytesCopied, std::stop_token) {
             for (const std::uint64_t bytes : steps) {
                 bytesCopied->store(bytes);
                 stepTaken.Set();
@@ -813,6 +814,57 @@ TEST_F(ExtractionWithConverterTest, SourceChangedAfterItWasCopiedIsKept) {
     EXPECT_EQ(std::count(lines.begin(), lines.end(),
                          "Source changed after it was copied, kept on the logger: " + sources[0] + "\r\n"),
               1);
+}
+
+// A signal ends the program while the first file is converted: the conversion
+// stops between two records and is not tried again, no CSV file of it is left
+// and no copy stored, no source is deleted, no later file is begun, the
+// destination is not opened and its lock is given back.
+TEST_F(ExtractionWithConverterTest, StopNowCutsTheFileInWorkShort) {
+    const std::vector<std::uint8_t> firstBytes = ReadBytes(sources[0]);
+    ManualResetEvent inConverter(false);
+    std::atomic<int> calls{0};
+    auto worker = ExtractionWorker::Create(
+        [&](const std::string& source, const std::string& destinationPrefix, int convert,
+            NameStampZone nameStamps, std::atomic<std::uint64_t>* bytesCopied, std::stop_token stop) {
+            ++calls;
+            inConverter.Set();
+            // Held until the stop, so that it comes while this file is in work.
+            std::mutex mutex;
+            std::condition_variable_any never;
+            std::unique_lock lock(mutex);
+            never.wait(lock, stop, [] { return false; });
+            return ConvertDataFileCountingBytes(source, destinationPrefix, convert, nameStamps, bytesCopied,
+                                                stop);
+        },
+        [this](const std::string& folder) {
+            opened.push_back(folder);
+            return true;
+        },
+        1ms);
+    const ExtractionRequest request{.loggerRoot = logger.Prefix(),
+                                    .destination = destination.Prefix(),
+                                    .convert = true,
+                                    .deleteSource = true,
+                                    .openDestination = true};
+    ASSERT_EQ(worker->Start(request), ExtractionStart::Started);
+    ASSERT_TRUE(inConverter.Wait(std::chrono::milliseconds::max()));
+    worker->RequestStopNow();
+    ASSERT_TRUE(worker->WaitUntilFinished(std::chrono::milliseconds::max()));
+
+    const ExtractionOutcome outcome = worker->Outcome();
+    EXPECT_EQ(outcome.end, ExtractionEnd::Stopped);
+    EXPECT_EQ(outcome.cutShort, sources[0]);
+    EXPECT_EQ(outcome.text, "");
+    EXPECT_EQ(calls.load(), 1);
+    EXPECT_EQ(ReadBytes(sources[0]), firstBytes);
+    EXPECT_TRUE(fs::exists(sources[1]));
+    EXPECT_TRUE(opened.empty());
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(destination.Path()))
+        left.insert(entry.path().filename());
+    EXPECT_EQ(left, std::set<std::string>{"temp.bin"});
+    EXPECT_EQ(ReadBytes(destination.Path() / "temp.bin"), firstBytes);
 }
 
 // Two runs into one folder would share its working copy: the second is refused

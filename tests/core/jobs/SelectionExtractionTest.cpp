@@ -153,6 +153,44 @@ TEST(SelectionExtraction, StopEndsThePauseBetweenAttemptsAtOnce) {
     EXPECT_EQ(job.Results()[1].outcome, FileOutcome::NotTried);
 }
 
+// A signal ends the program while the first file is converted: the conversion
+// stops between two records and is not tried again, no CSV file of it is left
+// and no copy stored, no source is deleted and no later file is begun.
+TEST(SelectionExtraction, StopNowCutsTheFileInHandShort) {
+    TempDir logger, destination;
+    const std::vector<std::string> sources = {WriteRecordingFile(logger, "a.rkm", 1),
+                                              WriteRecordingFile(logger, "b.rkm", 2)};
+    const std::vector<std::uint8_t> firstBytes = ReadBytes(sources[0]);
+    SelectionExtraction* self = nullptr;
+    int calls = 0;
+    auto converter = [&](const std::string& source, const std::string& folder, int convert,
+                         NameStampZone zone, std::string& stored, std::atomic<std::uint64_t>* bytesCopied,
+                         std::stop_token stop) {
+        ++calls;
+        self->RequestStopNow(); // as the signal comes while this file is in work
+        return SelectionExtraction::ConvertCountingBytes(source, folder, convert, zone, stored, bytesCopied,
+                                                         stop);
+    };
+    SelectionExtraction job(converter, std::chrono::milliseconds(1));
+    self = &job;
+    ASSERT_EQ(job.Start({sources, destination.Prefix(), true, true}), SelectionStart::Started);
+    EXPECT_TRUE(RunToEnd(job).finished);
+    EXPECT_EQ(calls, 1);
+    const std::vector<SelectionFileResult> results = job.Results();
+    EXPECT_EQ(results[0].outcome, FileOutcome::CutShort);
+    EXPECT_EQ(results[0].lastResult, kConversionStopped);
+    EXPECT_EQ(results[0].storedCopy, "");
+    EXPECT_EQ(results[1].outcome, FileOutcome::NotTried);
+    EXPECT_EQ(ReadBytes(sources[0]), firstBytes);
+    EXPECT_TRUE(fs::exists(sources[1]));
+    // The working copy stays whole, as after a failure; the lock is given back.
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(destination.Path()))
+        left.insert(entry.path().filename());
+    EXPECT_EQ(left, std::set<std::string>{"temp.bin"});
+    EXPECT_EQ(ReadBytes(destination.Path() / "temp.bin"), firstBytes);
+}
+
 // A destination on the logger's drive, however it is spelled, is refused before
 // anything is touched: no file converted, no source deleted.
 TEST(SelectionExtraction, RefusesADestinationOnTheLogger) {
@@ -205,7 +243,7 @@ TEST(SelectionExtraction, PollShowsTheBytesCopiedOfTheFileInWork) {
     int stepsTaken = 0;
     int stepsAllowed = 0;
     auto converter = [&](const std::string&, const std::string&, int, NameStampZone, std::string& stored,
-                         std::atomic<std::uint64_t>* bytesCopied) {
+                         std::atomic<std::uint64_t>* bytesCopied, std::stop_token) {
         for (const std::uint64_t bytes : {std::uint64_t{100}, std::uint64_t{2500}}) {
             bytesCopied->store(bytes);
             std::unique_lock lock(mutex);

@@ -45,6 +45,24 @@ TEST(StoreWithRetries, PausesOnlyBetweenAttempts) {
     }
 }
 
+// An attempt cut short by a stop (the program is being ended) is not tried
+// again, and nothing may be deleted after it.
+TEST(StoreWithRetries, AStoppedAttemptIsTheLast) {
+    TempDir dir;
+    const std::string source = dir.Prefix() + "DRVX0001.rkm";
+    WriteBytes(source, {1, 2, 3});
+    int calls = 0;
+    int pauses = 0;
+    const StoreAttempts result = StoreWithRetries(
+        source, [&] { return ++calls == 1 ? kCopyToLocalFailed : kConversionStopped; }, [&] { ++pauses; });
+    EXPECT_FALSE(result.stored);
+    EXPECT_EQ(result.lastResult, kConversionStopped);
+    EXPECT_EQ(result.attempts, 2);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(pauses, 1);
+    EXPECT_FALSE(result.copied.has_value());
+}
+
 // The look that allows the delete is the one taken before the attempt that
 // stored the file, not one from before an earlier, failed attempt.
 TEST(StoreWithRetries, SnapshotIsTheOneBeforeTheStoringAttempt) {

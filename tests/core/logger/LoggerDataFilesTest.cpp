@@ -1,5 +1,6 @@
 #include "logger/LoggerDataFiles.h"
 #include "DataFileFixtures.h"
+#include "OrdinaryPermissions.h"
 #include "TempDir.h"
 #include "convert/CopyName.h"
 
@@ -52,6 +53,27 @@ TEST(LoggerDataFilesTest, RecordingsUnderFoldersAndFilesNamedDirectly) {
     EXPECT_EQ(list.files,
               (std::vector<std::string>{top.Prefix() + "a/deep/DRVX0001.rkm",
                                         top.Prefix() + "b/0000042_001500_20140419_145607.RKM", named}));
+}
+
+// A folder the user may not read, named or met on the way, is among the
+// unreadable and the rest is still searched, rather than passed over unsaid.
+TEST(LoggerDataFilesTest, AFolderThatCannotBeReadIsNamedAndTheRestSearched) {
+    TempDir top;
+    Touch(top.Path() / "a" / "DRVX0001.rkm");
+    Touch(top.Path() / "locked" / "deep" / "DRVX0002.rkm");
+    Touch(top.Path() / "z" / "DRVX0003.rkm");
+    fs::permissions(top.Path() / "locked", fs::perms::none);
+    const OrdinaryPermissions ordinary;
+    if (!OrdinaryPermissions::Refused(top.Prefix() + "locked"))
+        GTEST_SKIP() << "this user reads a folder without read permission";
+    const RecordingList list = FindRecordings({top.Path().string()});
+    EXPECT_EQ(list.files,
+              (std::vector<std::string>{top.Prefix() + "a/DRVX0001.rkm", top.Prefix() + "z/DRVX0003.rkm"}));
+    EXPECT_EQ(list.unreadable, std::vector<std::string>{top.Prefix() + "locked"});
+    const RecordingList named = FindRecordings({top.Prefix() + "locked"});
+    EXPECT_TRUE(named.files.empty());
+    EXPECT_EQ(named.unreadable, std::vector<std::string>{top.Prefix() + "locked"});
+    fs::permissions(top.Path() / "locked", fs::perms::owner_all); // for the clean-up
 }
 
 TEST(LoggerDataFilesTest, CopyNameFollowsTheConvertersChoice) {

@@ -30,10 +30,9 @@ TEST(PolarisationTest, TheShiftRuleAllowsAMicrovoltAtTheBoundary) {
 }
 
 TEST(PolarisationTest, TheBaselineIsInterpolatedWhereItHasAReadingWithinFiveMetres) {
-    Baseline baseline;
-    baseline.runs.push_back({{0, 10, 12, 40}, {-0.7f, -0.8f, -0.9f, -0.5f}});
-    baseline.runs.push_back({{100, 110}, {-0.6f, -0.6f}});
-    baseline.runs.push_back({{105, 106}, {-0.8f, -0.8f}});
+    const Baseline baseline(7, {{{0, 10, 12, 40}, {-0.7f, -0.8f, -0.9f, -0.5f}},
+                                {{100, 110}, {-0.6f, -0.6f}},
+                                {{105, 106}, {-0.8f, -0.8f}}});
     const struct {
         double chainage;
         std::optional<double> off;
@@ -50,6 +49,33 @@ TEST(PolarisationTest, TheBaselineIsInterpolatedWhereItHasAReadingWithinFiveMetr
             EXPECT_NEAR(*off, *c.off, 1e-4);
         }
     }
+}
+
+// Runs out of chainage order, one reaching over all the others: the runs
+// found by the search tree are those a look at every run finds.
+TEST(PolarisationTest, TheLookupFindsEveryRunReachingTheChainage) {
+    const Baseline baseline(7, {{{500, 510}, {-0.6f, -0.6f}},
+                                {{100, 103, 106}, {-0.9f, -0.9f, -0.9f}},
+                                {{0, 1000}, {-0.5f, -0.5f}}, // no reading within 5 m between its ends
+                                {{104}, {-0.3f}},
+                                {{505}, {-0.8f}}});
+    const struct {
+        double chainage;
+        std::optional<double> off;
+    } cases[] = {
+        {-5, -0.5},  {0, -0.5},           {4, -0.5},           {6, std::nullopt},
+        {97, -0.9},  {104, -0.6},         {300, std::nullopt}, {505, -0.7},
+        {515, -0.6}, {516, std::nullopt}, {1004, -0.5},        {1006, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chainage);
+        const std::optional<double> off = BaselineOffAt(baseline, c.chainage);
+        ASSERT_EQ(off.has_value(), c.off.has_value());
+        if (off) {
+            EXPECT_NEAR(*off, *c.off, 1e-6);
+        }
+    }
+    EXPECT_FALSE(BaselineOffAt(Baseline(), 0));
 }
 
 // A baseline at -0.700 V from 1000 to 1100 m; the survey from 1000 to 1110 m
@@ -71,7 +97,7 @@ class BaselineSurvey : public ::testing::Test {
 
 TEST_F(BaselineSurvey, TheProfileCarriesTheShiftWhereTheBaselineReaches) {
     ASSERT_EQ(baselines.size(), 1u);
-    EXPECT_EQ(baselines[0].stationSeries, 42u);
+    EXPECT_EQ(baselines[0].StationSeries(), 42u);
     ProfileOptions options;
     options.baselines = &baselines;
     const ProfileResult result = BuildSurveyProfiles({surveyPath}, options);

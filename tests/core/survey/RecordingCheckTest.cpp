@@ -3,6 +3,7 @@
 #include "TempDir.h"
 #include "base/SplitMix64.h"
 #include "survey/Chainage.h"
+#include "survey/FindingFlood.h"
 
 #include <gtest/gtest.h>
 
@@ -205,6 +206,48 @@ TEST(RecordingCheckTest, ADamagedFileCountsWhatCameBefore) {
     EXPECT_EQ(check.findings[0].kind, FindingKind::Damaged);
     EXPECT_EQ(check.findings[0].detail, "damaged at byte " + std::to_string(f.Builder().Size() - 4) +
                                             ": data point cut short; what was read before counts");
+}
+
+// A receiver that loses every fix: the first hundred rejected fixes are
+// findings of their own, the other fifty one finding with their count, the
+// first and the last.
+TEST(RecordingCheckTest, AFloodOfOneKindIsItsFirstHundredAndOneFindingForTheRest) {
+    SurveyFixture f;
+    for (int i = 0; i < 150; ++i)
+        f.Walk(1).Fix(0, 8); // invalid, at 1.5 s, 2.5 s, ... 150.5 s
+    f.Walk(10);              // accepted fixes at 150 and 155 s place the last
+    const RecordingCheck check = Check(f);
+    ASSERT_EQ(check.findings.size(), 101u);
+    for (std::size_t i = 0; i < 100; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(check.findings[i].kind, FindingKind::RejectedFix);
+        EXPECT_DOUBLE_EQ(Seconds(check.findings[i].from), 1.5 + static_cast<double>(i));
+        EXPECT_EQ(check.findings[i].detail, "invalid");
+        EXPECT_EQ(check.findings[i].grouped, 0u);
+    }
+    const Finding& rest = check.findings[100];
+    EXPECT_EQ(rest.kind, FindingKind::RejectedFix);
+    EXPECT_DOUBLE_EQ(Seconds(rest.from), 101.5);
+    EXPECT_DOUBLE_EQ(Seconds(rest.to), 150.5);
+    ASSERT_TRUE(rest.fromChainage && rest.toChainage);
+    EXPECT_NEAR(*rest.fromChainage, 1101.5, 0.05);
+    EXPECT_NEAR(*rest.toChainage, 1150.5, 0.05);
+    EXPECT_EQ(rest.detail, "and 50 more rejected fixes, first at 2014-04-19T14:57:48.500Z (1101.5 m), "
+                           "last at 2014-04-19T14:58:37.500Z (1150.5 m)");
+    EXPECT_EQ(rest.grouped, 50u);
+    EXPECT_EQ(rest.Count(), 50u);
+}
+
+TEST(FindingFloodTest, CountsHaveACommaBetweenThousands) {
+    const std::pair<std::uint64_t, const char*> cases[] = {
+        {0, "0"},
+        {999, "999"},
+        {1000, "1,000"},
+        {2999900, "2,999,900"},
+        {18446744073709551615u, "18,446,744,073,709,551,615"},
+    };
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(GroupedDigits(value), text);
 }
 
 // The earliest and the latest moment of a cycle or a fix, wherever the clock
