@@ -23,6 +23,12 @@ foreach(source kelsit.1 kelsit-cli.1 kelsit-viewer.1 changelog)
   list(APPEND KELSIT_COMPRESSED ${compressed})
 endforeach()
 add_custom_target(kelsit-package-documents ALL DEPENDS ${KELSIT_COMPRESSED})
+# The install rules and cpack build nothing: whatever was built (./run.sh
+# builds the three programs alone), the documents they install come with the
+# programs.
+foreach(program kelsit kelsit-cli kelsit-viewer)
+  add_dependencies(${program} kelsit-package-documents)
+endforeach()
 
 install(FILES ${CMAKE_BINARY_DIR}/packaging/kelsit.1.gz ${CMAKE_BINARY_DIR}/packaging/kelsit-cli.1.gz
   ${CMAKE_BINARY_DIR}/packaging/kelsit-viewer.1.gz DESTINATION share/man/man1)
@@ -51,17 +57,21 @@ set(CPACK_PACKAGE_DESCRIPTION
     "Extracts the RKM1 logger's recordings from its USB drive and converts them\n\
 into CSV files, edits the logger's recording schedules and writes calibration\n\
 requests. Provides the desktop program kelsit, the recordings viewer\n\
-kelsit-viewer, which plots a survey's potentials, waveforms and GPS track, and\n\
-the command-line program kelsit-cli, whose list, info and export commands tell\n\
-what is on the logger, sum up a recording and export recordings as KML, GPX,\n\
-XLSX or CSV.")
+kelsit-viewer, which plots a survey's potentials, waveforms and GPS track,\n\
+profiles a survey along chainage, compares it with a baseline survey and\n\
+writes its report as a PDF, and the command-line program kelsit-cli, whose\n\
+list, info and export commands tell what is on the logger, sum up a recording\n\
+and export recordings as KML, GPX, XLSX or CSV, and whose check command judges\n\
+a survey before leaving the site: gaps, standing still, coverage, the\n\
+criterion and, against a baseline survey, the polarisation shift.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Drovane Data Ltd. <support@drovane.invalid>")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-# The extraction's "open the folder afterwards" starts xdg-open.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+# The extraction's "open the folder afterwards" starts xdg-open; bash-completion
+# loads kelsit-cli's completion.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, bash-completion")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -36,13 +36,37 @@ build_project() {
     cmake --build build
 }
 
+# The build's output, read on standard input, into the file LOG, and its
+# progress from ninja's "[N/M]" lines on standard output: one line rewritten in
+# place on a terminal, a line at every tenth of the steps otherwise.
+show_build_progress() { # LOG
+    local line step steps tenth shown=-1 terminal=0
+    [ -t 1 ] && terminal=1
+    while IFS= read -r line; do
+        printf '%s\n' "$line" >&3
+        [[ $line =~ ^\[([0-9]+)/([0-9]+)\] ]] || continue
+        step=${BASH_REMATCH[1]} steps=${BASH_REMATCH[2]}
+        if [ $terminal -eq 1 ]; then
+            printf '\r  step %d of %d' "$step" "$steps"
+            shown=$step
+        elif tenth=$((10 * step / steps)) && [ "$tenth" -gt "$shown" ]; then
+            printf '  step %d of %d\n' "$step" "$steps"
+            shown=$tenth
+        fi
+    done 3>"$1"
+    if [ $terminal -eq 1 ] && [ "$shown" -ge 0 ]; then printf '\n'; fi
+}
+
 # Only the three programs, without the tests and benchmarks; the build's output
-# is kept in build/programs.log and shown only when the build fails.
+# is kept in build/programs.log, its progress shown, its end only when it fails.
 build_programs() {
-    local log=build/programs.log
+    local log=build/programs.log status=0
     mkdir -p build
-    echo "Building kelsit, kelsit-viewer and kelsit-cli (output in $log) ..."
-    if ! { cmake -S . -B build -G Ninja "$@" && cmake --build build --target kelsit kelsit-viewer kelsit-cli; } >"$log" 2>&1; then
+    echo "Building kelsit, kelsit-viewer and kelsit-cli (output in $log; a first build takes about 15 minutes on 2 cores) ..."
+    { cmake -S . -B build -G Ninja "$@" && cmake --build build --target kelsit kelsit-viewer kelsit-cli; } \
+        > >(show_build_progress "$log") 2>&1 || status=$?
+    wait $! # the progress has its last line out and the log is complete
+    if [ "$status" -ne 0 ]; then
         tail -n 40 "$log"
         echo "The build failed; its whole output is in $log." >&2
         return 1

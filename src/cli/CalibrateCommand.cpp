@@ -73,7 +73,9 @@ std::optional<int> CalibrationType(const OptionParser& parser, const CalibrateOp
 
 int RunCalibrate(const Arguments& arguments) {
     CalibrateOptions options;
-    OptionParser parser("calibrate", "(--all-ranges [--with-ac] | --ac RANGE | --dc RANGE) [OPTION]...",
+    OptionParser parser("calibrate",
+                        "(--all-ranges [--with-ac] | --ac RANGE | --dc RANGE) [--source-mv MV] "
+                        "[--logger-root DIR]",
                         "Writes the calibration request state/recal.bin onto the RKM1 logger, as the\n"
                         "calibration tool's Save Calibration File does; the logger calibrates once\n"
                         "its USB connection is unplugged. The state folder is never made, and a link,\n"

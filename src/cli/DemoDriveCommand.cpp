@@ -7,9 +7,13 @@
 #include "base/SplitMix64.h"
 #include "logger/ScheduleFile.h"
 #include "recording/DataFileBuilder.h"
+#include "recording/RecordingReader.h"
+#include "survey/Chainage.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -70,6 +74,35 @@ bool WriteSchedule(const fs::path& drive, std::uint32_t series, std::int64_t sta
            SmallFileWrite::Written;
 }
 
+// Where a recording's walk ended, as check measures it: the chainage and
+// position of its last fix that counts for position, and its last time.
+struct WalkEnd {
+    double chainage = 0;
+    std::int32_t latitude = 0;
+    std::int32_t longitude = 0;
+    std::uint64_t time = 0;
+};
+
+class WalkEndReader final : public RecordingVisitor {
+  public:
+    explicit WalkEndReader(const RecordingOptions& options)
+        : m_track(options.chainage), m_end{static_cast<double>(options.chainage), options.latitude,
+                                           options.longitude, options.startTime} {}
+    void OnDataPoint(const DataPointRecord& point) override { m_end.time = std::max(m_end.time, point.time); }
+    void OnGpsFix(const GpsFix& fix) override {
+        if (m_track.Feed(fix))
+            return;
+        m_end.chainage = m_track.Last()->chainage;
+        m_end.latitude = fix.record.latitude;
+        m_end.longitude = fix.record.longitude;
+    }
+    const WalkEnd& End() const { return m_end; }
+
+  private:
+    survey::ChainageTrack m_track;
+    WalkEnd m_end;
+};
+
 // Fills the empty folder drive; false with a message on any error.
 bool WriteDemoDrive(const fs::path& drive, std::uint64_t seed) {
     Sequence sequence(seed);
@@ -99,21 +132,34 @@ bool WriteDemoDrive(const fs::path& drive, std::uint64_t seed) {
             PrintFileDiagnostic("cannot make folder", folder.string(), error.value());
             return false;
         }
-        // One station a day, surveyed from eight in the morning, one recording an hour or so.
+        // One station series a day, walked from eight in the morning: each
+        // recording starts at a test post, where the crew measures for a while,
+        // and ends where the next one starts, a few minutes later.
         const std::int64_t morning = firstMorning + f * kSecondsPerDay + 8 * kSecondsPerHour;
         const int files = static_cast<int>(sequence.Between(2, 3));
+        WalkEnd walked{static_cast<double>(1000 + sequence.Between(0, 50)), 523456789, -14567890,
+                       static_cast<std::uint64_t>(UnixToLoggerSeconds(morning) * kMsPerSecond)};
         for (int n = 0; n < files; ++n, ++fileIndex) {
             RecordingOptions options;
             options.seed = sequence.Next();
             options.targetSize = static_cast<std::uint64_t>(sequence.Between(24, 48)) * 1024;
             options.cycleOnFirst = fileIndex % 2 == 0; // both cycle orders on every drive
             options.firmwareVersion = static_cast<std::uint16_t>(sequence.Between(111, 115));
-            options.startTime = static_cast<std::uint64_t>(
-                (UnixToLoggerSeconds(morning) + n * kSecondsPerHour + sequence.Between(0, 900)) *
-                    kMsPerSecond +
-                sequence.Between(0, 999));
+            options.startTime = walked.time +
+                                static_cast<std::uint64_t>(sequence.Between(60, 600)) * kMsPerSecond +
+                                static_cast<std::uint64_t>(sequence.Between(0, 999));
             options.stationSeries = series;
-            options.chainage = static_cast<std::uint32_t>(1000 + 250 * fileIndex + sequence.Between(0, 50));
+            options.chainage = static_cast<std::uint32_t>(std::llround(walked.chainage));
+            options.latitude = walked.latitude;
+            options.longitude = walked.longitude;
+            CrewWalk walk;
+            walk.stopAt = 0;
+            walk.stopFor = 90 * kMsPerSecond;
+            if (fileIndex == 1) { // one short stretch of poor protection on every drive
+                walk.poorFrom = 6 * 60 * kMsPerSecond;
+                walk.poorFor = 20 * kMsPerSecond;
+            }
+            options.walk = walk;
             options.serialNumber = 100123;
             options.wavePrintInterval = 5;
             options.gpsInterval = 30;
@@ -127,6 +173,12 @@ bool WriteDemoDrive(const fs::path& drive, std::uint64_t seed) {
                 PrintFileDiagnostic("cannot write", file.string(), errno);
                 return false;
             }
+            WalkEndReader end(options);
+            if (!ReadRecording(file.string(), end).Whole()) {
+                PrintFileDiagnostic("cannot read back", file.string(), errno);
+                return false;
+            }
+            walked = end.End();
             std::printf("%s\n", file.c_str());
         }
     }

@@ -25,10 +25,18 @@ int RunDemoFile(const Arguments& arguments) {
     options.targetSize = 200 * 1024;
     options.wavePrintInterval = 1;
     options.gpsInterval = 10;
+    // A crew's walk at about 1 m/s, a stop at a test post after 10 minutes and
+    // 20 seconds of poor protection half an hour in: what a check finds on site.
+    CrewWalk walk;
+    walk.poorFrom = 30 * 60000;
+    walk.poorFor = 20000;
+    options.walk = walk;
     std::optional<std::uint64_t> sizeMb;
     OptionParser parser("demo-file", "FILE [--seed N] [--size-mb N]",
                         "Writes a sample RKM1 data file of about 200 kB: one on/off cycle a second\n"
-                        "from 2014-04-19 14:56:07 UTC, with waveform bursts and GPS fixes.");
+                        "from 2014-04-19 14:56:07 UTC, with waveform bursts and GPS fixes, walked at\n"
+                        "about 1 m/s with a two-minute stop at a test post and 20 seconds where the\n"
+                        "Off potential misses the criterion.");
     parser.Number("--seed", "N", options.seed, "the same seed (default 1) always gives the same file")
         .Number("--size-mb", "N", sizeMb,
                 "about N megabytes (1 MB = 1000000 bytes, 1 to " + std::to_string(kMaxSizeMb) +

@@ -57,13 +57,14 @@ int RunExport(const Arguments& arguments) {
     ExportOptions options;
     std::string format;
     std::string delimiter;
+    std::string timeStyle;
     std::string destination;
     bool decimalComma = false;
     bool utc = false;
     std::optional<std::string> loggerRoot;
     OptionParser parser("export",
                         "--format kml|gpx|xlsx|csv [--criterion VOLTS] [--delimiter C] [--decimal-comma] "
-                        "[--utc] [--logger-root DIR] "
+                        "[--time-style iso|spreadsheet] [--utc] [--logger-root DIR] "
                         "--to DIR FILE...",
                         "Exports each data file or stored copy FILE into DIR, named after the stored\n"
                         "copy's name stem: STEM.xlsx (sheets Header, Cycles, Waveform, GPS), the tidy\n"
@@ -77,9 +78,14 @@ int RunExport(const Arguments& arguments) {
             survey::kCriterionRange, "KML: Off at or below this meets it (default -0.85)")
         .Value("--delimiter", "C", delimiter, "CSV: field separator, one character or 'tab' (default ',')")
         .Flag("--decimal-comma", decimalComma, "CSV: decimal comma, for a comma locale (delimiter ';')")
+        .Value("--time-style", "STYLE", timeStyle,
+               "CSV: times (UTC) as iso (default) or spreadsheet (see below)")
         .Flag("--utc", utc, "names of files that are not stored copies: date and time in UTC");
     AddLoggerRootOption(parser, loggerRoot);
-    parser.Notes("A damaged FILE exports the records before the damage and says so.\n"
+    parser.Notes("CSV times are ISO 8601, 2014-04-19T14:56:07.890Z, which spreadsheets keep as\n"
+                 "text; --time-style spreadsheet writes 2014-04-19 14:56:07.890 instead, which\n"
+                 "they read as a date and time in any locale (UTC, as the column titles say).\n"
+                 "A damaged FILE exports the records before the damage and says so.\n"
                  "A FILE whose stem an earlier, different FILE of the same command took is\n"
                  "exported as STEM_2, STEM_3, ..., with a line saying so.\n"
                  "Exit status: 0 all exported whole, 1 a file damaged, unreadable or not\n"
@@ -103,6 +109,12 @@ int RunExport(const Arguments& arguments) {
     }
     if (const std::string problem = CheckCsvDelimiter(options.delimiter, decimalComma); !problem.empty())
         return parser.UsageError(problem);
+    if (!timeStyle.empty()) {
+        const std::optional<CsvTimeStyle> style = ParseCsvTimeStyle(timeStyle);
+        if (!style)
+            return parser.UsageError("--time-style is iso or spreadsheet, not '" + timeStyle + "'");
+        options.csvTimes = *style;
+    }
     if (destination.empty())
         return parser.UsageError("no destination folder: give --to DIR");
     if (files.empty())

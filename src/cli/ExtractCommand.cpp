@@ -116,8 +116,9 @@ bool OpenDestination(const std::string& folder) {
 
 int RunExtract(const Arguments& arguments) {
     ExtractOptions options;
-    OptionParser parser("extract", "[--logger-root DIR] --to DEST [OPTION]...",
-                        "Copies every data file off the RKM1 logger's drive into folder DEST.");
+    OptionParser parser(
+        "extract", "[--logger-root DIR] --to DEST [--convert] [--delete-source] [--open] [--utc] [--quiet]",
+        "Copies every data file off the RKM1 logger's drive into folder DEST.");
     AddLoggerRootOption(parser, options.loggerRoot);
     parser
         .Value("--to", "DEST", options.destination,

@@ -64,6 +64,7 @@ Json InfoJson(const RecordingSummary& s) {
             else
                 header[field.name] = field.number;
             break;
+        case HeaderField::Kind::Version:
         case HeaderField::Kind::Time:
             header[field.name] = field.text;
             break;

@@ -16,37 +16,61 @@ namespace {
 struct Command {
     std::string_view name;
     int (*run)(const Arguments&);
-    std::string_view summary;
+    // The synopsis, as the command's own --help gives it (lines after its
+    // first eight spaces in), then what it does, six spaces in; a command with
+    // sub-commands has a pair for each.
+    std::string_view usage;
 };
 
 // Each command registers here, in the order the usage text lists them.
 const Command kCommands[] = {
     {"extract", RunExtract,
-     "extract --to DEST [OPTION]...                      copy (and convert) the logger's data files"},
-    {"convert", RunConvert, "convert [OPTION]... --to DIR FILE...               copy and convert data files"},
+     "extract [--logger-root DIR] --to DEST [--convert] [--delete-source] [--open]\n"
+     "        [--utc] [--quiet]\n"
+     "      copy (and convert) the logger's data files"},
+    {"convert", RunConvert,
+     "convert [--logger-root DIR] [--extract-only] [--delete-source] [--utc] [-j N]\n"
+     "        --to DIR FILE...\n"
+     "      copy and convert data files"},
     {"list", RunList,
-     "list [FOLDER|FILE]... [--to DEST] [--json]         list recordings on the logger or in folders"},
+     "list [--logger-root DIR] [FOLDER|FILE]... [--to DEST] [--json] [--utc]\n"
+     "      list recordings on the logger or in folders"},
     {"check", RunCheck,
-     "check [--json] [FILE|FOLDER]...                    judge a survey before leaving the site"},
-    {"info", RunInfo, "info FILE                                          print one recording's summary"},
+     "check [--criterion V] [--baseline FILE|FOLDER] [--json] [--logger-root DIR]\n"
+     "        [THRESHOLD OPTION]... [FILE|FOLDER]...\n"
+     "      judge a survey before leaving the site"},
+    {"info", RunInfo,
+     "info FILE [--json]\n"
+     "      print one recording's summary"},
     {"export", RunExport,
-     "export --format kml|gpx|xlsx|csv --to DIR FILE...  export recordings for maps and spreadsheets"},
+     "export --format kml|gpx|xlsx|csv [--criterion VOLTS] [--delimiter C]\n"
+     "        [--decimal-comma] [--time-style iso|spreadsheet] [--utc]\n"
+     "        [--logger-root DIR] --to DIR FILE...\n"
+     "      export recordings for maps and spreadsheets"},
     {"locate", RunLocate,
-     "locate [--logger-root DIR]                         print the root folder of the logger's drive"},
+     "locate [--logger-root DIR]\n"
+     "      print the root folder of the logger's drive"},
     {"schedule", RunSchedule,
-     "schedule show FILE                                 print the fields of a schedule file\n"
-     "  schedule write SLOT FILE [--logger-root DIR]       write a schedule onto the logger"},
+     "schedule show FILE\n"
+     "      print the fields of a schedule file\n"
+     "  schedule write SLOT FILE [--logger-root DIR]\n"
+     "      write a schedule onto the logger"},
     {"calibrate", RunCalibrate,
-     "calibrate (--all-ranges | --ac RANGE | --dc RANGE) write the calibration request onto the logger"},
+     "calibrate (--all-ranges [--with-ac] | --ac RANGE | --dc RANGE)\n"
+     "        [--source-mv MV] [--logger-root DIR]\n"
+     "      write the calibration request onto the logger"},
     {"demo-drive", RunDemoDrive,
-     "demo-drive DIR [--seed N]                          write a simulated logger drive"},
-    {"demo-file", RunDemoFile, "demo-file FILE [--seed N]                          write a sample data file"},
+     "demo-drive DIR [--seed N]\n"
+     "      write a simulated logger drive"},
+    {"demo-file", RunDemoFile,
+     "demo-file FILE [--seed N] [--size-mb N]\n"
+     "      write a sample data file"},
 };
 
 void PrintUsage(std::FILE* out) {
     std::fprintf(out, "Usage: kelsit-cli COMMAND [OPTION]...\n\nCommands:\n");
     for (const Command& command : kCommands)
-        std::fprintf(out, "  %.*s\n", static_cast<int>(command.summary.size()), command.summary.data());
+        std::fprintf(out, "  %.*s\n", static_cast<int>(command.usage.size()), command.usage.data());
     std::fprintf(out, "\nkelsit-cli COMMAND --help shows a command's options.\n"
                       "Options: --help, --version\n");
 }

@@ -12,6 +12,10 @@ namespace {
 constexpr std::pair<char, const char*> kDelimiterNames[] = {
     {',', "comma"}, {';', "semicolon"}, {'\t', "tab"}};
 
+// The time styles by the names kelsit-cli export --time-style takes.
+constexpr std::pair<CsvTimeStyle, const char*> kTimeStyleNames[] = {
+    {CsvTimeStyle::Iso, "iso"}, {CsvTimeStyle::Spreadsheet, "spreadsheet"}};
+
 } // namespace
 
 CsvStyle UsableCsvStyle(CsvStyle style) {
@@ -98,6 +102,11 @@ CsvStyle ViewerSettings::ExportCsvStyle() const {
             style.delimiter = delimiter;
     }
     style.decimalComma = m_settings.value(QStringLiteral("Export/CsvDecimalComma"), false).toBool();
+    const QString times = m_settings.value(QStringLiteral("Export/CsvTimes")).toString();
+    for (const auto& [timeStyle, known] : kTimeStyleNames) {
+        if (times == QLatin1String(known))
+            style.times = timeStyle;
+    }
     return UsableCsvStyle(style);
 }
 
@@ -107,6 +116,10 @@ void ViewerSettings::SetExportCsvStyle(const CsvStyle& style) {
             m_settings.setValue(QStringLiteral("Export/CsvDelimiter"), QLatin1String(name));
     }
     m_settings.setValue(QStringLiteral("Export/CsvDecimalComma"), style.decimalComma);
+    for (const auto& [timeStyle, name] : kTimeStyleNames) {
+        if (timeStyle == style.times)
+            m_settings.setValue(QStringLiteral("Export/CsvTimes"), QLatin1String(name));
+    }
 }
 
 } // namespace kelsit::viewer

@@ -5,6 +5,7 @@
 // (~/.config/Drovane Data Ltd./kelsit-viewer.conf), apart from the utility's.
 
 #include "base/UserTexts.h"
+#include "export/RecordingExport.h"
 #include "survey/Finding.h"
 
 #include <QByteArray>
@@ -13,10 +14,11 @@
 
 namespace kelsit::viewer {
 
-// The tidy CSV tables' field separator (',', ';' or tab) and decimal sign.
+// The tidy CSV tables' field separator (',', ';' or tab), decimal sign and times.
 struct CsvStyle {
     char delimiter = ',';
     bool decimalComma = false;
+    CsvTimeStyle times = CsvTimeStyle::Iso;
     bool operator==(const CsvStyle&) const = default;
 };
 
@@ -50,7 +52,7 @@ class ViewerSettings {
     // default for each one missing or out of its range.
     survey::CheckThresholds Thresholds() const;
     void SetThresholds(const survey::CheckThresholds& thresholds);
-    CsvStyle ExportCsvStyle() const; // always usable; comma and point when missing
+    CsvStyle ExportCsvStyle() const; // always usable; comma, point and ISO times when missing
     void SetExportCsvStyle(const CsvStyle& style);
 
     QString FileName() const { return m_settings.fileName(); }

@@ -618,6 +618,7 @@ void ViewerWindow::ExportSelected(ExportFormat format) {
     const CsvStyle csv = m_settings.ExportCsvStyle();
     options.delimiter = csv.delimiter;
     options.decimalComma = csv.decimalComma;
+    options.csvTimes = csv.times;
     m_tasks->Export(paths, *folder, options);
     m_status->setText(tr("Exporting %1...").arg(Count(paths.size(), "recording", "recordings")));
 }

@@ -94,8 +94,8 @@ class ViewerWindow : public QMainWindow {
     void EditThresholds();
     // Shows or hides the IR drop (On DC minus Off DC) on the potential plots.
     void SetIrDropShown(bool shown);
-    // The tidy CSV tables' delimiter and decimal sign, as the Export Selected
-    // menu offers them; a decimal comma never goes with a comma delimiter.
+    // The tidy CSV tables' delimiter, decimal sign and times, as the Export
+    // Selected menu offers them; a decimal comma never goes with a comma delimiter.
     void SetCsvStyle(CsvStyle style);
 
     // For tests and the screenshots: the parts of the window and its state.
@@ -178,6 +178,7 @@ class ViewerWindow : public QMainWindow {
     QAction* m_stopAction = nullptr;
     std::vector<std::pair<char, QAction*>> m_csvDelimiters;
     QAction* m_csvDecimalComma = nullptr;
+    std::vector<std::pair<CsvTimeStyle, QAction*>> m_csvTimes;
 
     RecordingTasks* m_tasks = nullptr;
     QString m_wanted; // the recording the plots should show

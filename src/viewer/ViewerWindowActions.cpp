@@ -115,8 +115,11 @@ void ViewerWindow::BuildActions() {
         action->setActionGroup(delimiterGroup);
         action->setObjectName(name);
         connect(action, &QAction::triggered, this, [this, delimiter = delimiter] {
+            CsvStyle style = m_settings.ExportCsvStyle();
             // A comma as delimiter leaves no room for a decimal comma.
-            SetCsvStyle({delimiter, delimiter != ',' && m_settings.ExportCsvStyle().decimalComma});
+            style.decimalComma = delimiter != ',' && style.decimalComma;
+            style.delimiter = delimiter;
+            SetCsvStyle(style);
         });
         m_csvDelimiters.emplace_back(delimiter, action);
     }
@@ -124,8 +127,29 @@ void ViewerWindow::BuildActions() {
     m_csvDecimalComma->setObjectName(QStringLiteral("CsvDecimalComma"));
     m_csvDecimalComma->setCheckable(true);
     connect(m_csvDecimalComma, &QAction::triggered, this, [this](bool on) {
-        SetCsvStyle({m_settings.ExportCsvStyle().delimiter, on});
+        CsvStyle style = m_settings.ExportCsvStyle();
+        style.decimalComma = on;
+        SetCsvStyle(style);
     });
+    QMenu* times = exports->addMenu(tr("CSV T&imes"));
+    auto* timeGroup = new QActionGroup(this);
+    const std::tuple<QString, CsvTimeStyle, QString> timeChoices[] = {
+        {tr("&ISO 8601 (2014-04-19T14:56:07.890Z)"), CsvTimeStyle::Iso, QStringLiteral("CsvTimesIso")},
+        {tr("&Spreadsheet Dates (2014-04-19 14:56:07.890)"), CsvTimeStyle::Spreadsheet,
+         QStringLiteral("CsvTimesSpreadsheet")}};
+    for (const auto& [text, timeStyle, name] : timeChoices) {
+        QAction* action = times->addAction(text);
+        action->setCheckable(true);
+        action->setActionGroup(timeGroup);
+        action->setObjectName(name);
+        action->setToolTip(tr("Times in UTC, as the column titles say"));
+        connect(action, &QAction::triggered, this, [this, timeStyle = timeStyle] {
+            CsvStyle style = m_settings.ExportCsvStyle();
+            style.times = timeStyle;
+            SetCsvStyle(style);
+        });
+        m_csvTimes.emplace_back(timeStyle, action);
+    }
     SetCsvStyle(m_settings.ExportCsvStyle());
     QAction* exportButton = tools->addAction(tr("Export Selected"));
     exportButton->setMenu(exports);
@@ -208,6 +232,8 @@ void ViewerWindow::SetCsvStyle(CsvStyle style) {
     for (const auto& [delimiter, action] : m_csvDelimiters)
         action->setChecked(delimiter == style.delimiter);
     m_csvDecimalComma->setChecked(style.decimalComma);
+    for (const auto& [timeStyle, action] : m_csvTimes)
+        action->setChecked(timeStyle == style.times);
 }
 
 } // namespace kelsit::viewer

@@ -36,6 +36,20 @@ std::vector<std::string> Arguments(int argc, char** argv) {
     return std::vector<std::string>(argv + 1, argv + argc);
 }
 
+QtMessageHandler g_qtMessages = nullptr; // the handler Qt had before ours
+
+// Without a desktop session (a script, cron, ssh) XDG_RUNTIME_DIR is unset and
+// Qt says so on every run, though a picture or a report needs no runtime
+// folder: that line is left out. Everything else Qt says comes through.
+void WithoutRuntimeFolderNotice(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    if (g_qtMessages)
+        g_qtMessages(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
 bool AnswerHelpOrVersion(const ViewerCommandLine& options) {
     if (options.help)
         std::fputs(ViewerUsageText().c_str(), stdout);
@@ -88,14 +102,18 @@ int main(int argc, char** argv) {
     // Answered before any display is needed: usage errors, help, version.
     ViewerCommandLine early = ParseViewerCommandLine(Arguments(argc, argv));
     if (!early.error.empty()) {
-        std::fprintf(stderr, "kelsit-viewer: %s\n\n%s", early.error.c_str(), ViewerUsageText().c_str());
+        std::fprintf(stderr, "kelsit-viewer: %s\nTry 'kelsit-viewer --help' for more information.\n",
+                     early.error.c_str());
         return 2;
     }
     if (AnswerHelpOrVersion(early))
         return 0;
     // A picture needs no display.
-    if ((!early.plotFile.empty() || early.report) && std::getenv("QT_QPA_PLATFORM") == nullptr)
+    const bool headless = !early.plotFile.empty() || early.report;
+    if (headless && std::getenv("QT_QPA_PLATFORM") == nullptr)
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (headless)
+        g_qtMessages = qInstallMessageHandler(WithoutRuntimeFolderNotice);
 
     QApplication application(argc, argv); // takes Qt's own options out of argv
     KeepNumbersInCLocale();               // Qt has just set LC_NUMERIC from the environment

@@ -16,8 +16,9 @@ complete_words() { # the words of the command line, the last one being completed
 mkdir -p "$work/survey/maps" "$work/survey/tables"
 touch "$work/survey/DRVX0001.rkm" "$work/survey/DRVX0002.rkm"
 
-# Commands and sub-commands: exactly those the help lists.
-check "commands" "$("$cli" --help | awk '/^Commands:/ { f = 1; next } /^$/ { f = 0 } f { print $1 }' | sort | xargs)" \
+# Commands and sub-commands: exactly those the help lists, each once (the help
+# gives schedule a line for each of its sub-commands).
+check "commands" "calibrate check convert demo-drive demo-file export extract info list locate schedule" \
     "$(complete_words "")"
 check "command prefix" "demo-drive demo-file" "$(complete_words de)"
 check "sub-commands" "show write" "$(complete_words schedule "")"
@@ -31,6 +32,7 @@ check "sub-command options" "--help --version" "$(complete_words schedule show -
 check "formats" "csv gpx kml xlsx" "$(complete_words export --format "")"
 check "format prefix" "xlsx" "$(complete_words export --to "$work/survey" --format x)"
 check "format after =" "csv gpx kml xlsx" "$(complete_words export --format = "")"
+check "time styles" "iso spreadsheet" "$(complete_words export --time-style "")"
 check "folder for --to" "$work/survey/maps $work/survey/tables" "$(complete_words export --to "$work/survey/")"
 check "folder after --to=" "$work/survey/maps $work/survey/tables" "$(complete_words convert --to = "$work/survey/")"
 check "folder within --to=" "--to=$work/survey/maps --to=$work/survey/tables" "$(complete_words list "--to=$work/survey/")"

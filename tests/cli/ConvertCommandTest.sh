@@ -9,6 +9,20 @@ check "demo-file status" 0 $?
 "$cli" demo-file "$work/b.rkm" --seed 3 >/dev/null
 cmp -s "$work/a.rkm" "$work/b.rkm"
 check "same seed, same file" 0 $?
+# Walked as a crew walks a line: about 1 m/s, a two-minute stop at a test post
+# ten minutes in and 20 seconds of poor protection half an hour in, which is
+# all check finds.
+"$cli" check --json "$work/a.rkm" >"$work/check.json"
+check "check of the demo file" 3 $?
+check "its findings and pace" "standing-still 2014-04-19T15:06:08.130Z within 3 m for 120 s
+below-criterion 2014-04-19T15:26:07.390Z 20 cycles
+1.0 m/s" "$(/usr/bin/python3 -c '
+import json, sys
+r = json.load(open(sys.argv[1]))["recordings"][0]
+for f in r["findings"]:
+    print(f["kind"], f["from"], f["detail"].split(",")[0])
+print("%.1f m/s" % (r["covered_m"] / (r["cycles"] - 120)))
+' "$work/check.json")"
 
 mkdir "$work/out"
 out="$(TZ=UTC0 "$cli" convert --to "$work/out" "$work/a.rkm" 2>/dev/null)"

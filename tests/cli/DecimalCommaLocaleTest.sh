@@ -41,6 +41,6 @@ check "exported files" 6 "$(ls "$work/C/export" | wc -l)"
 check "converted files alike" "" "$(diff -r "$work/C/convert" "$work/$german/convert" 2>&1)"
 check "exports alike" "" "$(diff -r "$work/C/export" "$work/$german/export" 2>&1)"
 check "workbook cells alike" "" "$(diff "$work/C/cells.txt" "$work/$german/cells.txt" 2>&1)"
-check "firmware version with a point" "Header 4 2 1.11" "$(grep '^Header 4 2 ' "$work/C/cells.txt")"
+check "firmware version as text" "Header 4 2 '1.11'" "$(grep '^Header 4 2 ' "$work/C/cells.txt")"
 
 exit $((failures > 0))

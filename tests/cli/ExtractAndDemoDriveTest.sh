@@ -24,6 +24,24 @@ check "other seed, other drive" 1 $?
 "$cli" demo-drive "$work/drive" >/dev/null 2>&1
 check "folder not empty" 1 $?
 
+# Walked as a crew walks a line: about 1 m/s after a 90-second stop at the test
+# post where each recording begins, each recording ending where the next one
+# begins, one short stretch of poor protection on the drive. check finds that
+# and nothing else: no uncovered stretch, no overlap.
+"$cli" check --json --logger-root "$work/drive" >"$work/check.json"
+check "check of the demo drive" 3 $?
+check "its findings" "below-criterion 1, standing-still $files" "$(/usr/bin/python3 - "$work/check.json" <<'PY'
+import collections, json, sys
+d = json.load(open(sys.argv[1]))
+kinds = collections.Counter(f["kind"] for r in d["recordings"] + d["survey"] for f in r["findings"])
+print(", ".join(f"{kind} {count}" for kind, count in sorted(kinds.items())))
+PY
+)"
+check "about 1 m/s" "1.0" "$(/usr/bin/python3 -c '
+import json, sys
+print(" ".join(sorted({"%.1f" % (r["covered_m"] / (r["cycles"] - 90)) for r in json.load(open(sys.argv[1]))["recordings"]})))
+' "$work/check.json")"
+
 # Extract only, keeping the sources.
 "$cli" extract --logger-root "$work/drive" --to "$work/copies" >/dev/null 2>"$work/err"
 check "extract status" 0 $?

@@ -44,6 +44,18 @@ check "info state" "State damaged at byte $size: unknown record type 7 (converte
 check "info cycles" "Cycles $cycles" "$(grep '^Cycles' <<<"$out" | tr -s ' ')"
 check "info header fields" 26 "$(sed -n '/^Header$/,$p' <<<"$out" | grep -c '^  [A-Z]')"
 
+# Firmware 1.10 (the header's bytes 6 and 7) is "1.10" in the text and, as a
+# string, in the JSON document: the number 1.1 would lose its last digit.
+"$cli" demo-file "$work/fw110.rkm" >/dev/null
+printf '\x6e\x00' | dd of="$work/fw110.rkm" bs=1 seek=6 conv=notrunc status=none
+check "info firmware 1.10" "RKM1 Firmware Version 1.10" \
+    "$("$cli" info "$work/fw110.rkm" | grep 'RKM1 Firmware' | tr -s ' ' | sed 's/^ //')"
+"$cli" info --json "$work/fw110.rkm" >"$work/fw110.json"
+check "info --json firmware 1.10" "'1.10' '1.15'" "$($py -c '
+import json, sys
+h = json.load(open(sys.argv[1]))["header"]
+print(repr(h["RKM1 Firmware Version"]), repr(h["TVX1 Firmware Version"]))' "$work/fw110.json")"
+
 # Whether each file is already stored in a destination.
 TZ=UTC0 "$cli" convert --to "$work/out" "$first" >/dev/null 2>&1
 out="$(TZ=UTC0 "$cli" list --logger-root "$work/drive" --to "$work/out")"
@@ -89,6 +101,23 @@ raw = open(glob.glob(sys.argv[1] + "/*_tidy_cycles.csv")[0], "rb").read()
 print(header["Notes"], cycles[1][1][:4], cycles[1][0], "CRLF" if raw.count(b"\r\n") == raw.count(b"\n") else "LF", sep="|")
 PY
 )"
+
+# --time-style spreadsheet: the same UTC times without T and Z, which Python
+# reads with the pattern a spreadsheet's date recognition takes.
+mkdir "$work/csv-sheet"
+TZ=UTC0 "$cli" export --format csv --time-style spreadsheet --to "$work/csv-sheet" "$work/sample.rkm" >/dev/null
+check "csv spreadsheet times status" 0 $?
+check "csv spreadsheet times" "2014-04-19T14:56:08.390000 2014-04-19T14:56:07.890000" "$($py - "$work/csv-sheet" <<'PY'
+import csv, datetime, glob, sys
+def rows(suffix):
+    with open(glob.glob(sys.argv[1] + "/*" + suffix)[0], newline="", encoding="utf-8") as f:
+        return list(csv.reader(f, strict=True))
+read = lambda text: datetime.datetime.strptime(text, "%Y-%m-%d %H:%M:%S.%f").isoformat()
+print(read(rows("_tidy_cycles.csv")[1][0]), read(dict(rows("_tidy_header.csv")[1:])["File Start Date(UTC)"]))
+PY
+)"
+"$cli" export --format csv --time-style excel --to "$work/csv-sheet" "$work/sample.rkm" >/dev/null 2>&1
+check "unknown time style" 2 $?
 
 # KML and GPX parse as XML in their namespaces.
 for format in kml gpx; do

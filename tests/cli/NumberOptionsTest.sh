@@ -43,20 +43,21 @@ calibrate --all-ranges --source-mv=-0 --logger-root @|kelsit-cli: calibrate: --s
 calibrate --all-ranges --source-mv=4e3 --logger-root @|kelsit-cli: calibrate: --source-mv: '4e3' is not from 0 to 250000
 CASES
 
-# Accepted: the survey is judged (0 pass, 3 fail), not refused.
+# Accepted: the survey is judged (0 pass, 3 fail), not refused. The demo file's
+# poor stretch reaches -0.76 V: -0.7 V passes it, -0.95 V fails everywhere.
 while IFS='|' read -r name expected; do
     eval "words=(${name//@/$work})"
     "$cli" "${words[@]}" >/dev/null 2>&1
     check "$name" "$expected" "$?"
 done <<'CASES'
-check --criterion=-0.85 @/good.rkm|0
+check --criterion=-0.7 @/good.rkm|0
 check --criterion -0.95 @/good.rkm|3
-check --criterion=-.85 @/good.rkm|0
+check --criterion=-.7 @/good.rkm|0
 check --criterion=10 @/good.rkm|0
-check --gap-min-s=0 --gap-cycles=1 @/good.rkm|0
-check --gap-min-s=3600 --gps-gap-s=86400 --still-s=1 --still-m=0.1 @/good.rkm|0
-check --gps-gap-s=1 @/good.rkm|0
-check --dead-mv=0 --spike-agree-v=0 --coverage-gap-m=0 --overlap-m=100000 @/good.rkm|0
+check --criterion=-0.7 --gap-min-s=0 --gap-cycles=1 @/good.rkm|0
+check --criterion=-0.7 --gap-min-s=3600 --gps-gap-s=86400 --still-s=1 --still-m=0.1 @/good.rkm|0
+check --criterion=-0.7 --gps-gap-s=1 @/good.rkm|0
+check --criterion=-0.7 --dead-mv=0 --spike-agree-v=0 --coverage-gap-m=0 --overlap-m=100000 @/good.rkm|0
 check --dead-mv 10000 @/good.rkm|3
 check --below-merge 0 --below-cycles 1000000 --dead-cycles=1 @/good.rkm|0
 CASES

@@ -9,10 +9,15 @@ py=/usr/bin/python3
 "$cli" demo-file "$work/good.rkm" >/dev/null
 head -c 20000 "$work/good.rkm" >"$work/cut.rkm" # damaged: fails
 
+# The demo's crew stops at a test post and crosses a short stretch of poor
+# protection: a warning and a failing finding. Thresholds that allow both pass it.
 out=$("$cli" check "$work/good.rkm")
-check "a whole demo survey passes" 0 $?
-check "verdict line" "Verdict: pass (0 failing, 0 warnings)" "$(tail -n 1 <<<"$out")"
+check "the demo survey fails on its poor stretch" 3 $?
+check "verdict line" "Verdict: fail (1 failing, 1 warning)" "$(tail -n 1 <<<"$out")"
 check "a recording line" 1 "$(grep -c '^  .*good.rkm: series 0000042, chainage 1500.0-' <<<"$out")"
+out=$("$cli" check --criterion=-0.7 --still-s 200 "$work/good.rkm")
+check "a whole demo survey passes" 0 $?
+check "passing verdict line" "Verdict: pass (0 failing, 0 warnings)" "$(tail -n 1 <<<"$out")"
 
 out=$("$cli" check "$work/cut.rkm")
 check "a damaged file fails" 3 $?
@@ -33,7 +38,8 @@ import json, sys
 print(" ".join(json.load(open(sys.argv[1]))["recordings"][0]["findings"][0]))' "$work/check.json")"
 
 # A receiver that lost 150 fixes after the survey: the first 100 are findings
-# of their own, the other 50 one finding that counts them, in text and JSON.
+# of their own, the other 50 one finding that counts them, in text and JSON
+# (judged where the demo's stop and poor stretch are no findings).
 "$cli" demo-file "$work/lost.rkm" >/dev/null
 $py -c '
 import struct, sys
@@ -41,14 +47,14 @@ with open(sys.argv[1], "ab") as f:
     for i in range(150):  # no valid solution, a second apart from 2014-04-20T09:06:40Z
         f.write(struct.pack("<BQiiHBBB", 3, 451300000000 + 1000 * i, 520000000, -14567890, 10, 12, 8, 0))
 ' "$work/lost.rkm"
-out=$("$cli" check "$work/lost.rkm")
+out=$("$cli" check --criterion=-0.7 --still-s 200 "$work/lost.rkm")
 check "lost fixes are warnings" 0 $?
 check "the first hundred" 100 "$(grep -c '^0000042  ?-? m  .*  rejected-fix  invalid$' <<<"$out")"
 rest="and 50 more rejected fixes, first at 2014-04-20T09:08:20.000Z, last at 2014-04-20T09:09:09.000Z"
 check "one for the rest" "0000042  ?-? m  2014-04-20T09:08:20.000Z..2014-04-20T09:09:09.000Z  rejected-fix  $rest" \
     "$(grep -e ' more rejected fixes' <<<"$out")"
 check "the verdict counts them all" "Verdict: pass (0 failing, 150 warnings)" "$(tail -n 1 <<<"$out")"
-"$cli" check --json "$work/lost.rkm" >"$work/lost.json"
+"$cli" check --json --criterion=-0.7 --still-s 200 "$work/lost.rkm" >"$work/lost.json"
 check "json, the same" "101 100 rejected-fix 50 $rest" "$($py -c '
 import json, sys
 f = json.load(open(sys.argv[1]))["recordings"][0]["findings"]
@@ -66,7 +72,7 @@ for option in --dead-cycles --below-cycles; do
     check "$option 0 is a usage error" 2 $?
     check "$option 0 says why" 1 "$(grep -c -e "option '$option': '0' is not from 1 to 1000000" <<<"$err")"
 done
-"$cli" check --below-merge 0 "$work/good.rkm" >/dev/null
+"$cli" check --below-merge 0 --criterion=-0.7 --still-s 200 "$work/good.rkm" >/dev/null
 check "--below-merge 0 joins no runs" 0 $?
 check "help names the exit statuses" 1 "$("$cli" check --help | grep -c 'Exit status: 0 pass, 3 fail or empty, 1 error')"
 

@@ -16,6 +16,8 @@ print(d["schema"], d["verdict"], ";".join(",".join(r) for r in d["recordings"]),
 }
 
 "$cli" demo-file "$work/good.rkm" >/dev/null
+# Thresholds under which the demo's stop and poor stretch are no findings.
+passing=(--criterion=-0.7 --still-s 200)
 head -c 512 "$work/good.rkm" >"$work/header.rkm" # a header and no cycles
 : >"$work/empty.rkm"                             # what the logger leaves on power loss
 mkdir "$work/none" "$work/csv"
@@ -47,7 +49,7 @@ for file in missing empty; do
     check "$file file: error, with its error and no findings" "1 error file,error,findings []" \
         "$(json_summary <<<"$out")"
 done
-out=$("$cli" check "$work/good.rkm" "$work/empty.rkm" 2>"$work/err")
+out=$("$cli" check "${passing[@]}" "$work/good.rkm" "$work/empty.rkm" 2>"$work/err")
 check "an empty file beside a pass" 1 $?
 check "the verdict" "Verdict: error (0 failing, 0 warnings); a file could not be judged" "$(tail -n 1 <<<"$out")"
 check "the file named" "kelsit-cli: $work/empty.rkm: damaged at byte 0: empty file; not judged" "$(cat "$work/err")"
@@ -68,7 +70,7 @@ ordinary() {
     fi
 }
 if ! ordinary ls "$work/survey/locked" >/dev/null 2>&1; then
-    out=$(ordinary "$cli" check "$work/survey" 2>"$work/err")
+    out=$(ordinary "$cli" check "${passing[@]}" "$work/survey" 2>"$work/err")
     check "check over an unreadable folder" 1 $?
     check "its verdict" "Verdict: error (0 failing, 0 warnings); a folder could not be read" "$(tail -n 1 <<<"$out")"
     check "names the folder" "kelsit-cli: cannot read folder '$work/survey/locked'" "$(cat "$work/err")"

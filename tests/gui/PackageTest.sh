@@ -50,7 +50,7 @@ fi
 # The .desktop files and the metainfo as the desktop's own tools read them.
 for entry in "$work"/usr/share/applications/*.desktop; do
     out=$(desktop-file-validate "$entry" 2>&1) || { echo "$out"; exit 1; }
-    ! grep -E 'error:|warning:' <<<"$out" || exit 1
+    ! grep -E 'error:|warning:|hint:' <<<"$out" || exit 1
 done
 for metainfo in "$work"/usr/share/metainfo/*.metainfo.xml; do
     out=$(appstreamcli validate --no-net "$metainfo" 2>&1) || { echo "$out"; exit 1; }
@@ -76,7 +76,13 @@ cmp -s "$work/usr/share/doc/kelsit/README.md" "$(dirname "$0")/../../README.md" 
 zcat "$work/usr/share/man/man1/kelsit.1.gz" | grep -q '^\.TH KELSIT 1 ' || { echo "kelsit.1 has no title"; exit 1; }
 zcat "$work/usr/share/man/man1/kelsit-cli.1.gz" | grep -q '^\.TH KELSIT-CLI 1 ' || { echo "kelsit-cli.1 has no title"; exit 1; }
 zcat "$work/usr/share/man/man1/kelsit-viewer.1.gz" | grep -q '^\.TH KELSIT-VIEWER 1 ' || { echo "kelsit-viewer.1 has no title"; exit 1; }
-help_commands=$("$work/usr/bin/kelsit-cli" --help | awk '/^Commands:/ { f = 1; next } /^$/ { f = 0 } f { print $1 }' | sort | xargs)
+# The viewer's settings file, as its FILES section tells it, holds what the
+# viewer remembers (ViewerSettings): thresholds, IR drop and CSV style among them.
+viewer_files=$(zcat "$work/usr/share/man/man1/kelsit-viewer.1.gz" | sed -n '/^\.SH FILES/,/^\.SH SEE/p' | tr -s ' \n' ' ')
+for setting in "criterion" "check thresholds" "IR drop" "CSV style"; do
+    grep -q "$setting" <<<"$viewer_files" || { echo "kelsit-viewer.1 FILES leaves out the $setting: $viewer_files"; exit 1; }
+done
+help_commands=$("$work/usr/bin/kelsit-cli" --help | awk '/^Commands:/ { f = 1; next } /^$/ { f = 0 } f && /^  [^ ]/ { print $1 }' | sort | xargs)
 man_commands=$(zcat "$work/usr/share/man/man1/kelsit-cli.1.gz" |
     awk '/^\.SH/ { f = /COMMANDS/ } f && last == ".TP" && /^\.B / { print $2 } { last = $0 }' | sed 's/\\-/-/g' | sort | xargs)
 [ -n "$help_commands" ] && [ "$help_commands" = "$man_commands" ] ||
@@ -101,7 +107,8 @@ echo "Depends: $depends"
 for package in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins; do
     grep -q "$package" <<<"$depends" || { echo "the package does not depend on $package"; exit 1; }
 done
-[ "$(dpkg-deb -f "$deb" Recommends)" = "xdg-utils" ] || { echo "the package does not recommend xdg-utils"; exit 1; }
+[ "$(dpkg-deb -f "$deb" Recommends)" = "xdg-utils, bash-completion" ] ||
+    { echo "the package does not recommend xdg-utils and bash-completion"; exit 1; }
 # The description: the summary, then prose (no CMake list separators).
 description=$(dpkg-deb -f "$deb" Description)
 head -n 1 <<<"$description" | grep -qx 'RKM1 data logger utility: extraction, CSV conversion, schedules, calibration' ||
@@ -109,6 +116,15 @@ head -n 1 <<<"$description" | grep -qx 'RKM1 data logger utility: extraction, CS
 ! grep -q ';' <<<"$description" || { echo "description holds list separators: $description"; exit 1; }
 grep -q 'Provides the desktop program kelsit, the recordings viewer kelsit-viewer, .* and the command-line program kelsit-cli, whose list, info and export commands' \
     <<<"$(tr -s ' \n' ' ' <<<"$description")" || { echo "description is not the prose: $description"; exit 1; }
+# What the package, the metainfo and the changelog say covers the survey check,
+# the report and the baseline comparison.
+texts=("$description" "$(zcat "$work/usr/share/doc/kelsit/changelog.gz")")
+for metainfo in "$work"/usr/share/metainfo/*.metainfo.xml; do texts+=("$(cat "$metainfo")"); done
+for text in "${texts[@]}"; do
+    for word in check report baseline; do
+        grep -qi "$word" <<<"$text" || { echo "never mentions $word: $(head -n 3 <<<"$text")"; exit 1; }
+    done
+done
 dpkg-deb -c "$deb" >"$work/contents"
 grep -q './usr/bin/kelsit$' "$work/contents"
 if [ -e "$build/bin/kelsit-viewer" ]; then

@@ -27,6 +27,18 @@ class HeadlessPlotTest : public QObject {
         QVERIFY(FileBytes(folder.filePath("A.PDF")).startsWith("%PDF-"));
     }
 
+    // From a script, cron or ssh there is no XDG_RUNTIME_DIR: a picture is still
+    // drawn without a word on standard error.
+    void drawsQuietlyWithoutADesktopSession() {
+        QTemporaryDir folder;
+        const QString path = fixture::Write(folder.filePath("survey.RKM"));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("XDG_RUNTIME_DIR");
+        const ViewerRun run = RunViewer({"--plot", path, "--to", folder.filePath("a.png")}, environment);
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.errors, QString());
+    }
+
     void damagedRecordingIsPlottedAsFarAsItWasRead() {
         QTemporaryDir folder;
         fixture::Options cut;
@@ -89,6 +101,10 @@ class HeadlessPlotTest : public QObject {
             const ViewerRun run = RunViewer(c.arguments);
             QVERIFY2(run.exitCode == c.exitCode, qPrintable(c.arguments.join(' ') + " gave " + run.errors));
             QVERIFY2(run.errors.contains(c.message), qPrintable(run.errors));
+            // A usage error names the fault and points to --help, as kelsit-cli does.
+            if (c.exitCode == 2)
+                QCOMPARE(run.errors.section('\n', 1),
+                         QString("Try 'kelsit-viewer --help' for more information.\n"));
         }
         QCOMPARE(QDir(folder.path()).entryList({"*.png", "*.gif", "*.bmp", "png"}, QDir::Files),
                  QStringList());

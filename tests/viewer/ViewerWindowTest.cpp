@@ -579,9 +579,9 @@ class ViewerWindowTest : public QObject {
                  QString("['Header', 'Cycles', 'Waveform', 'GPS'] 2001"));
     }
 
-    // The CSV delimiter and decimal comma of kelsit-cli export, chosen in the
-    // Export Selected menu and remembered; a decimal comma never goes with a
-    // comma delimiter.
+    // The CSV delimiter, decimal comma and time style of kelsit-cli export,
+    // chosen in the Export Selected menu and remembered; a decimal comma never
+    // goes with a comma delimiter, and a time style keeps both.
     void exportsTidyCsvInTheChosenStyle() {
         TempSettings settings;
         QTemporaryDir folder;
@@ -602,6 +602,8 @@ class ViewerWindowTest : public QObject {
              "2014-04-19T14:56:07.890Z,-1.200,-0.900,0.020,0.010,"},
             {"CsvDelimiterSemicolon", "CsvDelimiterSemicolon", false,
              "2014-04-19T14:56:07.890Z;-1.200;-0.900;0.020;0.010;"},
+            {"CsvTimesSpreadsheet", "CsvDelimiterSemicolon", false,
+             "2014-04-19 14:56:07.890;-1.200;-0.900;0.020;0.010;"},
         };
         // The last column, the chainage, is empty: the recording has no GPS fix.
         for (const Step& step : steps) {
@@ -631,6 +633,8 @@ class ViewerWindowTest : public QObject {
         ViewerWindow window(store, prompts, NoDrives());
         QVERIFY(window.findChild<QAction*>("CsvDelimiterSemicolon")->isChecked());
         QVERIFY(!window.findChild<QAction*>("CsvDecimalComma")->isChecked());
+        QVERIFY(window.findChild<QAction*>("CsvTimesSpreadsheet")->isChecked());
+        QVERIFY(!window.findChild<QAction*>("CsvTimesIso")->isChecked());
     }
 
     // Qt's application object sets the process's locale from LANG and LC_ALL;
@@ -671,7 +675,7 @@ class ViewerWindowTest : public QObject {
             QCOMPARE(written[1][name], bytes);
         }
         const QByteArray cells = written[0]["0000007_001500_20140419_145607.xlsx"];
-        QVERIFY2(cells.contains("Header B4 float 1.11\n"), cells.constData());
+        QVERIFY2(cells.contains("Header B4 str '1.11'\n"), cells.constData());
         QVERIFY2(cells.contains("Cycles B2 float -1.2\n"), cells.constData());
         QVERIFY(written[0]["0000007_001500_20140419_145607.kml"].contains("Off at or below -0.850 V"));
         QVERIFY(written[0]["0000007_001500_20140419_145607_tidy_header.csv"].contains(

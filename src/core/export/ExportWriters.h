@@ -92,8 +92,17 @@ class AcceptedFixes {
     survey::FixFilter m_filter;
 };
 
-// "0000042 ch 1500 m 2014-04-19T14:56:07.890Z": station series, chainage and time.
+// "0000042 ch 1500 m 2014-04-19T14:56:07.890Z": station series, the header's
+// chainage and time, for the recording as a whole.
 std::string FixTitle(const HeaderRecord& header, std::uint64_t time);
+
+// Metres with one decimal, "1513.0", as the chainage fields give them.
+std::string MetresText(double metres);
+
+// "0000042 ch 1513.0 m 2014-04-19T14:56:07.890Z": a point's station series, its
+// own chainage and time; "0000042 2014-04-19T14:56:07.890Z" for a fix that
+// does not count for position, which has no chainage.
+std::string PointTitle(const HeaderRecord& header, const std::optional<double>& chainage, std::uint64_t time);
 
 // The recording in one line: station series, chainage, start and damage.
 std::string RecordingDescription(const ExportJob& job, const RecordingRead& read);

@@ -1,8 +1,8 @@
 // GPX 1.1: every GPS fix as a waypoint (with the nearest cycle's potentials in
-// its description and, as numbers, in extension elements of the utility's own
-// namespace; a fix rejected for position says so in its type) and the survey
-// as one track, with time and elevation, through the fixes that count for
-// position.
+// its description and, as numbers with the fix's chainage, in extension
+// elements of the utility's own namespace; a fix rejected for position says so
+// in its type) and the survey as one track, with time and elevation, through
+// the fixes that count for position.
 
 #include "base/IsoTime.h"
 #include "export/ExportFile.h"
@@ -18,6 +18,9 @@ constexpr const char* kGpxNamespace = "http://www.topografix.com/GPX/1/1";
 // names and meaning. A change in either gets a new version.
 constexpr const char* kKelsitPrefix = "kelsit";
 constexpr const char* kKelsitGpxNamespace = "https://drovane.invalid/kelsit/gpx/1";
+// The fix's chainage in metres, as KML's chainage_m: an element added to
+// version 1, which changes none of the others.
+constexpr const char* kChainageElement = "chainage_m";
 
 // lat and lon attributes, then ele and time: the order both point types share.
 void StartPoint(XmlExportWriter& xml, const char* element, const GpsFix& fix) {
@@ -36,7 +39,7 @@ class WaypointWriter final : public MapFixPass {
   private:
     void Write(const GpsFix& fix, const std::optional<CycleSample>& cycle) override {
         StartPoint(m_xml, "wpt", fix);
-        m_xml.Element("name", FixTitle(m_header, fix.time));
+        m_xml.Element("name", PointTitle(m_header, Position().chainage, fix.time));
         if (cycle)
             m_xml.Element("desc", "On " + VoltsText(cycle->on.dc) + " V, Off " + VoltsText(cycle->off.dc) +
                                       " V (cycle at " + IsoUtc(cycle->time) + ")");
@@ -46,13 +49,21 @@ class WaypointWriter final : public MapFixPass {
             m_xml.Element("type",
                           "rejected fix: " + std::string(survey::RejectionName(*Position().rejection)));
         m_xml.Element("sat", std::to_string(fix.satsInSolution));
-        if (cycle) {
+        if (cycle || Position().chainage) {
             m_xml.Start("extensions"); // the last of a waypoint's elements
-            for (const MapCycleField& field : kMapCycleFields)
-                m_xml.Element((std::string(kKelsitPrefix) + ":" + field.name).c_str(), field.text(*cycle));
+            if (cycle) {
+                for (const MapCycleField& field : kMapCycleFields)
+                    Extension(field.name, field.text(*cycle));
+            }
+            if (Position().chainage)
+                Extension(kChainageElement, MetresText(*Position().chainage));
             m_xml.End();
         }
         m_xml.End();
+    }
+
+    void Extension(const char* name, const std::string& value) {
+        m_xml.Element((std::string(kKelsitPrefix) + ":" + name).c_str(), value);
     }
 
     XmlExportWriter& m_xml;

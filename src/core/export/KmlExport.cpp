@@ -1,12 +1,11 @@
 // KML 2.2 for mapping tools: the survey track as a line through the fixes that
-// count for position and a placemark per GPS fix with the On and Off
-// potentials of the cycle nearest to it in time, styled by whether Off meets
-// the criterion; a fix rejected for position is marked apart. The potentials
+// count for position and a placemark per GPS fix, named by its own chainage,
+// with the On and Off potentials of the cycle nearest to it in time, styled by
+// whether Off meets the criterion; a fix rejected for position is marked apart. The potentials
 // and the chainage are typed fields of a declared schema, so GIS tools read
 // them as numbers.
 
 #include "base/IsoTime.h"
-#include "base/NumberFormat.h"
 #include "export/ExportFile.h"
 #include "export/ExportWriters.h"
 #include "export/MapCycleFields.h"
@@ -14,7 +13,6 @@
 #include "survey/Criterion.h"
 
 #include <charconv>
-#include <cmath>
 
 namespace kelsit {
 namespace {
@@ -22,11 +20,6 @@ namespace {
 constexpr const char* kKmlNamespace = "http://www.opengis.net/kml/2.2";
 constexpr const char* kCycleSchemaId = "cycle";
 constexpr const char* kChainageField = "chainage_m";
-
-std::string MetresText(double metres) {
-    char text[kMaxNumberText];
-    return std::string(text, FormatScaled(text, std::llround(metres * 10), 1));
-}
 
 std::string Coordinates(const GpsPointRecord& fix) {
     return Degrees(fix.longitude) + "," + Degrees(fix.latitude) + "," + std::to_string(fix.altitude);
@@ -55,7 +48,7 @@ class PlacemarkWriter final : public MapFixPass {
   private:
     void Write(const GpsFix& fix, const std::optional<CycleSample>& cycle) override {
         m_xml.Start("Placemark");
-        m_xml.Element("name", FixTitle(m_header, fix.time));
+        m_xml.Element("name", PointTitle(m_header, Position().chainage, fix.time));
         m_xml.Element("description", Description(fix, cycle));
         m_xml.Start("TimeStamp");
         m_xml.Element("when", XmlDateTime(fix.time));
@@ -91,8 +84,10 @@ class PlacemarkWriter final : public MapFixPass {
     }
 
     std::string Description(const GpsFix& fix, const std::optional<CycleSample>& cycle) const {
-        std::string text = "Station series " + std::to_string(m_header.stationSeries) + ", chainage " +
-                           std::to_string(m_header.chainage) + " m\nTime " + IsoUtc(fix.time) + "\n";
+        std::string text = "Station series " + std::to_string(m_header.stationSeries);
+        if (Position().chainage)
+            text += ", chainage " + MetresText(*Position().chainage) + " m";
+        text += "\nTime " + IsoUtc(fix.time) + "\n";
         if (cycle) {
             text += "On " + VoltsText(cycle->on.dc) + " V, Off " + VoltsText(cycle->off.dc) +
                     " V (cycle at " + IsoUtc(cycle->time) + ")\n";

@@ -1,6 +1,7 @@
 #include "export/RecordingExport.h"
 
 #include "base/IsoTime.h"
+#include "base/NumberFormat.h"
 #include "base/TimeConversions.h"
 #include "export/ExportRun.h"
 #include "export/ExportText.h"
@@ -9,6 +10,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -47,6 +49,14 @@ std::optional<ExportFormat> ParseExportFormat(std::string_view name) {
         return ExportFormat::Xlsx;
     if (name == "csv")
         return ExportFormat::Csv;
+    return std::nullopt;
+}
+
+std::optional<CsvTimeStyle> ParseCsvTimeStyle(std::string_view name) {
+    if (name == "iso")
+        return CsvTimeStyle::Iso;
+    if (name == "spreadsheet")
+        return CsvTimeStyle::Spreadsheet;
     return std::nullopt;
 }
 
@@ -136,6 +146,18 @@ std::string FixTitle(const HeaderRecord& header, std::uint64_t time) {
     std::snprintf(text, sizeof text, "%07lu ch %lu m ", static_cast<unsigned long>(header.stationSeries),
                   static_cast<unsigned long>(header.chainage));
     return text + IsoUtc(time);
+}
+
+std::string MetresText(double metres) {
+    char text[kMaxNumberText];
+    return std::string(text, FormatScaled(text, std::llround(metres * 10), 1));
+}
+
+std::string PointTitle(const HeaderRecord& header, const std::optional<double>& chainage,
+                       std::uint64_t time) {
+    char series[32];
+    std::snprintf(series, sizeof series, "%07lu ", static_cast<unsigned long>(header.stationSeries));
+    return series + (chainage ? "ch " + MetresText(*chainage) + " m " : std::string()) + IsoUtc(time);
 }
 
 std::string RecordingDescription(const ExportJob& job, const RecordingRead& read) {

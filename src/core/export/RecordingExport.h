@@ -22,6 +22,14 @@ std::optional<ExportFormat> ParseExportFormat(std::string_view name);
 
 constexpr double kDefaultCriterion = -0.85; // volts
 
+// How tidy CSV writes a time, always UTC: ISO 8601 ("2014-04-19T14:56:07.890Z"),
+// which scripts read and spreadsheets keep as text, or the form spreadsheets
+// take for a date and time in every locale ("2014-04-19 14:56:07.890").
+enum class CsvTimeStyle { Iso, Spreadsheet };
+
+// "iso", "spreadsheet".
+std::optional<CsvTimeStyle> ParseCsvTimeStyle(std::string_view name);
+
 struct ExportOptions {
     ExportFormat format = ExportFormat::Csv;
     // Map styles: an Off potential more negative than this meets the criterion.
@@ -29,6 +37,7 @@ struct ExportOptions {
     // Tidy CSV: the field separator and the decimal sign.
     char delimiter = ',';
     bool decimalComma = false;
+    CsvTimeStyle csvTimes = CsvTimeStyle::Iso;
     // The zone of the date and time in the names of files that are not stored copies.
     NameStampZone nameStamps = NameStampZone::Local;
 };

@@ -1,7 +1,7 @@
 // Tidy CSV (RFC 4180): one label line and one record per line in each of four
-// tables, CRLF line ends, quotes only where a field needs them, ISO 8601 UTC
-// times with milliseconds. A decimal comma and another delimiter suit
-// spreadsheets set to a comma locale.
+// tables, CRLF line ends, quotes only where a field needs them, UTC times with
+// milliseconds (ISO 8601, or as spreadsheets read dates). A decimal comma and
+// another delimiter suit spreadsheets set to a comma locale.
 
 #include "base/IsoTime.h"
 #include "base/NumberFormat.h"
@@ -12,6 +12,7 @@
 
 #include "survey/Chainage.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -22,8 +23,9 @@ constexpr std::size_t kMaxLine = 512;
 
 class CsvTable {
   public:
-    CsvTable(std::string suffix, char delimiter, bool decimalComma)
-        : m_suffix(std::move(suffix)), m_delimiter(delimiter), m_decimalComma(decimalComma) {}
+    CsvTable(std::string suffix, const ExportOptions& options)
+        : m_suffix(std::move(suffix)), m_delimiter(options.delimiter), m_decimalComma(options.decimalComma),
+          m_times(options.csvTimes) {}
 
     bool Create(const std::string& base) { return m_file.Create(base + m_suffix); }
     ExportFile& File() { return m_file; }
@@ -74,6 +76,22 @@ class CsvTable {
         }
         return p;
     }
+    // Room for kMaxIsoTimeText.
+    char* Time(char* p, std::uint64_t time) const {
+        char* const start = p;
+        p = FormatIsoUtc(p, time);
+        if (m_times == CsvTimeStyle::Spreadsheet) {
+            // Spreadsheets keep "...T...Z" as text, in every locale.
+            std::replace(start, p, 'T', ' ');
+            if (p != start && p[-1] == 'Z')
+                --p;
+        }
+        return p;
+    }
+    std::string TimeText(std::uint64_t time) const {
+        char text[kMaxIsoTimeText];
+        return std::string(text, Time(text, time));
+    }
     void End(char* p) {
         *p++ = '\r';
         *p++ = '\n';
@@ -95,6 +113,7 @@ class CsvTable {
     ExportFile m_file;
     char m_delimiter;
     bool m_decimalComma;
+    CsvTimeStyle m_times;
 };
 
 class TidyCsvWriter final : public RecordingVisitor {
@@ -104,7 +123,7 @@ class TidyCsvWriter final : public RecordingVisitor {
 
     void OnCycle(const CycleSample& cycle) override {
         char* p = m_cycles.Begin();
-        p = FormatIsoUtc(p, cycle.time);
+        p = m_cycles.Time(p, cycle.time);
         p = Volts(m_cycles, m_cycles.Separator(p), cycle.on.dc);
         p = Volts(m_cycles, m_cycles.Separator(p), cycle.off.dc);
         p = Volts(m_cycles, m_cycles.Separator(p), cycle.on.ac);
@@ -117,14 +136,14 @@ class TidyCsvWriter final : public RecordingVisitor {
     void OnWavePoint(const WaveSample& sample) override {
         char* p = m_waveform.Begin();
         p = FormatUnsigned(p, sample.burst);
-        p = FormatIsoUtc(m_waveform.Separator(p), sample.time);
+        p = m_waveform.Time(m_waveform.Separator(p), sample.time);
         p = Volts(m_waveform, m_waveform.Separator(p), sample.record.ac);
         p = Volts(m_waveform, m_waveform.Separator(p), sample.record.dc);
         m_waveform.End(p);
     }
     void OnGpsFix(const GpsFix& fix) override {
         char* p = m_gps.Begin();
-        p = FormatIsoUtc(p, fix.time);
+        p = m_gps.Time(p, fix.time);
         p = m_gps.Scaled(m_gps.Separator(p), fix.record.latitude, 7);
         p = m_gps.Scaled(m_gps.Separator(p), fix.record.longitude, 7);
         p = FormatUnsigned(m_gps.Separator(p), fix.record.altitude);
@@ -150,8 +169,18 @@ void WriteHeaderTable(CsvTable& table, const ExportJob& job, const RecordingRead
     for (const HeaderField& field : HeaderFields(*job.summary.header)) {
         table.Text(field.name);
         table.Delimiter();
-        table.Text(field.kind == HeaderField::Kind::Number ? table.Number(field.text)
-                                                           : ExportText(field.text));
+        switch (field.kind) {
+        case HeaderField::Kind::Number:
+        case HeaderField::Kind::Version:
+            table.Text(table.Number(field.text));
+            break;
+        case HeaderField::Kind::Time:
+            table.Text(table.TimeText(field.time));
+            break;
+        case HeaderField::Kind::Text:
+            table.Text(ExportText(field.text));
+            break;
+        }
         table.Newline();
     }
     if (const std::string note = DamageNote(read); !note.empty()) {
@@ -166,10 +195,9 @@ void WriteHeaderTable(CsvTable& table, const ExportJob& job, const RecordingRead
 
 WriterResult WriteTidyCsv(const ExportJob& job) {
     const std::vector<std::string> suffixes = ExportSuffixes(ExportFormat::Csv);
-    const char d = job.options.delimiter;
-    const bool comma = job.options.decimalComma;
-    std::array<CsvTable, 4> tables{CsvTable(suffixes[0], d, comma), CsvTable(suffixes[1], d, comma),
-                                   CsvTable(suffixes[2], d, comma), CsvTable(suffixes[3], d, comma)};
+    const ExportOptions& o = job.options;
+    std::array<CsvTable, 4> tables{CsvTable(suffixes[0], o), CsvTable(suffixes[1], o),
+                                   CsvTable(suffixes[2], o), CsvTable(suffixes[3], o)};
     CsvTable& header = tables[0];
     CsvTable& cycles = tables[1];
     CsvTable& waveform = tables[2];

@@ -179,6 +179,10 @@ void WriteHeaderSheet(lxw_worksheet* sheet, const Formats& formats, const Header
         case HeaderField::Kind::Number:
             worksheet_write_number(sheet, row, 1, field.number, nullptr);
             break;
+        case HeaderField::Kind::Version:
+            // A number in General format would show 1.10 as 1.1.
+            WriteText(sheet, row, 1, field.text, nullptr);
+            break;
         case HeaderField::Kind::Time:
             WriteTime(sheet, row, 1, field.time, formats.date);
             break;

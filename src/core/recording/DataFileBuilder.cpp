@@ -118,8 +118,8 @@ HeaderRecord MakeRecordingHeader(const RecordingOptions& o) {
     h.meterRange = 1;
     h.onOffset = o.onOffset;
     h.offOffset = o.offOffset;
-    h.latitude = 523456789;  // 52.3456789 degrees north
-    h.longitude = -14567890; // 1.4567890 degrees west
+    h.latitude = o.latitude;
+    h.longitude = o.longitude;
     h.altitude = 118;
     SetNotes(h, o.notes);
     h.serialNumber = o.serialNumber;
@@ -141,10 +141,18 @@ std::int32_t RecordingGenerator::Noise(std::int32_t amplitude) {
     return static_cast<std::int32_t>(z % span) - amplitude;
 }
 
+std::int32_t RecordingGenerator::PoorShift(std::uint64_t time) const {
+    const std::optional<CrewWalk>& walk = m_options.walk;
+    if (!walk || walk->poorFor == 0 || time < m_options.startTime)
+        return 0;
+    const std::uint64_t into = time - m_options.startTime;
+    return into >= walk->poorFrom && into - walk->poorFrom < walk->poorFor ? walk->poorShift : 0;
+}
+
 DataPointRecord RecordingGenerator::Point(std::uint64_t time, bool on) {
     DataPointRecord point;
     point.time = time;
-    point.dc = (on ? m_options.onDc : m_options.offDc) + Noise(on ? 15 : 10);
+    point.dc = (on ? m_options.onDc : m_options.offDc) + PoorShift(time) + Noise(on ? 15 : 10);
     point.ac = 12 + Noise(6);
     return point;
 }
@@ -184,7 +192,7 @@ void RecordingGenerator::AppendCycle(DataFileBuilder& builder) {
 }
 
 void RecordingGenerator::AppendWaveBurst(DataFileBuilder& builder, std::uint64_t start, bool on) {
-    const std::int32_t level = on ? m_options.onDc : m_options.offDc;
+    const std::int32_t level = (on ? m_options.onDc : m_options.offDc) + PoorShift(start);
     const std::int32_t amplitude = 25 + Noise(3);
     for (std::uint16_t i = 0; i < m_options.wavePointsPerBurst; ++i) {
         WavePointRecord point;
@@ -195,12 +203,37 @@ void RecordingGenerator::AppendWaveBurst(DataFileBuilder& builder, std::uint64_t
     }
 }
 
+namespace {
+
+// Millimetres walked by time (ms into the recording): a steady pace, but for
+// the stop. A walk of more than 100 km (a day and more, in a file made large
+// on purpose) starts again where it began, so that coordinates stay in range.
+std::int64_t MillimetresWalked(const CrewWalk& walk, std::uint64_t elapsed) {
+    constexpr std::uint64_t kLongestWalk = 100'000'000;
+    std::uint64_t moving = elapsed;
+    if (elapsed > walk.stopAt)
+        moving = elapsed - std::min(elapsed - walk.stopAt, walk.stopFor);
+    return static_cast<std::int64_t>(moving / 1000 * walk.millimetresPerSecond % kLongestWalk +
+                                     moving % 1000 * walk.millimetresPerSecond / 1000);
+}
+
+} // namespace
+
 void RecordingGenerator::AppendGpsFix(DataFileBuilder& builder, std::uint64_t time) {
-    // Walking along the pipeline: about 1.1 m north and 0.7 m east per fix.
+    std::int32_t north = 0; // units of 1e-7 degrees from the start
+    std::int32_t east = 0;
+    if (const std::optional<CrewWalk>& walk = m_options.walk) {
+        const std::int64_t millimetres = MillimetresWalked(*walk, time - m_options.startTime);
+        north = static_cast<std::int32_t>(millimetres * walk->latitudePerMetre / 1000);
+        east = static_cast<std::int32_t>(millimetres * walk->longitudePerMetre / 1000);
+    } else {
+        // About 1.1 m north and 0.7 m east per fix.
+        north = east = static_cast<std::int32_t>(m_fixCount * 100u % 100000000u);
+    }
     GpsPointRecord fix;
     fix.time = time;
-    fix.latitude = 523456789 + static_cast<std::int32_t>(m_fixCount * 100u % 100000000u) + Noise(15);
-    fix.longitude = -14567890 + static_cast<std::int32_t>(m_fixCount * 100u % 100000000u) + Noise(15);
+    fix.latitude = m_options.latitude + north + Noise(15);
+    fix.longitude = m_options.longitude + east + Noise(15);
     fix.altitude = static_cast<std::uint16_t>(118 + Noise(3));
     fix.satsVisible = static_cast<std::uint8_t>(10 + Noise(2));
     fix.satsInSolution = static_cast<std::uint8_t>(fix.satsVisible - 2);

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -49,6 +50,23 @@ class DataFileBuilder {
     std::vector<std::uint8_t> m_bytes;
 };
 
+// How a survey crew walks a recording: at a steady pace along a straight line,
+// with one stop at a test post, across one short stretch where the protection
+// is poor. Times are milliseconds from the recording's start; whole numbers
+// throughout, so that a seed gives the same recording on every machine.
+struct CrewWalk {
+    std::uint32_t millimetresPerSecond = 1000;
+    // The line's direction: units of 1e-7 degrees per metre walked; 74 north
+    // and 84 east is a metre north-east at 52 degrees north.
+    std::int32_t latitudePerMetre = 74;
+    std::int32_t longitudePerMetre = 84;
+    std::uint64_t stopAt = 10 * 60000; // the crew reaches the test post ...
+    std::uint64_t stopFor = 2 * 60000; // ... and measures there this long
+    std::uint64_t poorFrom = 0;        // the poor stretch's start and length in time;
+    std::uint64_t poorFor = 0;         // 0: none
+    std::int32_t poorShift = 130;      // mV: On and Off that much less negative there
+};
+
 // What a generated recording looks like. The defaults describe a survey with
 // a one-second interrupter cycle, firmware 1.11 and a TVX1 companion.
 struct RecordingOptions {
@@ -71,6 +89,12 @@ struct RecordingOptions {
     std::int32_t onDc = -1200;      // mV
     std::int32_t offDc = -900;      // mV
     std::string notes = "Sample survey\nPipeline section A, \"north\" leg";
+    // Where the walk starts (the header's position), units of 1e-7 degrees.
+    std::int32_t latitude = 523456789;  // 52.3456789 degrees north
+    std::int32_t longitude = -14567890; // 1.4567890 degrees west
+    // Without a crew's walk, each fix lies 100 units north and east of the one
+    // before, however far apart in time (tests and benchmarks rely on its bytes).
+    std::optional<CrewWalk> walk;
 };
 
 // The header record of a generated recording.
@@ -88,6 +112,8 @@ class RecordingGenerator {
 
   private:
     std::int32_t Noise(std::int32_t amplitude);
+    // mV added to the readings at time: the crew walk's poor stretch, else 0.
+    std::int32_t PoorShift(std::uint64_t time) const;
     DataPointRecord Point(std::uint64_t time, bool on);
     void AppendWaveBurst(DataFileBuilder& builder, std::uint64_t start, bool on);
     void AppendGpsFix(DataFileBuilder& builder, std::uint64_t time);

@@ -22,6 +22,13 @@ HeaderField Scaled(std::string name, std::int64_t stored, int decimals, double s
     return field;
 }
 
+// A version in hundredths, 110 as "1.10": text to anything that would read 1.1.
+HeaderField Version(std::string name, std::uint16_t hundredths) {
+    HeaderField field = Scaled(std::move(name), hundredths, 2, 100.0);
+    field.kind = HeaderField::Kind::Version;
+    return field;
+}
+
 std::uint64_t Bit(const HeaderRecord& header, std::uint32_t flag) {
     return header.Flag(flag) ? 1 : 0;
 }
@@ -32,7 +39,7 @@ std::vector<HeaderField> HeaderFields(const HeaderRecord& h) {
     std::vector<HeaderField> fields;
     fields.push_back(Whole("Signature", h.signature));
     fields.push_back(Whole("FileType", h.fileType));
-    fields.push_back(Scaled("RKM1 Firmware Version", h.firmwareVersion, 2, 100.0));
+    fields.push_back(Version("RKM1 Firmware Version", h.firmwareVersion));
     fields.push_back(Whole("Record Version", h.recordVersion));
     fields.push_back(Whole("Station Series", h.stationSeries));
     fields.push_back(Whole("Chainage(m)", h.chainage));
@@ -54,7 +61,7 @@ std::vector<HeaderField> HeaderFields(const HeaderRecord& h) {
     fields.push_back(Whole("No GPS Mode", Bit(h, kFlagNoGpsMode)));
     fields.push_back(Whole("Extended Low Range", Bit(h, kFlagExtendedLowRange)));
     fields.push_back(Whole("Cycle On First", Bit(h, kFlagCycleOnFirst)));
-    fields.push_back(Scaled("TVX1 Firmware Version", h.tvx1FirmwareVersion, 2, 100.0));
+    fields.push_back(Version("TVX1 Firmware Version", h.tvx1FirmwareVersion));
     fields.push_back(Whole("UTC Offset", h.utcOffset));
     fields.push_back(Whole("GPS Type", h.gpsType));
     return fields;

@@ -13,9 +13,10 @@ namespace kelsit {
 
 struct HeaderField {
     enum class Kind {
-        Number, // `number` holds the value (firmware 1.11, latitude in degrees, ...)
-        Time,   // `time` holds a logger time, shown as a date
-        Text,   // the note
+        Number,  // `number` holds the value (latitude in degrees, chainage, ...)
+        Version, // a firmware version: `text` ("1.10") is the value; `number` (1.1) loses a digit
+        Time,    // `time` holds a logger time, shown as a date
+        Text,    // the note
     };
     std::string name; // the label the HDR file gives it
     Kind kind = Kind::Number;

@@ -101,7 +101,8 @@ TEST(NumericLocaleTest, EveryFileIsTheSameInADecimalCommaLocale) {
             const std::optional<std::string> cells = WorkbookCells(c.folder.Path() / name);
             ASSERT_TRUE(cells) << name;
             EXPECT_EQ(WorkbookCells(german.folder.Path() / name), cells) << name;
-            EXPECT_NE(cells->find("Header B4 float 1.11\n"), std::string::npos) << *cells;
+            // A version, as text.
+            EXPECT_NE(cells->find("Header B4 str '1.11'\n"), std::string::npos) << *cells;
             EXPECT_NE(cells->find("Cycles B2 float -1.2\n"), std::string::npos) << *cells;
             continue;
         }

@@ -214,6 +214,30 @@ TEST_F(RecordingExportTest, TidyCsvForACommaLocale) {
     EXPECT_EQ((*header)[3], (std::vector<std::string>{"RKM1 Firmware Version", "1,11"}));
 }
 
+// Without T and Z, the form spreadsheets take for a date and time in every
+// locale, in each table and the header's start date; times stay UTC.
+TEST_F(RecordingExportTest, TidyCsvTimesForSpreadsheets) {
+    const std::string source = WriteSource(SmallRecording());
+    ExportOptions options;
+    options.csvTimes = CsvTimeStyle::Spreadsheet;
+    options.delimiter = ';';
+    options.decimalComma = true;
+    ASSERT_EQ(ExportRecording(source, m_dest.Prefix(), options).outcome, ExportOutcome::Written);
+    EXPECT_EQ(ReadText(Out("_tidy_cycles.csv")),
+              "Time (UTC);On DC (V);Off DC (V);On AC (V);Off AC (V);Chainage (m)\r\n"
+              "2014-04-19 14:56:07.890;-1,200;-0,850;0,012;-0,010;\r\n");
+    EXPECT_EQ(ReadText(Out("_tidy_waveform.csv")), "Burst;Time (UTC);AC (V);DC (V)\r\n"
+                                                   "1;2014-04-19 14:56:06.500;0,025;-1,190\r\n");
+    const std::string gps = ReadText(Out("_tidy_gps.csv"));
+    EXPECT_EQ(gps.substr(gps.find("\r\n") + 2),
+              "2014-04-19 14:56:08.000;52,3456789;-1,4567890;118;11;9;1\r\n");
+    EXPECT_NE(ReadText(Out("_tidy_header.csv")).find("\r\nFile Start Date(UTC);2014-04-19 14:56:07.890\r\n"),
+              std::string::npos);
+    EXPECT_EQ(ParseCsvTimeStyle("iso"), CsvTimeStyle::Iso);
+    EXPECT_EQ(ParseCsvTimeStyle("spreadsheet"), CsvTimeStyle::Spreadsheet);
+    EXPECT_EQ(ParseCsvTimeStyle("ISO"), std::nullopt);
+}
+
 TEST_F(RecordingExportTest, DelimitersThatWouldBreakFields) {
     EXPECT_EQ(CheckCsvDelimiter(',', false), "");
     EXPECT_EQ(CheckCsvDelimiter(';', true), "");
@@ -337,7 +361,7 @@ TEST_F(RecordingExportTest, KmlPlacemarksCarryTheNearestCycleAndTheCriterion) {
     ASSERT_EQ(placemarks.size(), 2u); // the fix off the map is left out
     EXPECT_EQ(ChildNames(placemarks[0]), (std::vector<std::string>{"name", "description", "TimeStamp",
                                                                    "styleUrl", "ExtendedData", "Point"}));
-    EXPECT_EQ(Content(Child(placemarks[0], "name")), "0000042 ch 1500 m 2014-04-19T14:55:00.100Z");
+    EXPECT_EQ(Content(Child(placemarks[0], "name")), "0000042 ch 1500.0 m 2014-04-19T14:55:00.100Z");
     EXPECT_EQ(Content(Child(placemarks[0], "styleUrl")), "#meets-criterion");
     EXPECT_EQ(Content(Child(placemarks[1], "styleUrl")), "#misses-criterion");
     EXPECT_EQ(Content(Child(Child(placemarks[1], "Point"), "coordinates")), "-1.4566890,52.3457789,119");
@@ -401,12 +425,57 @@ TEST_F(RecordingExportTest, GpxHasWaypointsThenOneTrackInSchemaOrder) {
                               "{https://drovane.invalid/kelsit/gpx/1}off_dc_v=-0.800",
                               "{https://drovane.invalid/kelsit/gpx/1}on_ac_v=0.008",
                               "{https://drovane.invalid/kelsit/gpx/1}off_ac_v=0.007",
-                              "{https://drovane.invalid/kelsit/gpx/1}cycle_time=2014-04-19T14:55:10.000Z"}));
+                              "{https://drovane.invalid/kelsit/gpx/1}cycle_time=2014-04-19T14:55:10.000Z",
+                              "{https://drovane.invalid/kelsit/gpx/1}chainage_m=1513.0"}));
     const xmlNode* segment = Child(Child(root, "trk"), "trkseg");
     const std::vector<xmlNode*> points = Children(segment, "trkpt");
     ASSERT_EQ(points.size(), 2u);
     EXPECT_EQ(ChildNames(points[1]), (std::vector<std::string>{"ele", "time", "sat"}));
     EXPECT_EQ(Content(Child(points[1], "ele")), "119");
+}
+
+// Each map point is named by its own chainage, the header's plus the distance
+// walked to it, not the header's alone; a fix that does not count for position
+// has none. GPX carries the chainage as an extension element, as KML does.
+TEST_F(RecordingExportTest, MapPointsGiveTheirOwnChainage) {
+    // After MapRecording's fixes, one whose solution is not valid.
+    const std::string source =
+        WriteSource(MapRecording().Add(GpsPointRecord{451234525000, 523458789, -14565890, 120, 9, 7, 0}));
+    ExportOptions options;
+    options.format = ExportFormat::Kml;
+    ASSERT_EQ(ExportRecording(source, m_dest.Prefix(), options).outcome, ExportOutcome::Written);
+    options.format = ExportFormat::Gpx;
+    ASSERT_EQ(ExportRecording(source, m_dest.Prefix(), options).outcome, ExportOutcome::Written);
+    const XmlDocument kml = ParseXml(Out(".kml"));
+    const XmlDocument gpx = ParseXml(Out(".gpx"));
+    ASSERT_TRUE(kml && gpx);
+
+    std::vector<std::string> kmlPoints;
+    const xmlNode* document = Child(xmlDocGetRootElement(kml.get()), "Document");
+    for (const xmlNode* placemark : Children(Child(document, "Folder"), "Placemark")) {
+        const std::string description = Content(Child(placemark, "description"));
+        kmlPoints.push_back(Content(Child(placemark, "name")) + " | " +
+                            description.substr(0, description.find('\n')));
+    }
+    EXPECT_EQ(kmlPoints,
+              (std::vector<std::string>{
+                  "0000042 ch 1500.0 m 2014-04-19T14:55:00.100Z | Station series 42, chainage 1500.0 m",
+                  "0000042 ch 1513.0 m 2014-04-19T14:55:09.000Z | Station series 42, chainage 1513.0 m",
+                  "0000042 2014-04-19T14:55:25.000Z | Station series 42"}));
+
+    std::vector<std::string> gpxPoints;
+    for (const xmlNode* waypoint : Children(xmlDocGetRootElement(gpx.get()), "wpt")) {
+        std::string chainage = "none";
+        if (const xmlNode* extensions = Child(waypoint, "extensions"))
+            if (const xmlNode* element = Child(extensions, "chainage_m"))
+                chainage = "{" + Namespace(element) + "}chainage_m=" + Content(element);
+        gpxPoints.push_back(Content(Child(waypoint, "name")) + " | " + chainage);
+    }
+    EXPECT_EQ(gpxPoints, (std::vector<std::string>{"0000042 ch 1500.0 m 2014-04-19T14:55:00.100Z | "
+                                                   "{https://drovane.invalid/kelsit/gpx/1}chainage_m=1500.0",
+                                                   "0000042 ch 1513.0 m 2014-04-19T14:55:09.000Z | "
+                                                   "{https://drovane.invalid/kelsit/gpx/1}chainage_m=1513.0",
+                                                   "0000042 2014-04-19T14:55:25.000Z | none"}));
 }
 
 // A note with characters XML forbids: U+FFFE and U+FFFF are valid UTF-8, a
@@ -434,6 +503,22 @@ TEST_F(RecordingExportTest, CharactersXmlForbidsAreReplacedInEveryXmlExport) {
     const std::optional<std::string> cells = WorkbookCells(Out(".xlsx"));
     ASSERT_TRUE(cells);
     EXPECT_NE(cells->find("Header B19 str '" + note + "'\n"), std::string::npos) << *cells;
+}
+
+// Firmware 1.10 is "1.10", not the number 1.1 a General cell would show.
+TEST_F(RecordingExportTest, FirmwareVersionsAreTextInTheWorkbook) {
+    HeaderRecord header = SampleHeader();
+    header.firmwareVersion = 110;
+    header.tvx1FirmwareVersion = 120;
+    const std::string source = WriteSource(DataFileBuilder().Add(header).Add(kD1).Add(kD2));
+    ExportOptions options;
+    options.format = ExportFormat::Xlsx;
+    ASSERT_EQ(ExportRecording(source, m_dest.Prefix(), options).outcome, ExportOutcome::Written);
+    const std::optional<std::string> cells = WorkbookCells(Out(".xlsx"));
+    ASSERT_TRUE(cells);
+    for (const char* expected : {"Header A4 str 'RKM1 Firmware Version'\nHeader B4 str '1.10'\n",
+                                 "Header A25 str 'TVX1 Firmware Version'\nHeader B25 str '1.20'\n"})
+        EXPECT_NE(cells->find(expected), std::string::npos) << expected << *cells;
 }
 
 namespace {

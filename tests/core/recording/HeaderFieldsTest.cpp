@@ -39,7 +39,8 @@ TEST(HeaderFieldsTest, EveryFieldWithItsNameNumberAndText) {
     };
     for (const auto& [name, text] : texts)
         EXPECT_EQ(byName[name].text, text) << name;
-    EXPECT_DOUBLE_EQ(byName["RKM1 Firmware Version"].number, 1.11);
+    EXPECT_EQ(byName["RKM1 Firmware Version"].kind, HeaderField::Kind::Version);
+    EXPECT_EQ(byName["TVX1 Firmware Version"].kind, HeaderField::Kind::Version);
     EXPECT_DOUBLE_EQ(byName["Latitude(deg)"].number, -45.1234567);
     EXPECT_EQ(byName["File Start Date(UTC)"].kind, HeaderField::Kind::Time);
     EXPECT_EQ(byName["File Start Date(UTC)"].time, 451234567890u);
