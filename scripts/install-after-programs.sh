@@ -4,7 +4,9 @@
 # build-programs), configured as run.sh configures build/, it builds kelsit,
 # kelsit-viewer and kelsit-cli only, installs them into a temporary DESTDIR,
 # makes the package, and checks that the man pages and the changelog, which
-# only the build makes, are in both.
+# only the build makes, are in both. Given a folder that a whole build already
+# filled (CI passes build/), it first removes those generated files, so that the
+# programs' build alone has to make them again.
 # Usage: scripts/install-after-programs.sh [FOLDER]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,6 +18,7 @@ trap 'rm -rf "$work"' EXIT
 
 install_missing_packages
 cmake -S . -B "$folder" -G Ninja >/dev/null
+rm -f "$folder"/packaging/*.gz
 cmake --build "$folder" --target kelsit kelsit-viewer kelsit-cli
 
 DESTDIR="$work/root" cmake --install "$folder" --prefix /usr >/dev/null
