@@ -74,6 +74,35 @@ QString CurrentName(ViewerWindow& window) {
     return index.isValid() ? ListedName(window, index.row()) : QString();
 }
 
+// Two recordings on a logger and the viewer's window on it, for the tests of
+// an extraction that something ends early.
+struct TwoRecordingsOnALogger {
+    // Lists the logger, selects both and extracts them into the destination,
+    // deleting each from the logger once it is stored.
+    void ExtractAllDeletingSources() {
+        window.show();
+        window.RefreshLogger();
+        WAIT_IDLE(window);
+        window.Table()->selectAll();
+        prompts.folders.push_back(destination.path());
+        prompts.confirmations.push_back(true);
+        window.ExtractSelected();
+    }
+
+    TempSettings settings;
+    QTemporaryDir logger, destination;
+    const QString first = fixture::Write(logger.filePath("S0000001/DRVX0001.rkm"));
+    const fixture::Options other = [] {
+        fixture::Options options;
+        options.stationSeries = 9;
+        return options;
+    }();
+    const QString second = fixture::Write(logger.filePath("S0000001/DRVX0002.rkm"), other);
+    ViewerSettings store;
+    ScriptedViewerPrompts prompts;
+    ViewerWindow window{store, prompts, LoggerAt(logger.path())};
+};
+
 } // namespace
 
 class ViewerLifecycleTest : public QObject {
@@ -81,15 +110,8 @@ class ViewerLifecycleTest : public QObject {
 
   private slots:
     void quitDuringAnExtractionLeavesAtOnceAndEndsWithoutABox() {
-        TempSettings settings;
-        QTemporaryDir logger, destination;
-        const QString first = fixture::Write(logger.filePath("S0000001/DRVX0001.rkm"));
-        fixture::Options other;
-        other.stationSeries = 9;
-        const QString second = fixture::Write(logger.filePath("S0000001/DRVX0002.rkm"), other);
-        ViewerSettings store;
-        ScriptedViewerPrompts prompts;
-        ViewerWindow window(store, prompts, LoggerAt(logger.path()));
+        TwoRecordingsOnALogger on;
+        ViewerWindow& window = on.window;
         HeldConverter held;
         window.SetExtractionFactory([&held] {
             return std::make_unique<SelectionExtraction>(
@@ -98,13 +120,8 @@ class ViewerLifecycleTest : public QObject {
                 });
         });
         QSignalSpy closed(&window, &ViewerWindow::Closed);
-        window.show();
-        window.RefreshLogger();
-        WAIT_IDLE(window);
-        window.Table()->selectAll();
-        prompts.folders.push_back(destination.path());
-        prompts.confirmations.push_back(true); // delete each once it is stored
-        window.ExtractSelected();
+        on.ExtractAllDeletingSources();
+        QVERIFY(!QTest::currentTestFailed());
         QTRY_VERIFY(held.Entered());
 
         // Quit: the window is gone while the first file is still in hand.
@@ -117,26 +134,19 @@ class ViewerLifecycleTest : public QObject {
         // window closes for good, with no box for anyone to answer.
         held.Release();
         QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 30000);
-        QVERIFY(prompts.informed.isEmpty());
-        QVERIFY(prompts.warned.isEmpty());
+        QVERIFY(on.prompts.informed.isEmpty());
+        QVERIFY(on.prompts.warned.isEmpty());
         // One file stored and deleted from the logger, the other never tried and kept.
-        QCOMPARE(QDir(destination.path()).entryList({"*.RKM"}, QDir::Files).size(), 1);
-        QCOMPARE(int(QFile::exists(first)) + int(QFile::exists(second)), 1);
+        QCOMPARE(QDir(on.destination.path()).entryList({"*.RKM"}, QDir::Files).size(), 1);
+        QCOMPARE(int(QFile::exists(on.first)) + int(QFile::exists(on.second)), 1);
     }
 
     // A logout or shutdown during an extraction: the file in hand is cut short
     // at once, no CSV file of it is left, no source is deleted although the
     // user asked for it, and no box waits for an answer.
     void aSignalCutsTheExtractionShortAndEndsTheProgram() {
-        TempSettings settings;
-        QTemporaryDir logger, destination;
-        const QString first = fixture::Write(logger.filePath("S0000001/DRVX0001.rkm"));
-        fixture::Options other;
-        other.stationSeries = 9;
-        const QString second = fixture::Write(logger.filePath("S0000001/DRVX0002.rkm"), other);
-        ViewerSettings store;
-        ScriptedViewerPrompts prompts;
-        ViewerWindow window(store, prompts, LoggerAt(logger.path()));
+        TwoRecordingsOnALogger on;
+        ViewerWindow& window = on.window;
         ManualResetEvent entered(false);
         std::string inHand;
         window.SetExtractionFactory([&] {
@@ -156,25 +166,20 @@ class ViewerLifecycleTest : public QObject {
         StopSignalNotifier stopSignals;
         connect(&stopSignals, &StopSignalNotifier::Caught, &window, &ViewerWindow::EndBySignal);
         QSignalSpy ended(&window, &ViewerWindow::EndedBySignal);
-        window.show();
-        window.RefreshLogger();
-        WAIT_IDLE(window);
-        window.Table()->selectAll();
-        prompts.folders.push_back(destination.path());
-        prompts.confirmations.push_back(true); // delete each once it is stored
-        window.ExtractSelected();
+        on.ExtractAllDeletingSources();
+        QVERIFY(!QTest::currentTestFailed());
         QVERIFY(entered.Wait(std::chrono::seconds(30)));
 
         ::raise(SIGTERM);
         QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 30000);
         QCOMPARE(ended.at(0).at(0).toInt(), 143);
         QVERIFY(!window.Busy());
-        QCOMPARE(QDir(destination.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"temp.bin"});
-        QVERIFY(inHand == PathBytes(first) || inHand == PathBytes(second));
-        QVERIFY(QFile::exists(first));
-        QVERIFY(QFile::exists(second));
-        QVERIFY(prompts.informed.isEmpty());
-        QVERIFY(prompts.warned.isEmpty());
+        QCOMPARE(QDir(on.destination.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"temp.bin"});
+        QVERIFY(inHand == PathBytes(on.first) || inHand == PathBytes(on.second));
+        QVERIFY(QFile::exists(on.first));
+        QVERIFY(QFile::exists(on.second));
+        QVERIFY(on.prompts.informed.isEmpty());
+        QVERIFY(on.prompts.warned.isEmpty());
 
         // A second signal finds the program ending already.
         window.EndBySignal(SIGHUP);
