@@ -153,6 +153,34 @@ class SurveyReportTest : public QObject {
         QVERIFY(!QFile::exists(folder.filePath("other.pdf")));
     }
 
+    // Stored copies of 21 station series: every copy's name is whole in the
+    // summary, and the first page lists every series and its chainage.
+    void everyNameAndSeriesIsWhole() {
+        QTemporaryDir folder;
+        QStringList names, series;
+        for (std::uint32_t s = 1; s <= 21; ++s) {
+            fixture::Options options;
+            options.stationSeries = 1000 * s;
+            options.cycles = 200;
+            options.spikeCycle = -1;
+            series << QString("%1").arg(options.stationSeries, 7, 10, QChar('0'));
+            names << series.back() + "_080455_20140419_145607_2.RKM";
+            fixture::Write(folder.filePath("a/" + names.back()), options);
+        }
+        const ViewerRun run =
+            RunViewer({"--report", "--to", folder.filePath("report.pdf"), folder.filePath("a")});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        const QString text = PdfText(folder.filePath("report.pdf"));
+        for (const QString& name : names)
+            QVERIFY2(text.contains(" " + name + " 1500.0-"), qPrintable(name + "\n" + text));
+        const QString cover = text.section('\f', 0, 0);
+        QVERIFY2(cover.contains("Station series: " + series.mid(0, 7).join(", ") + ",\n " +
+                                series.mid(7, 7).join(", ") + ",\n " + series.mid(14).join(", ") + "\n"),
+                 qPrintable(cover));
+        QCOMPARE(cover.count("1500.0-1511.1 m"), 21);
+        QVERIFY2(!cover.contains(QChar(0x2026)), qPrintable(cover));
+    }
+
     // The report takes check's threshold options, so that the two agree on a survey.
     void thresholdOptionsAsCheckTakesThem() {
         QTemporaryDir folder;

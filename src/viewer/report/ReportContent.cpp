@@ -119,12 +119,31 @@ std::vector<ChainageStretch> Covered(const survey::CheckResult& result, const Su
     return covered;
 }
 
+// Items joined by commas, over as many facts as they need: the first line
+// named, the lines after it unnamed, none cut short.
+void AddListed(std::vector<ReportFact>& facts, const std::string& name,
+               const std::vector<std::string>& items) {
+    // A line of the first page holds some 70 digits; commas and spaces are narrower.
+    constexpr std::size_t kMostChars = 64;
+    std::string line;
+    bool first = true;
+    for (const std::string& item : items) {
+        if (!line.empty() && line.size() + 2 + item.size() > kMostChars) {
+            facts.push_back({first ? name : "", line + ","});
+            first = false;
+            line.clear();
+        }
+        line += (line.empty() ? "" : ", ") + item;
+    }
+    facts.push_back({first ? name : "", line});
+}
+
 std::vector<ReportFact> Facts(const survey::CheckResult& result, const std::vector<std::string>& baselines) {
     std::vector<ReportFact> facts;
-    std::string series, chainage;
+    std::vector<std::string> series, chainage;
     for (const SurveyCheck& s : result.surveys) {
-        series += (series.empty() ? "" : ", ") + SeriesText(s.stationSeries);
-        chainage += (chainage.empty() ? "" : ", ") + ChainageRange(s.chainageFrom, s.chainageTo) + " m";
+        series.push_back(SeriesText(s.stationSeries));
+        chainage.push_back(ChainageRange(s.chainageFrom, s.chainageTo) + " m");
     }
     std::optional<std::uint64_t> first, last;
     std::set<std::string> notes;
@@ -137,8 +156,8 @@ std::vector<ReportFact> Facts(const survey::CheckResult& result, const std::vect
         if (std::string note = ExportText(r.header->Notes()); !note.empty())
             notes.insert(std::move(note));
     }
-    facts.push_back({"Station series", series});
-    facts.push_back({"Chainage", chainage});
+    AddListed(facts, "Station series", series);
+    AddListed(facts, "Chainage", chainage);
     if (first)
         facts.push_back({"Dates", ReportTime(*first) + " to " + ReportTime(*last) + " UTC"});
     facts.push_back({"Recordings", std::to_string(result.recordings.size())});

@@ -22,7 +22,7 @@ struct ReportTable {
 };
 
 struct ReportFact {
-    std::string name; // "Station series"
+    std::string name; // "Station series"; empty on a long list's further lines
     std::string value;
 };
 

@@ -23,6 +23,9 @@ const QColor kPasses(0x2e, 0x7d, 0x32);
 const std::vector<double> kSummaryColumns = {0.18, 0.14, 0.09, 0.09, 0.09, 0.1, 0.11, 0.1, 0.1};
 const std::vector<double> kFindingsColumns = {0.15, 0.15, 0.28, 0.42};
 
+// The smallest a long recording name is set in the summary table, in points.
+constexpr double kSmallestName = 4.0;
+
 // Tables use the condensed cut: nine columns of numbers across a portrait page.
 QFont Font(double points, bool bold = false, bool condensed = false) {
     QFont font(condensed ? QStringLiteral("DejaVu Sans Condensed") : QStringLiteral("DejaVu Sans"));
@@ -107,8 +110,10 @@ class Pages {
             QString value = Text(fact.value).simplified();
             m_painter.setFont(bold);
             m_painter.setPen(kText);
-            m_painter.drawText(QRectF(G::kMargin, y, 95, G::kLine), Qt::AlignLeft | Qt::AlignVCenter,
-                               Text(fact.name) + QStringLiteral(":"));
+            // A list's further lines go on under its first, unnamed.
+            if (!fact.name.empty())
+                m_painter.drawText(QRectF(G::kMargin, y, 95, G::kLine), Qt::AlignLeft | Qt::AlignVCenter,
+                                   Text(fact.name) + QStringLiteral(":"));
             const double before = y;
             Line(value, y, plain, kText, 100);
             y = before + G::kLine;
@@ -136,18 +141,27 @@ class Pages {
             double x = G::kMargin;
             for (std::size_t c = 0; c < columns.size() && c < cells.size(); ++c) {
                 const double width = columns[c] * G::BodyWidth();
-                // A stored copy's name differs from its neighbours' at the end.
-                const QString text =
-                    header ? Text(cells[c])
-                           : metrics.elidedText(Text(cells[c]), c == 0 ? Qt::ElideMiddle : Qt::ElideRight,
-                                                width - 4);
+                // A recording's name is whole, in a smaller font where it is long.
+                int flags = header ? Qt::AlignBottom | Qt::TextWordWrap : Qt::AlignVCenter;
+                QString text = Text(cells[c]);
+                if (!header && c == 0) {
+                    const double advance = metrics.horizontalAdvance(text);
+                    if (advance > width - 4) {
+                        QFont smaller = font;
+                        smaller.setPointSizeF(
+                            std::max(kSmallestName, font.pointSizeF() * (width - 4) / advance));
+                        m_painter.setFont(smaller);
+                        flags |= Qt::TextWrapAnywhere; // the very longest over two lines
+                    }
+                } else if (!header) {
+                    text = metrics.elidedText(text, Qt::ElideRight, width - 4);
+                }
                 // Numbers right-aligned, names and texts left.
                 const bool left =
                     c == 0 || (strongFails && c == columns.size() - 1) || (strongFails && c == 2);
                 m_painter.drawText(QRectF(x + 2, y, width - 4, height),
-                                   (left ? Qt::AlignLeft : Qt::AlignRight) |
-                                       (header ? Qt::AlignBottom | Qt::TextWordWrap : Qt::AlignVCenter),
-                                   text);
+                                   (left ? Qt::AlignLeft : Qt::AlignRight) | flags, text);
+                m_painter.setFont(font);
                 x += width;
             }
             y += height;
