@@ -36,6 +36,14 @@ QString PdfFonts(const QString& pdf) {
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+// pdfinfo's fields, and with meta its XMP metadata.
+QString PdfInfo(const QString& pdf, bool meta = false) {
+    QProcess process;
+    process.start("pdfinfo", meta ? QStringList{"-meta", pdf} : QStringList{pdf});
+    process.waitForFinished(60000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
 QStringList Entries(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
@@ -179,6 +187,28 @@ class SurveyReportTest : public QObject {
                  qPrintable(cover));
         QCOMPARE(cover.count("1500.0-1511.1 m"), 21);
         QVERIFY2(!cover.contains(QChar(0x2026)), qPrintable(cover));
+    }
+
+    // A reader's window, a file list and an archive see what the PDF is:
+    // its series and dates, the program, a subject and its language.
+    void thePdfSaysWhatItIs() {
+        QTemporaryDir folder;
+        const QString path = fixture::Write(folder.filePath("survey.RKM"));
+        const ViewerRun run = RunViewer({"--report", "--to", folder.filePath("report.pdf"), path});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        const QString info = PdfInfo(folder.filePath("report.pdf"));
+        for (const char* expected : {
+                 "Title:           Survey report, station series 0000007, 2014-04-19\n",
+                 "Creator:         kelsit-viewer " KELSIT_VERSION "\n",
+             })
+            QVERIFY2(info.contains(expected), qPrintable(QString(expected) + "\n" + info));
+        const QString meta = PdfInfo(folder.filePath("report.pdf"), true);
+        for (const char* expected : {
+                 "<dc:creator><rdf:Seq><rdf:li>kelsit-viewer " KELSIT_VERSION "</rdf:li>",
+                 "<dc:language><rdf:Bag><rdf:li>en</rdf:li>",
+                 "Cathodic-protection survey judged against the criterion of -0.850 V",
+             })
+            QVERIFY2(meta.contains(expected), qPrintable(QString(expected) + "\n" + meta));
     }
 
     // The report takes check's threshold options, so that the two agree on a survey.

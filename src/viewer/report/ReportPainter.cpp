@@ -41,6 +41,33 @@ QString Text(const std::string& utf8) {
     return QString::fromStdString(utf8);
 }
 
+QString Escaped(const std::string& text) {
+    return QString::fromStdString(text).toHtmlEscaped();
+}
+
+// The report's title, author, subject and language as XMP.
+QByteArray Metadata(const ReportContent& content, const ReportLook& look) {
+    const QString program = look.footer.toHtmlEscaped();
+    return QStringLiteral(
+               "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
+               "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
+               "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+               "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">\n"
+               "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">%1</rdf:li></rdf:Alt></dc:title>\n"
+               "<dc:creator><rdf:Seq><rdf:li>%2</rdf:li></rdf:Seq></dc:creator>\n"
+               "<dc:description><rdf:Alt><rdf:li "
+               "xml:lang=\"x-default\">%3</rdf:li></rdf:Alt></dc:description>\n"
+               "<dc:language><rdf:Bag><rdf:li>en</rdf:li></rdf:Bag></dc:language>\n"
+               "</rdf:Description>\n"
+               "<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" "
+               "xmp:CreatorTool=\"%2\"/>\n"
+               "</rdf:RDF>\n"
+               "</x:xmpmeta>\n"
+               "<?xpacket end='w'?>")
+        .arg(Escaped(content.documentTitle), program, Escaped(content.subject))
+        .toUtf8();
+}
+
 class Pages {
   public:
     Pages(QPdfWriter& pdf, QPainter& painter, const ReportContent& content, const ReportLook& look,
@@ -239,8 +266,11 @@ bool PaintReport(QPdfWriter& pdf, const ReportContent& content, const std::vecto
     pdf.setResolution(72);
     pdf.setPageSize(QPageSize(QPageSize::A4));
     pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-    pdf.setTitle(QString::fromStdString(content.title));
+    // Not PDF/A-1b: Qt 6.4 then paints the plots' translucent tints opaque, over the lines.
+    pdf.setTitle(QString::fromStdString(content.documentTitle));
     pdf.setCreator(look.footer);
+    // Qt's info dictionary holds no author, subject or language: the XMP metadata says them.
+    pdf.setDocumentXmpMetadata(Metadata(content, look));
     QPainter painter;
     if (!painter.begin(&pdf))
         return false;
