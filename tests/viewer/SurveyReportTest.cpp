@@ -154,6 +154,20 @@ class SurveyReportTest : public QObject {
                  "Polarisation shift",
              })
             QVERIFY2(text.contains(expected), qPrintable(QString(expected)));
+        // Where the Off weakens after the baseline, neither rule is met: the
+        // profile's legend names the shading for what it is, every entry whole.
+        fixture::Options weak;
+        weak.weak = {{300, 400}};
+        fixture::Write(folder.filePath("weak.RKM"), weak);
+        QCOMPARE(RunViewer({"--report", "--baseline", folder.filePath("base"), "--to",
+                            folder.filePath("weak.pdf"), folder.filePath("weak.RKM")})
+                     .exitCode,
+                 0);
+        const QString weakText = PdfText(folder.filePath("weak.pdf"));
+        QVERIFY2(QRegularExpression("Polarisation shift \\(right axis\\) Unprotected Criterion -0\\.850 V\n")
+                     .match(weakText)
+                     .hasMatch(),
+                 qPrintable(weakText));
         QCOMPARE(RunViewer({"--report", "--baseline", folder.filePath("none.rkm"), "--to",
                             folder.filePath("other.pdf"), path})
                      .exitCode,

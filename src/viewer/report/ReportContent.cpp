@@ -264,6 +264,7 @@ ReportContent MakeReportContent(const survey::CheckResult& result, const survey:
     ReportContent content;
     content.title = "Survey report";
     content.documentTitle = DocumentTitle(result);
+    content.againstBaseline = !baselines.empty();
     content.subject = "Cathodic-protection survey judged against the criterion of " +
                       DecimalText(thresholds.criterion, 3) + " V" +
                       (baselines.empty() ? "" : " and a baseline");

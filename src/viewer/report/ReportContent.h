@@ -45,6 +45,7 @@ struct ReportContent {
     std::string title;
     std::string documentTitle; // the PDF's: the series and dates
     std::string subject;       // the PDF's
+    bool againstBaseline = false;
     std::vector<ReportFact> facts;
     std::vector<std::string> thresholds; // one line each, the criterion first
     std::string verdict;

@@ -216,7 +216,9 @@ class Pages {
         plot.SetRightAxisShown(true);
         plot.SetCriterion(m_look.criterion);
         plot.SetData(figures.profile);
-        plot.SetShading(figures.failing);
+        // Against a baseline the shading is where neither rule is met.
+        plot.SetShading(figures.failing,
+                        m_content.againstBaseline ? QStringLiteral("Unprotected") : QString());
         const double height = (G::BodyHeight() - G::kHeading) / static_cast<double>(G::kStripsPerPage);
         m_painter.setFont(Font(8));
         for (const auto& [from, to] : page.strips) {
