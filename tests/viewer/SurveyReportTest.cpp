@@ -225,6 +225,18 @@ class SurveyReportTest : public QObject {
             QVERIFY2(meta.contains(expected), qPrintable(QString(expected) + "\n" + meta));
     }
 
+    // A right-to-left override in a note turns no letters of the report around.
+    void aNoteKeepsItsOrder() {
+        QTemporaryDir folder;
+        fixture::Options options;
+        options.notes = "Pipe A\u202E12 north";
+        const QString path = fixture::Write(folder.filePath("survey.RKM"), options);
+        const ViewerRun run = RunViewer({"--report", "--to", folder.filePath("report.pdf"), path});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        const QString text = PdfText(folder.filePath("report.pdf"));
+        QVERIFY2(text.contains("Notes: Pipe A12 north\n"), qPrintable(text));
+    }
+
     // The report takes check's threshold options, so that the two agree on a survey.
     void thresholdOptionsAsCheckTakesThem() {
         QTemporaryDir folder;

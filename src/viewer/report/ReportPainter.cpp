@@ -7,6 +7,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 
 namespace kelsit::viewer {
 namespace {
@@ -66,6 +67,14 @@ QByteArray Metadata(const ReportContent& content, const ReportLook& look) {
                "<?xpacket end='w'?>")
         .arg(Escaped(content.documentTitle), program, Escaped(content.subject))
         .toUtf8();
+}
+
+// A recording's note drawn in the order it was typed: an override or
+// embedding in it (U+202A to U+202E, U+2066 to U+2069) would turn its letters
+// around on the page.
+QString WithoutDirectionControls(QString text) {
+    text.remove(QRegularExpression(QStringLiteral("[\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]")));
+    return text;
 }
 
 class Pages {
@@ -134,7 +143,7 @@ class Pages {
         const QFont plain = Font(9), bold = Font(9, true);
         for (const ReportFact& fact : m_content.facts) {
             // A note may have several lines: the first is shown, the rest joined to it.
-            QString value = Text(fact.value).simplified();
+            QString value = WithoutDirectionControls(Text(fact.value).simplified());
             m_painter.setFont(bold);
             m_painter.setPen(kText);
             // A list's further lines go on under its first, unnamed.
