@@ -99,6 +99,22 @@ void ChartFrame::DrawLegend(QPainter& painter, const QRect& rect, const QRect& a
     // A long legend on a narrow chart stops at its edge, not in the next chart of a page.
     painter.save();
     painter.setClipRect(rect, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    // Every entry whole: a legend wider than the chart is set smaller to fit its line.
+    double wanted = 0;
+    for (const LegendEntry& entry : entries)
+        wanted += (entry.dot ? 16 : 27) + TextWidth(entry.name) + 18;
+    const double room = rect.right() - area.left();
+    QFontMetricsF metrics = m_metrics;
+    if (wanted > room && painter.font().pointSizeF() > 0) {
+        double text = 0;
+        for (const LegendEntry& entry : entries)
+            text += TextWidth(entry.name);
+        QFont smaller = painter.font();
+        const double scale = std::max(0.5, (room - (wanted - text)) / text);
+        smaller.setPointSizeF(painter.font().pointSizeF() * scale);
+        painter.setFont(smaller);
+        metrics = QFontMetricsF(smaller, painter.device());
+    }
     for (const LegendEntry& entry : entries) {
         double textX = legendX + 27;
         if (entry.dot) {
@@ -111,7 +127,7 @@ void ChartFrame::DrawLegend(QPainter& painter, const QRect& rect, const QRect& a
             painter.drawLine(QPointF(legendX, legendY + line / 2), QPointF(legendX + 22, legendY + line / 2));
         }
         painter.setPen(kChartFrame);
-        const double width = TextWidth(entry.name);
+        const double width = metrics.horizontalAdvance(entry.name);
         painter.drawText(QRectF(textX, legendY, width + 2, line), Qt::AlignLeft | Qt::AlignVCenter,
                          entry.name);
         legendX = textX + width + 18;

@@ -59,8 +59,9 @@ void PlotWidget::SetOnDemandShown(bool shown) {
     update();
 }
 
-void PlotWidget::SetShading(std::vector<PlotRange> ranges) {
+void PlotWidget::SetShading(std::vector<PlotRange> ranges, const QString& name) {
     m_shading = std::move(ranges);
+    m_shadingName = name;
     update();
 }
 
@@ -141,7 +142,8 @@ void PlotWidget::Render(QPainter& painter, const QRect& rect) const {
                  QPen(series.color, 2)});
     }
     if (!m_shading.empty())
-        legend.push_back({tr("Misses the criterion"), QPen(kShade, 9)});
+        legend.push_back(
+            {m_shadingName.isEmpty() ? tr("Misses the criterion") : m_shadingName, QPen(kShade, 9)});
     if (m_criterion)
         legend.push_back(
             {tr("Criterion %1 V").arg(*m_criterion, 0, 'f', 3), QPen(kCriterion, 1.5, Qt::DashLine)});

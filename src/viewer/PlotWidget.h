@@ -37,8 +37,9 @@ class PlotWidget : public QWidget {
     // Shows or hides the series shown on demand (the IR drop).
     void SetOnDemandShown(bool shown);
     bool OnDemandShown() const { return m_onDemandShown; }
-    // Stretches of x shaded behind the data (where the criterion is missed).
-    void SetShading(std::vector<PlotRange> ranges);
+    // Stretches of x shaded behind the data (where the criterion is missed),
+    // and the legend's name for them if not "Misses the criterion".
+    void SetShading(std::vector<PlotRange> ranges, const QString& name = {});
     const std::vector<PlotRange>& Shading() const { return m_shading; }
     void SetPlaceholder(const QString& text);
     const QString& Placeholder() const { return m_placeholder; }
@@ -96,6 +97,7 @@ class PlotWidget : public QWidget {
     bool m_rightShown = true;
     bool m_onDemandShown = false;
     std::vector<PlotRange> m_shading;
+    QString m_shadingName;
     QString m_placeholder;
     std::optional<std::size_t> m_hover; // index of the point under the pointer
     std::optional<QPointF> m_pointer;   // where the pointer is while over the plot

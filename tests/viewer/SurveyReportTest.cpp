@@ -36,6 +36,14 @@ QString PdfFonts(const QString& pdf) {
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+// pdfinfo's fields, and with meta its XMP metadata.
+QString PdfInfo(const QString& pdf, bool meta = false) {
+    QProcess process;
+    process.start("pdfinfo", meta ? QStringList{"-meta", pdf} : QStringList{pdf});
+    process.waitForFinished(60000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
 QStringList Entries(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
@@ -146,11 +154,87 @@ class SurveyReportTest : public QObject {
                  "Polarisation shift",
              })
             QVERIFY2(text.contains(expected), qPrintable(QString(expected)));
+        // Where the Off weakens after the baseline, neither rule is met: the
+        // profile's legend names the shading for what it is, every entry whole.
+        fixture::Options weak;
+        weak.weak = {{300, 400}};
+        fixture::Write(folder.filePath("weak.RKM"), weak);
+        QCOMPARE(RunViewer({"--report", "--baseline", folder.filePath("base"), "--to",
+                            folder.filePath("weak.pdf"), folder.filePath("weak.RKM")})
+                     .exitCode,
+                 0);
+        const QString weakText = PdfText(folder.filePath("weak.pdf"));
+        QVERIFY2(QRegularExpression("Polarisation shift \\(right axis\\) Unprotected Criterion -0\\.850 V\n")
+                     .match(weakText)
+                     .hasMatch(),
+                 qPrintable(weakText));
         QCOMPARE(RunViewer({"--report", "--baseline", folder.filePath("none.rkm"), "--to",
                             folder.filePath("other.pdf"), path})
                      .exitCode,
                  1);
         QVERIFY(!QFile::exists(folder.filePath("other.pdf")));
+    }
+
+    // Stored copies of 21 station series: every copy's name is whole in the
+    // summary, and the first page lists every series and its chainage.
+    void everyNameAndSeriesIsWhole() {
+        QTemporaryDir folder;
+        QStringList names, series;
+        for (std::uint32_t s = 1; s <= 21; ++s) {
+            fixture::Options options;
+            options.stationSeries = 1000 * s;
+            options.cycles = 200;
+            options.spikeCycle = -1;
+            series << QString("%1").arg(options.stationSeries, 7, 10, QChar('0'));
+            names << series.back() + "_080455_20140419_145607_2.RKM";
+            fixture::Write(folder.filePath("a/" + names.back()), options);
+        }
+        const ViewerRun run =
+            RunViewer({"--report", "--to", folder.filePath("report.pdf"), folder.filePath("a")});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        const QString text = PdfText(folder.filePath("report.pdf"));
+        for (const QString& name : names)
+            QVERIFY2(text.contains(" " + name + " 1500.0-"), qPrintable(name + "\n" + text));
+        const QString cover = text.section('\f', 0, 0);
+        QVERIFY2(cover.contains("Station series: " + series.mid(0, 7).join(", ") + ",\n " +
+                                series.mid(7, 7).join(", ") + ",\n " + series.mid(14).join(", ") + "\n"),
+                 qPrintable(cover));
+        QCOMPARE(cover.count("1500.0-1511.1 m"), 21);
+        QVERIFY2(!cover.contains(QChar(0x2026)), qPrintable(cover));
+    }
+
+    // A reader's window, a file list and an archive see what the PDF is:
+    // its series and dates, the program, a subject and its language.
+    void thePdfSaysWhatItIs() {
+        QTemporaryDir folder;
+        const QString path = fixture::Write(folder.filePath("survey.RKM"));
+        const ViewerRun run = RunViewer({"--report", "--to", folder.filePath("report.pdf"), path});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        const QString info = PdfInfo(folder.filePath("report.pdf"));
+        for (const char* expected : {
+                 "Title:           Survey report, station series 0000007, 2014-04-19\n",
+                 "Creator:         kelsit-viewer " KELSIT_VERSION "\n",
+             })
+            QVERIFY2(info.contains(expected), qPrintable(QString(expected) + "\n" + info));
+        const QString meta = PdfInfo(folder.filePath("report.pdf"), true);
+        for (const char* expected : {
+                 "<dc:creator><rdf:Seq><rdf:li>kelsit-viewer " KELSIT_VERSION "</rdf:li>",
+                 "<dc:language><rdf:Bag><rdf:li>en</rdf:li>",
+                 "Cathodic-protection survey judged against the criterion of -0.850 V",
+             })
+            QVERIFY2(meta.contains(expected), qPrintable(QString(expected) + "\n" + meta));
+    }
+
+    // A right-to-left override in a note turns no letters of the report around.
+    void aNoteKeepsItsOrder() {
+        QTemporaryDir folder;
+        fixture::Options options;
+        options.notes = "Pipe A\u202E12 north";
+        const QString path = fixture::Write(folder.filePath("survey.RKM"), options);
+        const ViewerRun run = RunViewer({"--report", "--to", folder.filePath("report.pdf"), path});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        const QString text = PdfText(folder.filePath("report.pdf"));
+        QVERIFY2(text.contains("Notes: Pipe A12 north\n"), qPrintable(text));
     }
 
     // The report takes check's threshold options, so that the two agree on a survey.

@@ -103,6 +103,7 @@ struct Options {
     bool burst = true;     // one waveform burst of 50 points after cycle 10
     int truncateBytes = 0; // cut the last record this far short
     std::uint64_t start = kStart;
+    std::string notes = "Viewer test";
 };
 
 // An off-first recording with one-second cycles: cycle i has its off point at
@@ -119,7 +120,7 @@ inline kelsit::DataFileBuilder Build(const Options& o) {
     header.offOffset = 100;
     header.latitude = 515000000;
     header.longitude = -1000000;
-    kelsit::SetNotes(header, "Viewer test");
+    kelsit::SetNotes(header, o.notes);
     kelsit::DataFileBuilder builder;
     builder.Add(header);
     for (int i = 0; i < o.cycles; ++i) {

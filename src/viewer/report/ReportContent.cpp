@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <limits>
 #include <set>
+#include <utility>
 
 namespace kelsit::viewer {
 namespace {
@@ -119,28 +120,70 @@ std::vector<ChainageStretch> Covered(const survey::CheckResult& result, const Su
     return covered;
 }
 
-std::vector<ReportFact> Facts(const survey::CheckResult& result, const std::vector<std::string>& baselines) {
-    std::vector<ReportFact> facts;
-    std::string series, chainage;
-    for (const SurveyCheck& s : result.surveys) {
-        series += (series.empty() ? "" : ", ") + SeriesText(s.stationSeries);
-        chainage += (chainage.empty() ? "" : ", ") + ChainageRange(s.chainageFrom, s.chainageTo) + " m";
-    }
+// The first and last time the judged recordings cover, if any.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> Dates(const survey::CheckResult& result) {
     std::optional<std::uint64_t> first, last;
-    std::set<std::string> notes;
     for (const RecordingCheck& r : result.recordings) {
         if (!r.Judged())
             continue;
         const std::uint64_t start = r.firstTime.value_or(r.header->fileStartDate);
         first = std::min(first.value_or(start), start);
         last = std::max(last.value_or(start), r.lastTime.value_or(start));
-        if (std::string note = ExportText(r.header->Notes()); !note.empty())
-            notes.insert(std::move(note));
     }
-    facts.push_back({"Station series", series});
-    facts.push_back({"Chainage", chainage});
-    if (first)
-        facts.push_back({"Dates", ReportTime(*first) + " to " + ReportTime(*last) + " UTC"});
+    if (!first)
+        return std::nullopt;
+    return std::pair{*first, *last};
+}
+
+// "Survey report, station series 0000007, 2014-04-19 to 2014-04-20": what a
+// file list or a reader's window shows of the PDF.
+std::string DocumentTitle(const survey::CheckResult& result) {
+    std::string title = "Survey report";
+    for (std::size_t i = 0; i < result.surveys.size(); ++i)
+        title += (i == 0 ? ", station series " : ", ") + SeriesText(result.surveys[i].stationSeries);
+    if (const auto dates = Dates(result)) {
+        const std::string from = ReportTime(dates->first).substr(0, 10),
+                          to = ReportTime(dates->second).substr(0, 10);
+        title += ", " + (from == to ? from : from + " to " + to);
+    }
+    return title;
+}
+
+// Items joined by commas, over as many facts as they need: the first line
+// named, the lines after it unnamed, none cut short.
+void AddListed(std::vector<ReportFact>& facts, const std::string& name,
+               const std::vector<std::string>& items) {
+    // A line of the first page holds some 70 digits; commas and spaces are narrower.
+    constexpr std::size_t kMostChars = 64;
+    std::string line;
+    bool first = true;
+    for (const std::string& item : items) {
+        if (!line.empty() && line.size() + 2 + item.size() > kMostChars) {
+            facts.push_back({first ? name : "", line + ","});
+            first = false;
+            line.clear();
+        }
+        line += (line.empty() ? "" : ", ") + item;
+    }
+    facts.push_back({first ? name : "", line});
+}
+
+std::vector<ReportFact> Facts(const survey::CheckResult& result, const std::vector<std::string>& baselines) {
+    std::vector<ReportFact> facts;
+    std::vector<std::string> series, chainage;
+    for (const SurveyCheck& s : result.surveys) {
+        series.push_back(SeriesText(s.stationSeries));
+        chainage.push_back(ChainageRange(s.chainageFrom, s.chainageTo) + " m");
+    }
+    std::set<std::string> notes;
+    for (const RecordingCheck& r : result.recordings)
+        if (r.Judged())
+            if (std::string note = ExportText(r.header->Notes()); !note.empty())
+                notes.insert(std::move(note));
+    AddListed(facts, "Station series", series);
+    AddListed(facts, "Chainage", chainage);
+    if (const auto dates = Dates(result))
+        facts.push_back({"Dates", ReportTime(dates->first) + " to " + ReportTime(dates->second) + " UTC"});
     facts.push_back({"Recordings", std::to_string(result.recordings.size())});
     // The first page has room for a few notes; recordings of one survey mostly share theirs.
     constexpr std::size_t kMostNotes = 5;
@@ -220,6 +263,11 @@ ReportContent MakeReportContent(const survey::CheckResult& result, const survey:
                                 const std::vector<std::string>& baselines) {
     ReportContent content;
     content.title = "Survey report";
+    content.documentTitle = DocumentTitle(result);
+    content.againstBaseline = !baselines.empty();
+    content.subject = "Cathodic-protection survey judged against the criterion of " +
+                      DecimalText(thresholds.criterion, 3) + " V" +
+                      (baselines.empty() ? "" : " and a baseline");
     content.facts = Facts(result, baselines);
     content.thresholds = ThresholdLines(thresholds);
     if (!baselines.empty()) {

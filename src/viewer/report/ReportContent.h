@@ -22,7 +22,7 @@ struct ReportTable {
 };
 
 struct ReportFact {
-    std::string name; // "Station series"
+    std::string name; // "Station series"; empty on a long list's further lines
     std::string value;
 };
 
@@ -43,6 +43,9 @@ struct ReportSurvey {
 
 struct ReportContent {
     std::string title;
+    std::string documentTitle; // the PDF's: the series and dates
+    std::string subject;       // the PDF's
+    bool againstBaseline = false;
     std::vector<ReportFact> facts;
     std::vector<std::string> thresholds; // one line each, the criterion first
     std::string verdict;

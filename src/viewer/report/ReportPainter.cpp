@@ -7,6 +7,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 
 namespace kelsit::viewer {
 namespace {
@@ -23,6 +24,9 @@ const QColor kPasses(0x2e, 0x7d, 0x32);
 const std::vector<double> kSummaryColumns = {0.18, 0.14, 0.09, 0.09, 0.09, 0.1, 0.11, 0.1, 0.1};
 const std::vector<double> kFindingsColumns = {0.15, 0.15, 0.28, 0.42};
 
+// The smallest a long recording name is set in the summary table, in points.
+constexpr double kSmallestName = 4.0;
+
 // Tables use the condensed cut: nine columns of numbers across a portrait page.
 QFont Font(double points, bool bold = false, bool condensed = false) {
     QFont font(condensed ? QStringLiteral("DejaVu Sans Condensed") : QStringLiteral("DejaVu Sans"));
@@ -36,6 +40,41 @@ QFont Font(double points, bool bold = false, bool condensed = false) {
 
 QString Text(const std::string& utf8) {
     return QString::fromStdString(utf8);
+}
+
+QString Escaped(const std::string& text) {
+    return QString::fromStdString(text).toHtmlEscaped();
+}
+
+// The report's title, author, subject and language as XMP.
+QByteArray Metadata(const ReportContent& content, const ReportLook& look) {
+    const QString program = look.footer.toHtmlEscaped();
+    return QStringLiteral(
+               "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
+               "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
+               "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+               "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">\n"
+               "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">%1</rdf:li></rdf:Alt></dc:title>\n"
+               "<dc:creator><rdf:Seq><rdf:li>%2</rdf:li></rdf:Seq></dc:creator>\n"
+               "<dc:description><rdf:Alt><rdf:li "
+               "xml:lang=\"x-default\">%3</rdf:li></rdf:Alt></dc:description>\n"
+               "<dc:language><rdf:Bag><rdf:li>en</rdf:li></rdf:Bag></dc:language>\n"
+               "</rdf:Description>\n"
+               "<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" "
+               "xmp:CreatorTool=\"%2\"/>\n"
+               "</rdf:RDF>\n"
+               "</x:xmpmeta>\n"
+               "<?xpacket end='w'?>")
+        .arg(Escaped(content.documentTitle), program, Escaped(content.subject))
+        .toUtf8();
+}
+
+// A recording's note drawn in the order it was typed: an override or
+// embedding in it (U+202A to U+202E, U+2066 to U+2069) would turn its letters
+// around on the page.
+QString WithoutDirectionControls(QString text) {
+    text.remove(QRegularExpression(QStringLiteral("[\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]")));
+    return text;
 }
 
 class Pages {
@@ -104,11 +143,13 @@ class Pages {
         const QFont plain = Font(9), bold = Font(9, true);
         for (const ReportFact& fact : m_content.facts) {
             // A note may have several lines: the first is shown, the rest joined to it.
-            QString value = Text(fact.value).simplified();
+            QString value = WithoutDirectionControls(Text(fact.value).simplified());
             m_painter.setFont(bold);
             m_painter.setPen(kText);
-            m_painter.drawText(QRectF(G::kMargin, y, 95, G::kLine), Qt::AlignLeft | Qt::AlignVCenter,
-                               Text(fact.name) + QStringLiteral(":"));
+            // A list's further lines go on under its first, unnamed.
+            if (!fact.name.empty())
+                m_painter.drawText(QRectF(G::kMargin, y, 95, G::kLine), Qt::AlignLeft | Qt::AlignVCenter,
+                                   Text(fact.name) + QStringLiteral(":"));
             const double before = y;
             Line(value, y, plain, kText, 100);
             y = before + G::kLine;
@@ -136,18 +177,27 @@ class Pages {
             double x = G::kMargin;
             for (std::size_t c = 0; c < columns.size() && c < cells.size(); ++c) {
                 const double width = columns[c] * G::BodyWidth();
-                // A stored copy's name differs from its neighbours' at the end.
-                const QString text =
-                    header ? Text(cells[c])
-                           : metrics.elidedText(Text(cells[c]), c == 0 ? Qt::ElideMiddle : Qt::ElideRight,
-                                                width - 4);
+                // A recording's name is whole, in a smaller font where it is long.
+                int flags = header ? Qt::AlignBottom | Qt::TextWordWrap : Qt::AlignVCenter;
+                QString text = Text(cells[c]);
+                if (!header && c == 0) {
+                    const double advance = metrics.horizontalAdvance(text);
+                    if (advance > width - 4) {
+                        QFont smaller = font;
+                        smaller.setPointSizeF(
+                            std::max(kSmallestName, font.pointSizeF() * (width - 4) / advance));
+                        m_painter.setFont(smaller);
+                        flags |= Qt::TextWrapAnywhere; // the very longest over two lines
+                    }
+                } else if (!header) {
+                    text = metrics.elidedText(text, Qt::ElideRight, width - 4);
+                }
                 // Numbers right-aligned, names and texts left.
                 const bool left =
                     c == 0 || (strongFails && c == columns.size() - 1) || (strongFails && c == 2);
                 m_painter.drawText(QRectF(x + 2, y, width - 4, height),
-                                   (left ? Qt::AlignLeft : Qt::AlignRight) |
-                                       (header ? Qt::AlignBottom | Qt::TextWordWrap : Qt::AlignVCenter),
-                                   text);
+                                   (left ? Qt::AlignLeft : Qt::AlignRight) | flags, text);
+                m_painter.setFont(font);
                 x += width;
             }
             y += height;
@@ -175,7 +225,9 @@ class Pages {
         plot.SetRightAxisShown(true);
         plot.SetCriterion(m_look.criterion);
         plot.SetData(figures.profile);
-        plot.SetShading(figures.failing);
+        // Against a baseline the shading is where neither rule is met.
+        plot.SetShading(figures.failing,
+                        m_content.againstBaseline ? QStringLiteral("Unprotected") : QString());
         const double height = (G::BodyHeight() - G::kHeading) / static_cast<double>(G::kStripsPerPage);
         m_painter.setFont(Font(8));
         for (const auto& [from, to] : page.strips) {
@@ -225,8 +277,11 @@ bool PaintReport(QPdfWriter& pdf, const ReportContent& content, const std::vecto
     pdf.setResolution(72);
     pdf.setPageSize(QPageSize(QPageSize::A4));
     pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-    pdf.setTitle(QString::fromStdString(content.title));
+    // Not PDF/A-1b: Qt 6.4 then paints the plots' translucent tints opaque, over the lines.
+    pdf.setTitle(QString::fromStdString(content.documentTitle));
     pdf.setCreator(look.footer);
+    // Qt's info dictionary holds no author, subject or language: the XMP metadata says them.
+    pdf.setDocumentXmpMetadata(Metadata(content, look));
     QPainter painter;
     if (!painter.begin(&pdf))
         return false;
