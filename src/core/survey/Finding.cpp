@@ -40,6 +40,8 @@ std::string_view KindName(FindingKind kind) {
         return "below-polarisation";
     case FindingKind::Unprotected:
         return "unprotected";
+    case FindingKind::Travelling:
+        return "travelling";
     }
     return {};
 }
@@ -70,6 +72,8 @@ std::string_view KindPlural(FindingKind kind) {
         return "runs below the polarisation shift";
     case FindingKind::Unprotected:
         return "unprotected runs";
+    case FindingKind::Travelling:
+        return "stretches travelling";
     }
     return {};
 }

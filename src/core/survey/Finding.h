@@ -24,6 +24,7 @@ enum class FindingKind {
     Overlap,
     BelowPolarisation, // Off less than 100 mV below the baseline's (only with a baseline)
     Unprotected,       // neither the criterion nor the shift met (only with a baseline)
+    Travelling,        // faster than a walk: readings not judged, nothing covered
 };
 
 // Which rule says a place is protected: the criterion alone, or, against a
@@ -36,7 +37,7 @@ enum class ProtectionRule {
 // value with the given decimals, the same in every locale ("-0.850").
 std::string DecimalText(double value, int decimals);
 
-constexpr std::size_t kFindingKinds = static_cast<std::size_t>(FindingKind::Unprotected) + 1;
+constexpr std::size_t kFindingKinds = static_cast<std::size_t>(FindingKind::Travelling) + 1;
 
 // "recording-gap", "gps-gap", ...
 std::string_view KindName(FindingKind kind);
@@ -72,6 +73,8 @@ struct CheckThresholds {
     double gpsGapSeconds = 60;          // no accepted fix while cycles go on
     double stillMetres = 3;             // accepted fixes within this ...
     double stillSeconds = 60;           // ... for at least this long
+    double travelMetresPerSecond = 3;   // travelling: faster than this ...
+    double travelSeconds = 20;          // ... for longer than this
     std::uint64_t belowRunCycles = 3;   // consecutive cycles missing the criterion
     std::uint64_t belowMergeCycles = 3; // runs fewer meeting cycles apart are one
     std::uint64_t deadCycles = 10;      // consecutive cycles with On and Off ...

@@ -38,7 +38,11 @@ TEST(ThresholdOptionsTest, ValuesIntoTheirThresholds) {
     EXPECT_EQ(SetThreshold(Named("--below-merge"), "0", t), std::nullopt); // joins no runs
     EXPECT_EQ(t.belowMergeCycles, 0u);
     EXPECT_EQ(ThresholdOptions().front().name, std::string("--criterion"));
-    EXPECT_EQ(ThresholdOptions().size(), 14u);
+    EXPECT_EQ(SetThreshold(Named("--travel-mps"), "4.5", t), std::nullopt);
+    EXPECT_EQ(t.travelMetresPerSecond, 4.5);
+    EXPECT_EQ(SetThreshold(Named("--travel-s"), "30", t), std::nullopt);
+    EXPECT_EQ(t.travelSeconds, 30);
+    EXPECT_EQ(ThresholdOptions().size(), 16u);
 }
 
 TEST(ThresholdOptionsTest, RefusedValuesSayWhyAndChangeNothing) {

@@ -1,0 +1,116 @@
+#pragma once
+// Where along the pipeline each accepted fix of a recording lies. Decided once
+// for a set of recordings, before they are read for anything else, because a
+// recording's chainage depends on the whole of its track (stops, drives, walks
+// back: TrackMeasure.h) and on the other recordings of its station series (the
+// direction it was walked in). Every reader of a recording then takes its
+// fixes' chainages from its plan (Chainage.h), so the check, the exports, the
+// profile, the map and the report all agree.
+
+#include "recording/RecordingReader.h"
+#include "survey/Finding.h"
+#include "survey/TrackMeasure.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelsit::survey {
+
+enum class Direction : std::uint8_t {
+    Ascending,  // chainage = the header's chainage + the measure
+    Descending, // chainage = the header's chainage - the measure
+};
+
+enum class DirectionChoice : std::uint8_t {
+    Auto, // each recording from the others of its series; a lone one ascending
+    Ascending,
+    Descending,
+};
+
+// What decided a recording's direction.
+enum class DirectionBasis : std::uint8_t {
+    Neighbours, // where the other recordings of its series put the same chainage
+    Given,      // the user said so
+    Default,    // nothing to decide by: ascending
+};
+
+// What a recording's chainage rests on.
+enum class ChainageBasis : std::uint8_t {
+    Measure, // the header's chainage and the measure walked
+};
+
+std::string_view DirectionName(Direction direction);          // "ascending", "descending"
+std::string_view DirectionBasisName(DirectionBasis basis);    // "neighbours", "given", "default"
+std::string_view ChainageBasisName(ChainageBasis basis);      // "measure"
+std::optional<DirectionChoice> DirectionChoiceNamed(std::string_view name); // "auto", "ascending", "descending"
+
+struct ChainageOptions {
+    DirectionChoice direction = DirectionChoice::Auto;
+    // Recordings (by path) whose direction the user set one by one; over direction.
+    std::map<std::string, Direction> given;
+};
+
+// Whether the readings on the way to a fix are judged.
+enum class FixState : std::uint8_t {
+    Judged,
+    Travelling, // a drive: not judged, covers nothing
+};
+
+struct PlannedFix {
+    std::uint64_t time = 0;
+    double chainage = 0;
+    FixState state = FixState::Judged; // of the way from the fix before to this one
+};
+
+struct ChainageSpan {
+    double from = 0; // from <= to
+    double to = 0;
+};
+
+// A stretch of a recording between two of its accepted fixes.
+struct PlannedStretch {
+    std::uint64_t from = 0; // logger time
+    std::uint64_t to = 0;
+    double fromChainage = 0;
+    double toChainage = 0;
+};
+
+struct RecordingPlan {
+    double headerChainage = 0;
+    std::vector<PlannedFix> fixes; // the accepted fixes, in file order
+    Direction direction = Direction::Ascending;
+    DirectionBasis directionBasis = DirectionBasis::Default;
+    ChainageBasis basis = ChainageBasis::Measure;
+    std::vector<PlannedStretch> stops;   // standing still at least stillSeconds
+    std::vector<PlannedStretch> travels; // faster than a walk: from the fix before to the fix after
+    std::vector<ChainageSpan> covered; // the stretches its judged ways cover, in order, merged
+};
+
+using ChainagePlans = std::vector<std::shared_ptr<const RecordingPlan>>;
+
+// The plans of the recordings at paths, in their order, reading them on up to
+// threads threads (0: one per processor). A file that cannot be read gets a
+// plan without fixes.
+ChainagePlans PlanChainage(const std::vector<std::string>& paths, const CheckThresholds& thresholds,
+                           const ChainageOptions& options = {}, unsigned threads = 0);
+
+// The plan of a recording whose fixes (all of them, in file order: they are
+// judged here as a reader judges them) are at hand, walked in direction.
+std::shared_ptr<const RecordingPlan> PlanFixes(double headerChainage, std::span<const GpsFix> fixes,
+                                               const CheckThresholds& thresholds,
+                                               Direction direction = Direction::Ascending);
+
+// The plan of one recording judged alone.
+std::shared_ptr<const RecordingPlan> PlanRecording(const std::string& path, const CheckThresholds& thresholds,
+                                                   const ChainageOptions& options = {});
+
+// The fix limits of the thresholds.
+MotionLimits MotionLimitsOf(const CheckThresholds& thresholds);
+
+} // namespace kelsit::survey
