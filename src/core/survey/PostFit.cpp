@@ -54,7 +54,6 @@ void Fill(std::span<const MeasuredPoint> points, const std::vector<PostPass>& pa
         for (std::size_t point = passed[k].point; point < passed[k + 1].point; ++point)
             chainage[point] = a.chainage + scale * (points[point].measure - a.measure);
     }
-    // Posts at one point: it takes the last one's chainage, from which the walk goes on.
     const Anchor& last = anchors.back();
     const double after = Sense(anchors | std::views::reverse, direction);
     for (std::size_t point = passed.back().point; point < points.size(); ++point)

@@ -49,13 +49,14 @@ inline constexpr double kPostMismatchShare = 0.10;
 
 // Each post within nearMetres of the walk is passed at its nearest point (the
 // first of equally near ones), which takes the post's chainage; a post passed
-// twice, on a walk back, is tied to one point only. Between two consecutive
-// passed posts the chainage is linear in the measure, rising or falling as
-// their chainages do, stretch by stretch even where they do not rise or fall
-// consistently. Before the first and after the last passed post it moves by
-// the measure itself, in the direction of the nearest stretch whose posts
-// differ in chainage, or else of `direction` (below 0 descending, else
-// ascending). A stretch is a mismatch when its measure differs from its
+// twice, on a walk back, is tied to one point only; posts at one point are
+// met in the order `direction` runs, and the point takes the last one's
+// chainage, from which the walk goes on. Between two consecutive passed posts
+// the chainage is linear in the measure, rising or falling as their chainages
+// do, stretch by stretch even where they do not rise or fall consistently.
+// Before the first and after the last passed post it moves by the measure
+// itself, in the direction of the nearest stretch walked whose posts differ
+// in chainage, or else of `direction` (below 0 descending, else ascending). A stretch is a mismatch when its measure differs from its
 // stationing by more than mismatchShare of it. Nothing when no post is passed.
 std::optional<PostFit> FitToPosts(std::span<const MeasuredPoint> points, std::span<const TestPost> posts,
                                   int direction, double nearMetres = kPostNearMetres,
