@@ -185,8 +185,9 @@ TestPostsRead ReadTestPostsText(const std::string& text, const std::string& path
             continue;
         if (fields.values.size() != fieldCount)
             return Failed(path, number,
-                          std::to_string(fields.values.size()) + " fields where the header line has " +
-                              std::to_string(fieldCount));
+                          std::to_string(fields.values.size()) +
+                              (fields.values.size() == 1 ? " field" : " fields") +
+                              " where the header line has " + std::to_string(fieldCount));
         TestPost post;
         if (auto error = ReadPost(fields.values, where, post))
             return Failed(path, number, *error);

@@ -100,6 +100,7 @@ TEST(TestPostsTest, RefusesAFaultNamingFileAndLine) {
         // A decimal comma left unquoted splits the number in two.
         {std::string(header) + "TP1,100,52,1,-1.25\n", "line 2: 5 fields where the header line has 4"},
         {std::string(header) + "TP1,100,52.1\n", "line 2: 3 fields where the header line has 4"},
+        {std::string(header) + "TP1;100;52.1;-1.25\n", "line 2: 1 field where the header line has 4"},
         {std::string(header) + "TP1,100,95,-1.25\n", "line 2: latitude \"95\" is not from -90 to 90"},
         {std::string(header) + "TP1,100,52.1,-180.5\n",
          "line 2: longitude \"-180.5\" is not from -180 to 180"},
