@@ -150,6 +150,13 @@ TEST(PostFitTest, APostPassedTwiceIsTiedToItsNearestPointOnly) {
     ASSERT_EQ(fit->mismatches.size(), 1u);
     EXPECT_EQ(MismatchDetail(fit->mismatches[0], posts),
               "between posts X (1000 m) and Y (1100 m) the walk measured 200 m (+100 %)");
+    // Back over the very same points: of two equally near, the first.
+    const std::vector<MeasuredPoint> sameWay = {PointAt(0, 0), PointAt(50, 50), PointAt(100, 100),
+                                                PointAt(50, 150), PointAt(0, 200)};
+    const std::optional<PostFit> first = FitToPosts(sameWay, std::vector{PostAt("W", 700, 50, 2)}, 1);
+    ASSERT_TRUE(first);
+    ExpectChainages(*first, {650, 700, 750, 800, 850});
+    ExpectPassed(*first, {{0, 1, 2}});
 }
 
 TEST(PostFitTest, PostsOutOfOrderAreFittedStretchByStretch) {
