@@ -42,7 +42,9 @@ std::optional<Route> Route::FromVertices(std::vector<LatLon> vertices, std::stri
         return std::nullopt;
     };
     vertices.erase(std::unique(vertices.begin(), vertices.end(),
-                               [](LatLon a, LatLon b) { return a.latitude == b.latitude && a.longitude == b.longitude; }),
+                               [](LatLon a, LatLon b) {
+                                   return a.latitude == b.latitude && a.longitude == b.longitude;
+                               }),
                    vertices.end());
     if (vertices.size() < 2)
         return fail("the line has fewer than two distinct points");
@@ -55,8 +57,8 @@ std::optional<Route> Route::FromVertices(std::vector<LatLon> vertices, std::stri
     for (std::size_t i = 0; i < vertices.size(); ++i) {
         const std::optional<PlanarPoint> point = projection->Forward(vertices[i]);
         if (!point)
-            return fail("cannot project point " + std::to_string(i + 1) + " of the line to EPSG:" +
-                        std::to_string(utmEpsg));
+            return fail("cannot project point " + std::to_string(i + 1) +
+                        " of the line to EPSG:" + std::to_string(utmEpsg));
         planar.push_back(*point);
     }
     return Route(std::move(vertices), utmEpsg, SegmentIndex(std::move(planar)));

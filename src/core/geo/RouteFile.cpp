@@ -22,7 +22,9 @@ void RegisterDrivers() {
     std::call_once(once, [] { GDALAllRegister(); });
 }
 
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+std::string Quoted(const std::string& text) {
+    return "'" + text + "'";
+}
 
 std::string CannotOpen(const std::string& path) {
     std::error_code error;
@@ -74,7 +76,8 @@ RouteLines LayerLines(OGRLayer& layer, const std::string& path) {
         wgs84.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER); // longitude as x
         toWgs84.reset(OGRCreateCoordinateTransformation(source, &wgs84));
         if (!toWgs84) {
-            lines.error = "cannot transform layer " + Quoted(layer.GetName()) + " of " + Quoted(path) + " to WGS 84";
+            lines.error =
+                "cannot transform layer " + Quoted(layer.GetName()) + " of " + Quoted(path) + " to WGS 84";
             return lines;
         }
     }
@@ -84,7 +87,8 @@ RouteLines LayerLines(OGRLayer& layer, const std::string& path) {
         if (!geometry)
             continue;
         if (toWgs84 && geometry->transform(toWgs84.get()) != OGRERR_NONE) {
-            lines.error = "cannot transform layer " + Quoted(layer.GetName()) + " of " + Quoted(path) + " to WGS 84";
+            lines.error =
+                "cannot transform layer " + Quoted(layer.GetName()) + " of " + Quoted(path) + " to WGS 84";
             lines.parts.clear();
             return lines;
         }
@@ -101,7 +105,9 @@ double SquaredDegrees(LatLon a, LatLon b) {
     return dx * dx + dy * dy;
 }
 
-bool SamePosition(LatLon a, LatLon b) { return a.latitude == b.latitude && a.longitude == b.longitude; }
+bool SamePosition(LatLon a, LatLon b) {
+    return a.latitude == b.latitude && a.longitude == b.longitude;
+}
 
 } // namespace
 
@@ -136,8 +142,8 @@ std::vector<LatLon> JoinLineParts(const std::vector<std::vector<LatLon>>& parts)
             joined.push_back(position);
     };
     for (const std::vector<LatLon>& part : parts) {
-        const bool reversed =
-            !joined.empty() && SquaredDegrees(joined.back(), part.back()) < SquaredDegrees(joined.back(), part.front());
+        const bool reversed = !joined.empty() && SquaredDegrees(joined.back(), part.back()) <
+                                                     SquaredDegrees(joined.back(), part.front());
         if (reversed)
             for (auto it = part.rbegin(); it != part.rend(); ++it)
                 add(*it);

@@ -13,7 +13,9 @@ namespace {
 // clamped to the border cell, which only makes the search give up sooner.
 constexpr std::int64_t kCellLimit = std::int64_t{1} << 30;
 
-double Dot(double ax, double ay, double bx, double by) { return ax * bx + ay * by; }
+double Dot(double ax, double ay, double bx, double by) {
+    return ax * bx + ay * by;
+}
 
 } // namespace
 
@@ -46,7 +48,8 @@ SegmentIndex::SegmentIndex(std::vector<PlanarPoint> vertices) : m_vertices(std::
         const PlanarPoint a = m_vertices[i];
         const PlanarPoint b = m_vertices[i + 1];
         const double length = m_measures[i + 1] - m_measures[i];
-        const auto pieces = std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(length / m_cellSize)));
+        const auto pieces =
+            std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(length / m_cellSize)));
         for (std::size_t k = 0; k < pieces; ++k) {
             const double t0 = static_cast<double>(k) / static_cast<double>(pieces);
             const double t1 = static_cast<double>(k + 1) / static_cast<double>(pieces);
@@ -129,8 +132,9 @@ void SegmentIndex::Gather(std::int64_t cellX, std::int64_t cellY, PlanarPoint po
 
 RoutePlace SegmentIndex::Choose(const std::vector<Candidate>& candidates, std::optional<double> hint,
                                 double nearMetres) {
-    const auto nearest = std::min_element(candidates.begin(), candidates.end(),
-                                          [](const Candidate& l, const Candidate& r) { return l.offset < r.offset; });
+    const auto nearest =
+        std::min_element(candidates.begin(), candidates.end(),
+                         [](const Candidate& l, const Candidate& r) { return l.offset < r.offset; });
     Candidate chosen = *nearest;
     if (hint) {
         const double within = nearest->offset + nearMetres;
@@ -191,7 +195,8 @@ RoutePlace SegmentIndex::Locate(PlanarPoint point, std::optional<double> hint, d
     return Choose(candidates, hint, nearMetres);
 }
 
-RoutePlace SegmentIndex::LocateByScan(PlanarPoint point, std::optional<double> hint, double nearMetres) const {
+RoutePlace SegmentIndex::LocateByScan(PlanarPoint point, std::optional<double> hint,
+                                      double nearMetres) const {
     if (SegmentCount() == 0)
         return {};
     std::vector<Candidate> candidates;

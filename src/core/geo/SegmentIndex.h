@@ -44,14 +44,16 @@ class SegmentIndex {
     };
     // The segment's nearest point; with onlyLocal, only when it is a local
     // nearest point of the line.
-    std::optional<Candidate> LocalNearest(std::size_t segment, PlanarPoint point, bool onlyLocal = true) const;
+    std::optional<Candidate> LocalNearest(std::size_t segment, PlanarPoint point,
+                                          bool onlyLocal = true) const;
     static RoutePlace Choose(const std::vector<Candidate>& candidates, std::optional<double> hint,
                              double nearMetres);
     std::int64_t CellX(double x) const;
     std::int64_t CellY(double y) const;
     static std::uint64_t CellKey(std::int64_t cellX, std::int64_t cellY);
     // Adds the segments listed in the cell (none for an empty one).
-    void Gather(std::int64_t cellX, std::int64_t cellY, PlanarPoint point, std::vector<Candidate>& into) const;
+    void Gather(std::int64_t cellX, std::int64_t cellY, PlanarPoint point,
+                std::vector<Candidate>& into) const;
 
     std::vector<PlanarPoint> m_vertices;
     std::vector<double> m_measures; // at each vertex

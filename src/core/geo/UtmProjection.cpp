@@ -16,9 +16,13 @@ int UtmEpsgAt(LatLon position) {
     return (position.latitude >= 0 ? 32600 : 32700) + zone;
 }
 
-void UtmProjection::ContextDelete::operator()(pj_ctx* context) const { proj_context_destroy(context); }
+void UtmProjection::ContextDelete::operator()(pj_ctx* context) const {
+    proj_context_destroy(context);
+}
 
-void UtmProjection::TransformDelete::operator()(PJconsts* transform) const { proj_destroy(transform); }
+void UtmProjection::TransformDelete::operator()(PJconsts* transform) const {
+    proj_destroy(transform);
+}
 
 std::optional<UtmProjection> UtmProjection::Create(int utmEpsg, std::string& error) {
     UtmProjection projection;
