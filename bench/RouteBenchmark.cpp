@@ -1,0 +1,142 @@
+// Locating GPS fixes on a pipeline route of 20,000 vertices (200 km, a vertex
+// every 10 m, winding), as the chainage of each fix of a check does: without
+// a hint, with the fix before's measure as a hint, and, as the yardstick the
+// grid is there to beat, by looking at every segment.
+//
+// Run: build/bin/RouteBenchmark [benchmark options]
+
+#include "geo/Route.h"
+#include "geo/SegmentIndex.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+#include <optional>
+#include <random>
+#include <vector>
+
+namespace {
+
+using kelsit::geo::LatLon;
+using kelsit::geo::PlanarPoint;
+using kelsit::geo::Route;
+using kelsit::geo::SegmentIndex;
+
+constexpr int kVertices = 20000;
+constexpr double kSpacingMetres = 10;
+constexpr std::size_t kFixes = 4096;
+
+// Metres east and north of 52 N 13.6 E in degrees, near enough for a benchmark.
+LatLon Degrees(double east, double north) {
+    constexpr double metresPerDegree = 111200;
+    return LatLon{52.0 + north / metresPerDegree,
+                  13.6 + east / (metresPerDegree * std::cos(52.0 * std::numbers::pi / 180.0))};
+}
+
+struct Walk {
+    std::vector<PlanarPoint> route; // metres
+    std::vector<PlanarPoint> fixes; // metres, within 15 m of the route
+    std::vector<double> hints;      // the measure near each fix
+};
+
+const Walk& TheWalk() {
+    static const Walk walk = [] {
+        Walk w;
+        double heading = 0;
+        PlanarPoint at{0, 0};
+        for (int i = 0; i < kVertices; ++i) {
+            w.route.push_back(at);
+            heading = 0.6 * std::sin(i / 300.0) + 0.2 * std::sin(i / 17.0);
+            at = {at.x + kSpacingMetres * std::cos(heading), at.y + kSpacingMetres * std::sin(heading)};
+        }
+        std::mt19937_64 random(18);
+        std::uniform_int_distribution<int> vertex(0, kVertices - 1);
+        std::uniform_real_distribution<double> off(-15, 15);
+        for (std::size_t i = 0; i < kFixes; ++i) {
+            const int v = vertex(random);
+            w.fixes.push_back({w.route[v].x + off(random), w.route[v].y + off(random)});
+            w.hints.push_back(v * kSpacingMetres);
+        }
+        return w;
+    }();
+    return walk;
+}
+
+const Route& TheRoute() {
+    static const Route route = [] {
+        std::vector<LatLon> vertices;
+        for (const PlanarPoint& p : TheWalk().route)
+            vertices.push_back(Degrees(p.x, p.y));
+        auto made = Route::FromVertices(std::move(vertices));
+        if (!made)
+            std::abort();
+        return *made;
+    }();
+    return route;
+}
+
+const std::vector<LatLon>& FixDegrees() {
+    static const std::vector<LatLon> fixes = [] {
+        std::vector<LatLon> out;
+        for (const PlanarPoint& p : TheWalk().fixes)
+            out.push_back(Degrees(p.x, p.y));
+        return out;
+    }();
+    return fixes;
+}
+
+void BM_LocateWithoutHint(benchmark::State& state) {
+    const Route& route = TheRoute();
+    const auto& fixes = FixDegrees();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(route.Locate(fixes[i]));
+        i = (i + 1) % fixes.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LocateWithoutHint);
+
+void BM_LocateWithHint(benchmark::State& state) {
+    const Route& route = TheRoute();
+    const auto& fixes = FixDegrees();
+    const auto& hints = TheWalk().hints;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(route.Locate(fixes[i], hints[i]));
+        i = (i + 1) % fixes.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LocateWithHint);
+
+// The grid's part alone, in metres, and the scan it replaces.
+void BM_GridInMetres(benchmark::State& state) {
+    const SegmentIndex index(TheWalk().route);
+    const auto& fixes = TheWalk().fixes;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(index.Locate(fixes[i], std::nullopt, 10));
+        i = (i + 1) % fixes.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GridInMetres);
+
+void BM_ScanEverySegment(benchmark::State& state) {
+    const SegmentIndex index(TheWalk().route);
+    const auto& fixes = TheWalk().fixes;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(index.LocateByScan(fixes[i], std::nullopt, 10));
+        i = (i + 1) % fixes.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ScanEverySegment);
+
+} // namespace
+
+BENCHMARK_MAIN();
