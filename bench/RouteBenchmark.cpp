@@ -3,6 +3,11 @@
 // a hint, with the fix before's measure as a hint, and, as the yardstick the
 // grid is there to beat, by looking at every segment.
 //
+// Measured on a loaded two-core machine: 0.74 us a fix without a hint, 1.0 us
+// with one (it looks 10 m further for the other legs), of which the grid in
+// metres is 0.54 us and the projection the rest; scanning every segment took
+// 76 us.
+//
 // Run: build/bin/RouteBenchmark [benchmark options]
 
 #include "geo/Route.h"

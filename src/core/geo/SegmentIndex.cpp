@@ -31,11 +31,13 @@ SegmentIndex::SegmentIndex(std::vector<PlanarPoint> vertices) : m_vertices(std::
     if (segments == 0)
         return;
 
-    // Cells as long as the mean segment: a segment spans few cells, a cell
-    // holds few segments, and a segment of any length is split into at most
-    // as many cell-long pieces as there are segments, so the grid stays within
-    // a few entries a segment.
-    m_cellSize = std::max(Length() / static_cast<double>(segments), 1.0);
+    // Cells four mean segments long and at least 25 m: a fix within a few
+    // tens of metres of the line is settled by the cells around its own (the
+    // benchmark's fixes: 0.6 us in metres with these, 1.1 us with cells one
+    // segment long), a cell holds few segments, and a segment of any length
+    // is split into cell-long pieces no more numerous than the segments, so
+    // the grid stays within a few entries a segment.
+    m_cellSize = std::max(4 * Length() / static_cast<double>(segments), 25.0);
     m_origin = m_vertices.front();
     for (const PlanarPoint& v : m_vertices) {
         m_origin.x = std::min(m_origin.x, v.x);
