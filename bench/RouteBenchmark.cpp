@@ -1,17 +1,19 @@
 // Locating GPS fixes on a pipeline route of 20,000 vertices (200 km, a vertex
 // every 10 m, winding), as the chainage of each fix of a check does: without
 // a hint, with the fix before's measure as a hint, and, as the yardstick the
-// grid is there to beat, by looking at every segment.
+// grid is there to beat, by looking at every segment; and what a thread's
+// first fix costs it.
 //
 // Measured on a loaded two-core machine: 0.74 us a fix without a hint, 1.0 us
 // with one (it looks 10 m further for the other legs), of which the grid in
 // metres is 0.54 us and the projection the rest; scanning every segment took
-// 76 us.
+// 76 us. A thread's own projection, made on its first fix, took 1.1 ms.
 //
 // Run: build/bin/RouteBenchmark [benchmark options]
 
 #include "geo/Route.h"
 #include "geo/SegmentIndex.h"
+#include "geo/UtmProjection.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +22,7 @@
 #include <numbers>
 #include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -141,6 +144,15 @@ void BM_ScanEverySegment(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ScanEverySegment);
+
+// What a thread pays once, on its first fix: its own PROJ context and transform.
+void BM_MakeProjection(benchmark::State& state) {
+    for (auto _ : state) {
+        std::string error;
+        benchmark::DoNotOptimize(kelsit::geo::UtmProjection::Create(TheRoute().UtmEpsg(), error));
+    }
+}
+BENCHMARK(BM_MakeProjection)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -6,9 +6,9 @@
 //
 // All measuring happens in the UTM zone of the centre of the route's bounding
 // box (north or south of the equator by the centre; the Norway and Svalbard
-// exceptions are not made), in grid metres: within 0.1 % of the distance on
-// the ground (0.9996 at the zone's central meridian, about 1.0008 at its
-// edges at 52 degrees).
+// exceptions are not made), in grid metres: within about 0.1 % of the
+// distance on the ground (the scale is 0.9996 on the zone's central meridian,
+// 1.0001 at its edges at 52 degrees, 1.001 at the equator).
 //
 // Locate may be called from several threads at once. A Route holds only plain
 // numbers; the fix is projected by a PROJ transform that each thread creates

@@ -3,7 +3,9 @@
 #include "ProcessLocale.h"
 #include "TempDir.h"
 
+#include <gdal_priv.h>
 #include <gtest/gtest.h>
+#include <ogrsf_frmts.h>
 
 #include <charconv>
 #include <cmath>
@@ -13,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -89,19 +92,55 @@ std::string GeoJsonMultiLine(const std::vector<std::vector<Metres>>& parts) {
     return GeoJson(R"({"type":"MultiLineString","coordinates":)" + coordinates + "]}");
 }
 
-// The same line in Web Mercator (EPSG:3857), by its own formulas.
-std::string GeoJsonWebMercatorLine(const std::vector<Metres>& line) {
+// Web Mercator (EPSG:3857) easting and northing, by its own formulas.
+std::pair<double, double> WebMercator(LatLon p) {
     constexpr double r = 6378137.0;
+    return {r * Radians(p.longitude), r * std::log(std::tan(std::numbers::pi / 4 + Radians(p.latitude) / 2))};
+}
+
+std::string GeoJsonWebMercatorLine(const std::vector<Metres>& line) {
     std::string coordinates = "[";
     for (std::size_t i = 0; i < line.size(); ++i) {
-        const LatLon p = At(line[i]);
-        const double x = r * Radians(p.longitude);
-        const double y = r * std::log(std::tan(std::numbers::pi / 4 + Radians(p.latitude) / 2));
+        const auto [x, y] = WebMercator(At(line[i]));
         coordinates += (i ? ",[" : "[") + Number(x) + "," + Number(y) + "]";
     }
     return R"({"type":"FeatureCollection","name":"pipeline","crs":{"type":"name","properties":{"name":"urn:ogc:def:crs:EPSG::3857"}},)"
            R"("features":[{"type":"Feature","properties":{},"geometry":{"type":"LineString","coordinates":)" +
            coordinates + "]}}]}";
+}
+
+// A GeoPackage as a GIS writes one: a layer of valves first, then the
+// centreline in Web Mercator.
+std::string WriteGeoPackage(const TempDir& dir, const std::vector<Metres>& line) {
+    GDALAllRegister();
+    const std::string path = (dir.Path() / "route.gpkg").string();
+    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GPKG");
+    if (!driver)
+        return path;
+    GDALDatasetUniquePtr dataset(driver->Create(path.c_str(), 0, 0, 0, GDT_Unknown, nullptr));
+    if (!dataset)
+        return path;
+    OGRSpatialReference wgs84;
+    wgs84.importFromEPSG(4326);
+    wgs84.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    OGRLayer* valves = dataset->CreateLayer("valves", &wgs84, wkbPoint, nullptr);
+    OGRFeature valve(valves->GetLayerDefn());
+    OGRPoint at(At(line.front()).longitude, At(line.front()).latitude);
+    valve.SetGeometry(&at);
+    valves->CreateFeature(&valve);
+    OGRSpatialReference mercator;
+    mercator.importFromEPSG(3857);
+    mercator.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    OGRLayer* centreline = dataset->CreateLayer("centreline", &mercator, wkbLineString, nullptr);
+    OGRLineString points;
+    for (const Metres& m : line) {
+        const auto [x, y] = WebMercator(At(m));
+        points.addPoint(x, y);
+    }
+    OGRFeature feature(centreline->GetLayerDefn());
+    feature.SetGeometry(&points);
+    centreline->CreateFeature(&feature);
+    return path;
 }
 
 std::string KmlLine(const std::vector<Metres>& line) {
@@ -131,6 +170,17 @@ std::string GpxTrack(const std::vector<std::vector<Metres>>& segments) {
         text += "</trkseg>\n";
     }
     return text + "</trk></gpx>\n";
+}
+
+std::string GpxRoute(const std::vector<Metres>& line) {
+    std::string text = R"(<?xml version="1.0" encoding="UTF-8"?>
+<gpx version="1.1" creator="kelsit tests" xmlns="http://www.topografix.com/GPX/1/1">
+<rte><name>centreline</name>)";
+    for (const Metres& m : line) {
+        const LatLon p = At(m);
+        text += R"(<rtept lat=")" + Number(p.latitude) + R"(" lon=")" + Number(p.longitude) + R"("/>)";
+    }
+    return text + "</rte></gpx>\n";
 }
 
 std::string WriteFile(const TempDir& dir, const std::string& name, const std::string& text) {
@@ -173,23 +223,21 @@ void ExpectBendPlaces(const Route& route) {
 
 TEST(RouteTest, EachFileFormatGivesTheBendMeasuredAlongItsLegs) {
     const TempDir dir;
-    struct FormatCase {
-        std::string name;
-        std::string text;
-    };
-    const std::vector<FormatCase> cases = {
-        {"bend.geojson", GeoJsonLine(kBend)},
-        {"bend.kml", KmlLine(kBend)},
+    const std::vector<std::string> paths = {
+        WriteFile(dir, "bend.geojson", GeoJsonLine(kBend)),
+        WriteFile(dir, "bend.kml", KmlLine(kBend)),
         // Two track segments, the second starting where the first ends.
-        {"bend.gpx", GpxTrack({{{0, 0}, {600, 0}}, {{600, 0}, {600, 400}}})},
+        WriteFile(dir, "track.gpx", GpxTrack({{{0, 0}, {600, 0}}, {{600, 0}, {600, 400}}})),
+        WriteFile(dir, "route.gpx", GpxRoute(kBend)),
         // The second part drawn the other way: it is turned round to join on.
-        {"parts.geojson",
-         GeoJsonMultiLine({{{0, 0}, {300, 0}}, {{600, 0}, {300, 0}}, {{600, 0}, {600, 400}}})},
-        {"mercator.geojson", GeoJsonWebMercatorLine(kBend)},
+        WriteFile(dir, "parts.geojson",
+                  GeoJsonMultiLine({{{0, 0}, {300, 0}}, {{600, 0}, {300, 0}}, {{600, 0}, {600, 400}}})),
+        WriteFile(dir, "mercator.geojson", GeoJsonWebMercatorLine(kBend)),
+        WriteGeoPackage(dir, kBend),
     };
-    for (const FormatCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto load = Route::Load(WriteFile(dir, c.name, c.text));
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        const auto load = Route::Load(path);
         ASSERT_TRUE(load.route) << load.error;
         EXPECT_EQ(load.error, "");
         ExpectBendPlaces(*load.route);
