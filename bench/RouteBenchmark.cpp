@@ -7,7 +7,9 @@
 // Measured on a loaded two-core machine: 0.74 us a fix without a hint, 1.0 us
 // with one (it looks 10 m further for the other legs), of which the grid in
 // metres is 0.54 us and the projection the rest; scanning every segment took
-// 76 us. A thread's own projection, made on its first fix, took 1.1 ms.
+// 69-76 us. Fixes 0.5-3 km off the route: 150 us when the grid searched
+// until it had visited as many cells as it holds, 80 us now that it gives way
+// to the scan sooner. A thread's own projection, made on its first fix, took 1.1 ms.
 //
 // Run: build/bin/RouteBenchmark [benchmark options]
 
@@ -119,6 +121,24 @@ void BM_LocateWithHint(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_LocateWithHint);
+
+// Fixes half a kilometre to three kilometres off the route (a crew's drive to
+// the next test post), where the grid gives way to a scan.
+void BM_LocateFarFromRoute(benchmark::State& state) {
+    const Route& route = TheRoute();
+    const auto& fixes = FixDegrees();
+    std::vector<LatLon> far;
+    for (std::size_t i = 0; i < fixes.size(); ++i)
+        far.push_back({fixes[i].latitude + (0.005 + 0.022 * double(i % 16) / 16) * (i % 2 ? 1 : -1),
+                       fixes[i].longitude});
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(route.Locate(far[i]));
+        i = (i + 1) % far.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LocateFarFromRoute);
 
 // The grid's part alone, in metres, and the scan it replaces.
 void BM_GridInMetres(benchmark::State& state) {

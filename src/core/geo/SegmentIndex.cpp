@@ -191,7 +191,9 @@ RoutePlace SegmentIndex::Locate(PlanarPoint point, std::optional<double> hint, d
                                                m_origin.y + double(cy + r + 1) * m_cellSize - point.y));
         if (nearest + wanted <= reach)
             break;
-        if (visited > m_cellKeys.size())
+        // A cell's lookup costs about what eight segments' nearest points do:
+        // far from the line, looking at every segment is the quicker.
+        if (visited * 8 > SegmentCount())
             return LocateByScan(point, hint, nearMetres);
     }
     return Choose(candidates, hint, nearMetres);
