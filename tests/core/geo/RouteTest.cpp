@@ -324,6 +324,7 @@ TEST(RouteTest, NamedLayerIsReadAndProblemsAreNamedWithTheFile) {
     const std::string points = WriteFile(
         dir, "valves.geojson", GeoJson(R"({"type":"Point","coordinates":)" + LonLatArray({0, 0}) + "}"));
     const std::string text = WriteFile(dir, "notes.txt", "not a map\n");
+    const std::string single = WriteFile(dir, "single.geojson", GeoJsonLine({{5, 5}, {5, 5}}));
     const std::string missing = (dir.Path() / "missing.geojson").string();
 
     const auto named = Route::Load(geojson, "pipeline");
@@ -344,6 +345,7 @@ TEST(RouteTest, NamedLayerIsReadAndProblemsAreNamedWithTheFile) {
         {points, "", "no line in any layer of '" + points + "'"},
         {missing, "", "cannot open '" + missing + "': No such file or directory"},
         {text, "", "cannot open '" + text + "': not a vector file that GDAL reads"},
+        {single, "", "'" + single + "': the line has fewer than two distinct points"},
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.path + " layer '" + c.layer + "'");
