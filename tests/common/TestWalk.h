@@ -95,6 +95,19 @@ class TestWalk {
         m_onPipe = true;
         return *this;
     }
+    // Walks east, off the pipe, until `metres` east of it (back towards it when
+    // less; 0 is on it again), at speed m/s.
+    TestWalk& StepAside(double metres, double speed = 1.0) {
+        const Point on = PipelineAt(m_along);
+        while (std::abs(metres - m_aside) > 1e-9) {
+            Tick();
+            const double step = std::min(speed, std::abs(metres - m_aside));
+            m_aside += metres > m_aside ? step : -step;
+            m_position = {on.east + m_aside, on.north};
+            m_onPipe = m_aside == 0;
+        }
+        return *this;
+    }
     // The potentials of the cycles from here on (millivolts).
     TestWalk& Potentials(std::int32_t onMv, std::int32_t offMv) {
         m_onMv = onMv;
@@ -169,6 +182,7 @@ class TestWalk {
     double m_along = 0;
     Point m_position;
     bool m_onPipe = true;
+    double m_aside = 0; // metres east of the pipe
     std::int32_t m_onMv = -1200;
     std::int32_t m_offMv = -950;
 };

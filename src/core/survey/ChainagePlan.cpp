@@ -16,6 +16,10 @@ std::string_view DirectionName(Direction direction) {
 
 std::string_view DirectionBasisName(DirectionBasis basis) {
     switch (basis) {
+    case DirectionBasis::Route:
+        return "route";
+    case DirectionBasis::Stations:
+        return "stations";
     case DirectionBasis::Neighbours:
         return "neighbours";
     case DirectionBasis::Given:
@@ -26,8 +30,16 @@ std::string_view DirectionBasisName(DirectionBasis basis) {
     return {};
 }
 
-std::string_view ChainageBasisName(ChainageBasis) {
-    return "measure";
+std::string_view ChainageBasisName(ChainageBasis basis) {
+    switch (basis) {
+    case ChainageBasis::Measure:
+        return "measure";
+    case ChainageBasis::Stations:
+        return "stations";
+    case ChainageBasis::Route:
+        return "route";
+    }
+    return {};
 }
 
 std::optional<DirectionChoice> DirectionChoiceNamed(std::string_view name) {
@@ -101,6 +113,9 @@ struct Draft {
     Direction direction = Direction::Ascending;
     DirectionBasis basis = DirectionBasis::Default;
     bool decided = false; // given, not for the neighbours to decide
+    // Along the route, each fix's chainage and whether it is off the route.
+    std::vector<double> routeChainage;
+    std::vector<bool> offRoute;
 
     ChainageSpan Extent(Direction d) const {
         const double h = track.headerChainage;
@@ -187,20 +202,79 @@ PlannedStretch StretchOf(const RecordingPlan& plan, const FixSpan& span) {
     return {from.time, to.time, from.chainage, to.chainage};
 }
 
-std::shared_ptr<const RecordingPlan> Finish(const Draft& draft) {
+// Each fix's chainage by what it rests on: the route, the test posts passed,
+// else the header's chainage and the measure in the recording's direction.
+std::vector<double> Chainages(const Draft& draft, const ChainageOptions& options, RecordingPlan& plan) {
+    const std::vector<double>& measure = draft.measured.measure;
+    if (!draft.routeChainage.empty()) {
+        plan.basis = ChainageBasis::Route;
+        return draft.routeChainage;
+    }
+    if (!options.posts.empty()) {
+        std::vector<MeasuredPoint> points;
+        for (std::size_t i = 0; i < measure.size(); ++i)
+            points.push_back({draft.measured.smoothed[i].latitude, draft.measured.smoothed[i].longitude, measure[i]});
+        if (std::optional<PostFit> fit =
+                FitToPosts(points, options.posts, draft.direction == Direction::Descending ? -1 : 1)) {
+            plan.basis = ChainageBasis::Stations;
+            for (const PostPass& pass : fit->passed)
+                plan.postsPassed.push_back(options.posts[pass.post].name);
+            for (const StretchMismatch& mismatch : fit->mismatches) {
+                const auto at = [&](std::size_t post) {
+                    for (const PostPass& pass : fit->passed)
+                        if (pass.post == post)
+                            return pass.point;
+                    return std::size_t{0};
+                };
+                const std::size_t from = at(mismatch.fromPost), to = at(mismatch.toPost);
+                plan.postMismatches.push_back(
+                    {{draft.track.fixes[from].time, draft.track.fixes[to].time, fit->chainage[from], fit->chainage[to]},
+                     MismatchDetail(mismatch, options.posts)});
+            }
+            return fit->chainage;
+        }
+    }
+    const double sign = draft.direction == Direction::Ascending ? 1.0 : -1.0;
+    std::vector<double> chainage;
+    for (const double m : measure)
+        chainage.push_back(draft.track.headerChainage + sign * m);
+    return chainage;
+}
+
+// Runs of fixes with the flag, each from its first fix to its last.
+std::vector<PlannedStretch> FlaggedRuns(const RecordingPlan& plan, const std::vector<bool>& flags) {
+    std::vector<PlannedStretch> runs;
+    for (std::size_t i = 0; i < flags.size(); ++i) {
+        if (!flags[i])
+            continue;
+        const PlannedFix& fix = plan.fixes[i];
+        if (i > 0 && flags[i - 1])
+            runs.back() = {runs.back().from, fix.time, runs.back().fromChainage, fix.chainage};
+        else
+            runs.push_back({fix.time, fix.time, fix.chainage, fix.chainage});
+    }
+    return runs;
+}
+
+std::shared_ptr<const RecordingPlan> Finish(const Draft& draft, const ChainageOptions& options) {
     auto plan = std::make_shared<RecordingPlan>();
     plan->headerChainage = draft.track.headerChainage;
     plan->direction = draft.direction;
     plan->directionBasis = draft.basis;
     const std::vector<TrackFix>& fixes = draft.track.fixes;
-    const double sign = draft.direction == Direction::Ascending ? 1.0 : -1.0;
+    const std::vector<double> chainage = Chainages(draft, options, *plan);
     std::vector<ChainageSpan> covered;
     for (std::size_t i = 0; i < fixes.size(); ++i) {
-        PlannedFix fix{fixes[i].time, draft.track.headerChainage + sign * draft.measured.measure[i],
-                       FixState::Judged};
+        PlannedFix fix{fixes[i].time, chainage[i], FixState::Judged};
         if (draft.measured.motion[i] == FixMotion::Travelling)
             fix.state = FixState::Travelling;
         plan->fixes.push_back(fix);
+    }
+    if (!draft.offRoute.empty()) {
+        plan->offRoute = FlaggedRuns(*plan, draft.offRoute);
+        for (std::size_t i = 0; i < fixes.size(); ++i)
+            if (draft.offRoute[i] || (i > 0 && draft.offRoute[i - 1]))
+                plan->fixes[i].state = FixState::OffRoute; // the ways into and out of it
     }
     for (const FixSpan& travel : draft.measured.travels) {
         plan->fixes[travel.to].state = FixState::Travelling; // the way into the fix after the drive
@@ -208,6 +282,10 @@ std::shared_ptr<const RecordingPlan> Finish(const Draft& draft) {
     }
     for (const FixSpan& stop : draft.measured.stops)
         plan->stops.push_back(StretchOf(*plan, stop));
+    plan->unjudged = plan->travels;
+    plan->unjudged.insert(plan->unjudged.end(), plan->offRoute.begin(), plan->offRoute.end());
+    std::sort(plan->unjudged.begin(), plan->unjudged.end(),
+              [](const PlannedStretch& a, const PlannedStretch& b) { return a.from < b.from; });
     for (std::size_t i = 1; i < plan->fixes.size(); ++i)
         if (plan->fixes[i].state == FixState::Judged)
             Cover(covered, plan->fixes[i - 1].chainage, plan->fixes[i].chainage);
@@ -229,8 +307,52 @@ Draft Measure(ReadTrack track, const CheckThresholds& thresholds) {
     return draft;
 }
 
+// Along the route: each fix's place (from where it stands for, so scatter
+// across the line and at a stop adds nothing), continuing along the leg the
+// fix before was on; the direction is the way the chainage runs.
+void PlaceOnRoute(Draft& draft, const RouteOptions& options) {
+    std::optional<double> hint;
+    for (const GeoPoint& point : draft.measured.smoothed) {
+        const geo::RoutePlace place =
+            options.route->Locate({point.latitude, point.longitude}, hint, options.offRouteMetres);
+        const bool off = !(place.offset <= options.offRouteMetres); // NaN: not placed
+        draft.offRoute.push_back(off);
+        const double measure = std::isfinite(place.measure) ? place.measure : hint.value_or(0.0);
+        draft.routeChainage.push_back(options.startMetres + measure);
+        if (!off)
+            hint = measure;
+    }
+    if (!draft.routeChainage.empty())
+        draft.direction =
+            draft.routeChainage.back() < draft.routeChainage.front() ? Direction::Descending : Direction::Ascending;
+    draft.basis = DirectionBasis::Route;
+    draft.decided = true;
+}
+
+// With at least two test posts passed, they say which way the chainage runs.
+void DirectionFromPosts(Draft& draft, const std::vector<TestPost>& posts) {
+    std::vector<MeasuredPoint> points;
+    for (std::size_t i = 0; i < draft.measured.measure.size(); ++i)
+        points.push_back({draft.measured.smoothed[i].latitude, draft.measured.smoothed[i].longitude,
+                          draft.measured.measure[i]});
+    const std::optional<PostFit> fit = FitToPosts(points, posts, 1);
+    if (!fit || fit->passed.size() < 2 || fit->chainage.front() == fit->chainage.back())
+        return;
+    draft.direction = fit->chainage.back() < fit->chainage.front() ? Direction::Descending : Direction::Ascending;
+    draft.basis = DirectionBasis::Stations;
+    draft.decided = true;
+}
+
 Draft Measure(const std::string& path, const CheckThresholds& thresholds, const ChainageOptions& options) {
     Draft draft = Measure(ReadFixes(path), thresholds);
+    if (options.route && options.route->route) {
+        PlaceOnRoute(draft, *options.route);
+        return draft;
+    }
+    if (!options.posts.empty())
+        DirectionFromPosts(draft, options.posts);
+    if (draft.decided)
+        return draft;
     if (const auto given = options.given.find(path); given != options.given.end()) {
         draft.direction = given->second;
         draft.basis = DirectionBasis::Given;
@@ -257,7 +379,7 @@ ChainagePlans PlanChainage(const std::vector<std::string>& paths, const CheckThr
     DecideDirections(drafts);
     ChainagePlans plans;
     for (const Draft& draft : drafts)
-        plans.push_back(Finish(draft));
+        plans.push_back(Finish(draft, options));
     return plans;
 }
 
@@ -273,7 +395,7 @@ std::shared_ptr<const RecordingPlan> PlanFixes(double headerChainage, std::span<
     Draft draft = Measure(std::move(track), thresholds);
     draft.direction = direction;
     draft.basis = DirectionBasis::Given;
-    return Finish(draft);
+    return Finish(draft, {});
 }
 
 std::shared_ptr<const RecordingPlan> PlanRecording(const std::string& path, const CheckThresholds& thresholds,

@@ -7,8 +7,11 @@
 // fixes' chainages from its plan (Chainage.h), so the check, the exports, the
 // profile, the map and the report all agree.
 
+#include "geo/Route.h"
 #include "recording/RecordingReader.h"
 #include "survey/Finding.h"
+#include "survey/PostFit.h"
+#include "survey/TestPosts.h"
 #include "survey/TrackMeasure.h"
 
 #include <cstdint>
@@ -35,6 +38,8 @@ enum class DirectionChoice : std::uint8_t {
 
 // What decided a recording's direction.
 enum class DirectionBasis : std::uint8_t {
+    Route,      // its chainage along the pipeline's route rises or falls
+    Stations,   // the test posts it passed rise or fall
     Neighbours, // where the other recordings of its series put the same chainage
     Given,      // the user said so
     Default,    // nothing to decide by: ascending
@@ -42,24 +47,43 @@ enum class DirectionBasis : std::uint8_t {
 
 // What a recording's chainage rests on.
 enum class ChainageBasis : std::uint8_t {
-    Measure, // the header's chainage and the measure walked
+    Measure,  // the header's chainage and the measure walked
+    Stations, // the test posts it passed, the measure stretched between them
+    Route,    // the pipeline's route: the measure of each fix's nearest point on it
 };
 
 std::string_view DirectionName(Direction direction);          // "ascending", "descending"
-std::string_view DirectionBasisName(DirectionBasis basis);    // "neighbours", "given", "default"
-std::string_view ChainageBasisName(ChainageBasis basis);      // "measure"
+std::string_view DirectionBasisName(DirectionBasis basis); // "route", "stations", "neighbours", "given", "default"
+std::string_view ChainageBasisName(ChainageBasis basis);   // "measure", "stations", "route"
 std::optional<DirectionChoice> DirectionChoiceNamed(std::string_view name); // "auto", "ascending", "descending"
 
+// The pipeline's centreline and where along the line its first vertex is.
+struct RouteOptions {
+    std::shared_ptr<const geo::Route> route;
+    std::string file; // as given, for the report and the JSON
+    std::string layer;
+    double startMetres = 0;    // the chainage of the route's first vertex
+    double offRouteMetres = 10; // a fix farther from the route is off it
+};
+
+// How recordings are placed along the line: one struct that the check, the
+// exports, the viewer and the report all take.
 struct ChainageOptions {
     DirectionChoice direction = DirectionChoice::Auto;
     // Recordings (by path) whose direction the user set one by one; over direction.
     std::map<std::string, Direction> given;
+    // Test posts (--stations): the chainage tied to those a walk passes.
+    std::vector<TestPost> posts;
+    std::string postsFile;
+    // The pipeline's route (--route): over the posts and the direction.
+    std::optional<RouteOptions> route;
 };
 
 // Whether the readings on the way to a fix are judged.
 enum class FixState : std::uint8_t {
     Judged,
     Travelling, // a drive: not judged, covers nothing
+    OffRoute,   // farther from the route than allowed: not judged, covers nothing
 };
 
 struct PlannedFix {
@@ -89,6 +113,13 @@ struct RecordingPlan {
     ChainageBasis basis = ChainageBasis::Measure;
     std::vector<PlannedStretch> stops;   // standing still at least stillSeconds
     std::vector<PlannedStretch> travels; // faster than a walk: from the fix before to the fix after
+    std::vector<PlannedStretch> offRoute; // fixes off the route, from the first to the last of each run
+    // Test posts: the names of those passed, and the stretches between two
+    // passed posts whose measure disagrees with their stationing (with the detail).
+    std::vector<std::string> postsPassed;
+    std::vector<std::pair<PlannedStretch, std::string>> postMismatches;
+    // The stretches of time whose readings are not judged (drives, off the route), in order.
+    std::vector<PlannedStretch> unjudged;
     std::vector<ChainageSpan> covered; // the stretches its judged ways cover, in order, merged
 };
 

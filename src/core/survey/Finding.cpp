@@ -42,6 +42,10 @@ std::string_view KindName(FindingKind kind) {
         return "unprotected";
     case FindingKind::Travelling:
         return "travelling";
+    case FindingKind::OffRoute:
+        return "off-route";
+    case FindingKind::StationMismatch:
+        return "station-mismatch";
     }
     return {};
 }
@@ -74,6 +78,10 @@ std::string_view KindPlural(FindingKind kind) {
         return "unprotected runs";
     case FindingKind::Travelling:
         return "stretches travelling";
+    case FindingKind::OffRoute:
+        return "stretches off the route";
+    case FindingKind::StationMismatch:
+        return "stretches disagreeing with their test posts";
     }
     return {};
 }

@@ -25,6 +25,8 @@ enum class FindingKind {
     BelowPolarisation, // Off less than 100 mV below the baseline's (only with a baseline)
     Unprotected,       // neither the criterion nor the shift met (only with a baseline)
     Travelling,        // faster than a walk: readings not judged, nothing covered
+    OffRoute,          // farther from the pipeline's route than allowed: likewise
+    StationMismatch,   // the walk between two test posts disagrees with their stationing
 };
 
 // Which rule says a place is protected: the criterion alone, or, against a
@@ -37,7 +39,7 @@ enum class ProtectionRule {
 // value with the given decimals, the same in every locale ("-0.850").
 std::string DecimalText(double value, int decimals);
 
-constexpr std::size_t kFindingKinds = static_cast<std::size_t>(FindingKind::Travelling) + 1;
+constexpr std::size_t kFindingKinds = static_cast<std::size_t>(FindingKind::StationMismatch) + 1;
 
 // "recording-gap", "gps-gap", ...
 std::string_view KindName(FindingKind kind);

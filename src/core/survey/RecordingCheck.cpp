@@ -127,7 +127,7 @@ void RestartAt(std::optional<Mark>& mark, std::uint64_t at) {
         mark.emplace(Mark{at, std::nullopt});
 }
 
-// Times at which the readings are not judged (drives), asked in mostly rising order.
+// Times at which the readings are not judged (drives, off the route), asked in mostly rising order.
 class UnjudgedTimes {
   public:
     explicit UnjudgedTimes(const std::vector<PlannedStretch>& stretches) : m_stretches(stretches) {}
@@ -151,7 +151,7 @@ class Checker final {
     Checker(const std::string& path, const CheckThresholds& thresholds,
             const std::vector<Baseline>* baselines, std::shared_ptr<const RecordingPlan> plan)
         : m_path(path), m_t(thresholds), m_limits(LimitsOf(thresholds)), m_baselines(baselines),
-          m_plan(std::move(plan)), m_unjudged(m_plan->travels),
+          m_plan(std::move(plan)), m_unjudged(m_plan->unjudged),
           m_below(m_t.belowRunCycles, m_t.belowMergeCycles),
           m_belowShift(m_t.belowRunCycles, m_t.belowMergeCycles),
           m_unprotected(m_t.belowRunCycles, m_t.belowMergeCycles) {}
@@ -639,6 +639,10 @@ void Checker::Finish(RecordingCheck& check) {
                        DecimalText(ms > 0 ? metres * 1000.0 / static_cast<double>(ms) : 0.0, 1) +
                        " m/s in a straight line; readings not judged");
     }
+    for (const PlannedStretch& off : m_plan->offRoute)
+        AddPlanned(FindingKind::OffRoute, off, "farther than the allowed distance from the route; readings not judged");
+    for (const auto& [stretch, detail] : m_plan->postMismatches)
+        AddPlanned(FindingKind::StationMismatch, stretch, detail);
     if (check.read.outcome == ReadOutcome::Damaged) {
         const Mark here{m_timeSeen ? m_lastTime : m_header->fileStartDate, std::nullopt};
         Add(FindingKind::Damaged, here, here, [&] {

@@ -3,6 +3,7 @@
 
 #include "TempDir.h"
 #include "TestWalk.h"
+#include "geo/Route.h"
 #include "survey/Chainage.h"
 #include "survey/ChainagePlan.h"
 #include "survey/SurveyCheck.h"
@@ -11,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -182,4 +185,124 @@ TEST(ChainageWalkTest, DriveBetweenSitesIsNotJudged) {
     ASSERT_EQ(check.covered.size(), 2u);
     EXPECT_NEAR(check.covered[0].to, 1500.0, 10.0);
     EXPECT_NEAR(check.covered[1].from, 4000.0, 25.0);
+}
+
+namespace {
+
+// Test posts along a straight pipeline north, stationed by the operator 10 %
+// longer than the ground between TP1 and TP2; TP3 far off its stationing; TP4
+// never passed.
+std::vector<TestPost> Posts(const TestWalk& walk) {
+    const auto at = [&](const char* name, double along, double chainage, double offEast = 0) {
+        TestWalk::Point p = walk.PipelineAt(along);
+        p.east += offEast;
+        return TestPost{name, chainage, TestWalk::Latitude(p), TestWalk::Longitude(p)};
+    };
+    return {at("TP1", 100, 1110, 4), at("TP2", 500, 1550), at("TP3", 580, 1800), at("TP4", 300, 1330, 40)};
+}
+
+} // namespace
+
+// A walk tied to the test posts it passes: the operator's stationing at and
+// between them, shifted beyond, and the stretch that disagrees a warning.
+TEST(ChainageWalkTest, WalkTiedToTestPosts) {
+    TempDir dir;
+    TestWalk walk({.chainage = 1000, .fixSeconds = 5, .scatterMetres = kConsumerScatter, .seed = 13});
+    walk.WalkTo(600);
+    const std::string path = Write(dir, "posts.RKM", walk);
+    ChainageOptions options;
+    options.posts = Posts(walk);
+    const auto plan = PlanChainage({path}, {}, options).front();
+    EXPECT_EQ(plan->basis, ChainageBasis::Stations);
+    EXPECT_EQ(plan->directionBasis, DirectionBasis::Stations);
+    EXPECT_EQ(plan->postsPassed, (std::vector<std::string>{"TP1", "TP2", "TP3"}));
+    const auto placed = Placed(path, plan, walk);
+    EXPECT_NEAR(PlacedAt(placed, 50), 1060.0, 5.0);  // before TP1: shifted by it
+    EXPECT_NEAR(PlacedAt(placed, 100), 1110.0, 5.0); // at TP1
+    EXPECT_NEAR(PlacedAt(placed, 300), 1330.0, 6.0); // stretched 10 % between TP1 and TP2
+    EXPECT_NEAR(PlacedAt(placed, 500), 1550.0, 5.0); // at TP2
+
+    const CheckResult result = CheckSurvey({path}, {}, 1, nullptr, options);
+    const std::vector<Finding> mismatches = OfKind(result.recordings[0], FindingKind::StationMismatch);
+    ASSERT_EQ(mismatches.size(), 1u);
+    EXPECT_EQ(mismatches[0].detail, "between posts TP2 (1550 m) and TP3 (1800 m) the walk measured 80 m (-68 %)");
+    EXPECT_TRUE(result.pass); // a warning
+}
+
+namespace {
+
+// The pipeline of the route tests: 300 m east, then 300 m north.
+const std::vector<TestWalk::Point> kBentPipeline{{0, 0}, {300, 0}, {300, 300}};
+
+std::string RouteGeoJson(const std::vector<TestWalk::Point>& line) {
+    std::string text = R"({"type":"FeatureCollection","features":[{"type":"Feature","properties":{},)"
+                       R"("geometry":{"type":"LineString","coordinates":[)";
+    char number[96];
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        std::snprintf(number, sizeof number, "%s[%.9f,%.9f]", i ? "," : "", TestWalk::Longitude(line[i]),
+                      TestWalk::Latitude(line[i]));
+        text += number;
+    }
+    return text + "]}}]}";
+}
+
+std::string RouteKml(const std::vector<TestWalk::Point>& line) {
+    std::string text = R"(<?xml version="1.0" encoding="UTF-8"?><kml xmlns="http://www.opengis.net/kml/2.2">)"
+                       "<Document><Placemark><name>line</name><LineString><coordinates>";
+    char number[96];
+    for (const TestWalk::Point& p : line) {
+        std::snprintf(number, sizeof number, "%.9f,%.9f,0 ", TestWalk::Longitude(p), TestWalk::Latitude(p));
+        text += number;
+    }
+    return text + "</coordinates></LineString></Placemark></Document></kml>";
+}
+
+} // namespace
+
+// Along the pipeline's route, written by the test as GeoJSON and as KML:
+// the bend is followed, a walk back falls, a detour off the line is off-route
+// and not judged, whatever the header says.
+TEST(ChainageWalkTest, RouteGivesTheChainage) {
+    const struct {
+        const char* name;
+        std::string text;
+    } files[] = {{"route.geojson", RouteGeoJson(kBentPipeline)}, {"route.kml", RouteKml(kBentPipeline)}};
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        TempDir dir;
+        const std::string routePath = (dir.Path() / file.name).string();
+        {
+            std::ofstream out(routePath);
+            out << file.text;
+        }
+        const geo::RouteLoad load = geo::Route::Load(routePath);
+        ASSERT_TRUE(load.route) << load.error;
+
+        // The header says 1000 m; the route starts at 2000 m.
+        TestWalk walk({.chainage = 1000, .fixSeconds = 1, .scatterMetres = kConsumerScatter, .seed = 17,
+                       .pipeline = kBentPipeline});
+        walk.WalkTo(400).WalkTo(350).WalkTo(450);
+        // 40 m off the line, where the readings say nothing of the pipe.
+        walk.StepAside(15).Potentials(-600, -500).StepAside(40).StepAside(15).Potentials(-1200, -950);
+        walk.StepAside(0).WalkTo(550);
+        const std::string path = Write(dir, "route.RKM", walk);
+        ChainageOptions options;
+        options.route = RouteOptions{std::make_shared<geo::Route>(*load.route), file.name, {}, 2000, 10};
+        const auto plan = PlanChainage({path}, {}, options).front();
+        EXPECT_EQ(plan->basis, ChainageBasis::Route);
+        EXPECT_EQ(plan->directionBasis, DirectionBasis::Route);
+        const auto placed = Placed(path, plan, walk);
+        EXPECT_NEAR(PlacedAt(placed, 200), 2200.0, 3.0);
+        EXPECT_NEAR(PlacedAt(placed, 300), 2300.0, 4.0); // the bend
+        EXPECT_NEAR(PlacedAt(placed, 400), 2400.0, 4.0);
+        EXPECT_NEAR(PlacedAt(placed, 425), 2375.0, 4.0); // walking back
+        EXPECT_NEAR(PlacedAt(placed, 550), 2450.0, 4.0);
+        EXPECT_NEAR(PlacedAt(placed, 729), 2549.0, 4.0);
+
+        const CheckResult result = CheckSurvey({path}, {}, 1, nullptr, options);
+        const RecordingCheck& check = result.recordings[0];
+        EXPECT_EQ(OfKind(check, FindingKind::OffRoute).size(), 1u);
+        EXPECT_TRUE(OfKind(check, FindingKind::BelowCriterion).empty());
+        EXPECT_TRUE(OfKind(check, FindingKind::NoInterruption).empty());
+    }
 }
