@@ -2,6 +2,7 @@
 // the recordings on the logger or in folders: findings, coverage, the share
 // that meets the criterion, and a verdict in the exit status.
 
+#include "ChainageOption.h"
 #include "CheckReport.h"
 #include "Commands.h"
 #include "Diagnostics.h"
@@ -39,7 +40,8 @@ std::optional<RecordingList> Recordings(const std::vector<std::string>& paths,
 // The baseline survey under path, one per station series; none (after saying
 // why) when a file or folder of it cannot be read or it holds no recording.
 std::optional<std::vector<survey::Baseline>> Baselines(const std::string& path,
-                                                       const survey::CheckThresholds& thresholds) {
+                                                       const survey::CheckThresholds& thresholds,
+                                                       const survey::ChainageOptions& chainage) {
     const RecordingList list = FindRecordings({path});
     bool bad = false;
     for (const std::string& folder : list.unreadable) {
@@ -48,6 +50,7 @@ std::optional<std::vector<survey::Baseline>> Baselines(const std::string& path,
     }
     survey::ProfileOptions options;
     options.thresholds = thresholds;
+    options.chainage = chainage; // placed as the survey is, so that the same places are compared
     const survey::ProfileResult profiles = survey::BuildSurveyProfiles(list.files, options);
     for (const survey::ProfileRecording& r : profiles.unreadable) {
         PrintDiagnostic(EscapeControls(r.path) + ": " +
@@ -73,7 +76,7 @@ int RunCheck(const Arguments& arguments) {
     bool json = false;
     OptionParser parser("check",
                         "[--criterion V] [--baseline FILE|FOLDER] [--json] [--logger-root DIR]\n"
-                        "       [THRESHOLD OPTION]... [FILE|FOLDER]...",
+                        "       [THRESHOLD OPTION]... [CHAINAGE OPTION]... [FILE|FOLDER]...",
                         "Judges a survey before leaving the site: the recordings of each station\n"
                         "series, in chainage order, with what is wrong or doubtful in them. With no\n"
                         "FILE or FOLDER, the attached logger's recordings, as list takes them.\n"
@@ -106,6 +109,8 @@ int RunCheck(const Arguments& arguments) {
                 return survey::SetThreshold(option, value, thresholds);
             },
             option.help);
+    survey::ChainageWords chainageWords;
+    AddChainageOptions(parser, chainageWords);
     parser.Notes("Numbers are plain decimals (-0.9, 120), each threshold within a range that a\n"
                  "usage error names. A negative value is written with '=': --criterion=-0.9.\n"
                  "Verdict: pass, fail (a finding that fails), empty (no recordings, or not one\n"
@@ -117,6 +122,9 @@ int RunCheck(const Arguments& arguments) {
         return *status;
     if (!LoggerRootIsUsable(parser, loggerRoot))
         return kExitUsage;
+    survey::ChainageOptions chainage;
+    if (const auto status = ReadChainageOptions(parser, chainageWords, chainage))
+        return *status;
 
     const std::optional<RecordingList> list = Recordings(paths, loggerRoot);
     if (!list)
@@ -125,12 +133,12 @@ int RunCheck(const Arguments& arguments) {
         PrintFileDiagnostic("cannot read folder", folder, 0);
     std::optional<std::vector<survey::Baseline>> baselines;
     if (baselinePath) {
-        baselines = Baselines(*baselinePath, thresholds);
+        baselines = Baselines(*baselinePath, thresholds, chainage);
         if (!baselines)
             return kExitFailed;
     }
     survey::CheckResult result =
-        survey::CheckSurvey(list->files, thresholds, 0, baselines ? &*baselines : nullptr);
+        survey::CheckSurvey(list->files, thresholds, 0, baselines ? &*baselines : nullptr, chainage);
     result.unreadableFolders = list->unreadable;
     for (const survey::RecordingCheck& r : result.recordings)
         if (!r.Judged())

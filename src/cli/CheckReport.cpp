@@ -53,6 +53,12 @@ std::string RecordingLine(const RecordingCheck& r, bool baselineGiven) {
                        std::to_string(r.cycles) + " cycles, covered " + DecimalText(r.coveredMetres, 1) +
                        " m, meets " + DecimalText(r.meetsMetres, 1) + " m (" +
                        Share(r.meetsMetres, r.coveredMetres) + ")";
+    // Only what differs from a walk with the chainage placed by the measure alone.
+    if (r.direction != survey::Direction::Ascending || r.directionBasis != survey::DirectionBasis::Default)
+        line += ", walked " + std::string(survey::DirectionName(r.direction)) + " (" +
+                std::string(survey::DirectionBasisName(r.directionBasis)) + ")";
+    if (r.chainageBasis != survey::ChainageBasis::Measure)
+        line += ", chainage by " + std::string(survey::ChainageBasisName(r.chainageBasis));
     if (r.minOff)
         line += ", Off min/mean/max " + DecimalText(*r.minOff, 3) + "/" + DecimalText(*r.meanOff, 3) + "/" +
                 DecimalText(*r.maxOff, 3) + " V, mean IR drop " + DecimalText(*r.meanIrDrop, 3) + " V";
@@ -111,6 +117,11 @@ Json RecordingJson(const RecordingCheck& r, bool baselineGiven) {
         return item;
     }
     item["station_series"] = r.header->stationSeries;
+    item["direction"] = survey::DirectionName(r.direction);
+    item["direction_basis"] = survey::DirectionBasisName(r.directionBasis);
+    item["chainage_basis"] = survey::ChainageBasisName(r.chainageBasis);
+    if (r.chainageBasis == survey::ChainageBasis::Stations)
+        item["posts_passed"] = r.postsPassed;
     item["chainage_from_m"] = Number(r.chainageFrom, 2);
     item["chainage_to_m"] = Number(r.chainageTo, 2);
     item["cycles"] = r.cycles;
@@ -159,6 +170,8 @@ std::string CheckJson(const CheckResult& result, const CheckRules& rules) {
         document["polarisation_shift_v"] = Number(rules.polarisationShift, 4);
     document["verdict"] = survey::VerdictName(survey::JudgeVerdict(result));
     document["unreadable_folders"] = result.unreadableFolders;
+    if (result.postsNotPassed)
+        document["posts_not_passed"] = *result.postsNotPassed;
     Json recordings = Json::array();
     for (const RecordingCheck& r : result.recordings)
         recordings.push_back(RecordingJson(r, baselineGiven));

@@ -6,6 +6,7 @@
 #include "LoggerRootOption.h"
 #include "OptionParser.h"
 #include "StandardOutput.h"
+#include "ChainageOption.h"
 #include "export/ExportRun.h"
 #include "export/RecordingExport.h"
 #include "survey/ThresholdRanges.h"
@@ -64,7 +65,7 @@ int RunExport(const Arguments& arguments) {
     std::optional<std::string> loggerRoot;
     OptionParser parser("export",
                         "--format kml|gpx|xlsx|csv [--criterion VOLTS] [--delimiter C] [--decimal-comma] "
-                        "[--time-style iso|spreadsheet] [--utc] [--logger-root DIR] "
+                        "[--time-style iso|spreadsheet] [--utc] [--logger-root DIR] [CHAINAGE OPTION]... "
                         "--to DIR FILE...",
                         "Exports each data file or stored copy FILE into DIR, named after the stored\n"
                         "copy's name stem: STEM.xlsx (sheets Header, Cycles, Waveform, GPS), the tidy\n"
@@ -82,6 +83,8 @@ int RunExport(const Arguments& arguments) {
                "CSV: times (UTC) as iso (default) or spreadsheet (see below)")
         .Flag("--utc", utc, "names of files that are not stored copies: date and time in UTC");
     AddLoggerRootOption(parser, loggerRoot);
+    survey::ChainageWords chainageWords;
+    AddChainageOptions(parser, chainageWords);
     parser.Notes("CSV times are ISO 8601, 2014-04-19T14:56:07.890Z, which spreadsheets keep as\n"
                  "text; --time-style spreadsheet writes 2014-04-19 14:56:07.890 instead, which\n"
                  "they read as a date and time in any locale (UTC, as the column titles say).\n"
@@ -121,6 +124,9 @@ int RunExport(const Arguments& arguments) {
         return parser.UsageError("no data file given");
     if (!LoggerRootIsUsable(parser, loggerRoot))
         return kExitUsage;
+    survey::ChainageOptions chainage;
+    if (const auto status = ReadChainageOptions(parser, chainageWords, chainage))
+        return *status;
     if (DestinationIsOnLogger(loggerRoot, destination))
         return kExitFailed;
     std::error_code error;
@@ -132,6 +138,8 @@ int RunExport(const Arguments& arguments) {
         destination += '/';
     options.nameStamps = utc ? NameStampZone::Utc : NameStampZone::Local;
 
+    // The files given are placed along the line together, as check places them.
+    options.plans = PlanExports(files, {}, chainage);
     int status = kExitOk;
     ExportRun run(destination, options);
     for (const std::string& file : files) {

@@ -37,7 +37,7 @@ const Command kCommands[] = {
      "      list recordings on the logger or in folders"},
     {"check", RunCheck,
      "check [--criterion V] [--baseline FILE|FOLDER] [--json] [--logger-root DIR]\n"
-     "        [THRESHOLD OPTION]... [FILE|FOLDER]...\n"
+     "        [THRESHOLD OPTION]... [CHAINAGE OPTION]... [FILE|FOLDER]...\n"
      "      judge a survey before leaving the site"},
     {"info", RunInfo,
      "info FILE [--json]\n"
@@ -45,7 +45,7 @@ const Command kCommands[] = {
     {"export", RunExport,
      "export --format kml|gpx|xlsx|csv [--criterion VOLTS] [--delimiter C]\n"
      "        [--decimal-comma] [--time-style iso|spreadsheet] [--utc]\n"
-     "        [--logger-root DIR] --to DIR FILE...\n"
+     "        [--logger-root DIR] [CHAINAGE OPTION]... --to DIR FILE...\n"
      "      export recordings for maps and spreadsheets"},
     {"locate", RunLocate,
      "locate [--logger-root DIR]\n"

@@ -100,7 +100,8 @@ LoadedRecording LoadRecording(const QString& path, const std::atomic<bool>* stop
                               std::shared_ptr<const survey::RecordingPlan> plan) {
     SeriesVisitor visitor;
     visitor.builder.ReserveFor(static_cast<std::uint64_t>(QFileInfo(path).size()));
-    visitor.builder.SetPlan(plan ? plan : survey::PlanRecording(PathBytes(path), {}));
+    if (plan)
+        visitor.builder.SetPlan(std::move(plan));
     LoadedRecording loaded;
     loaded.path = path;
     loaded.read = detail::WalkRecording(PathBytes(path), visitor, ReadOptions{stop, progress});

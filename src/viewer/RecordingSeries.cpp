@@ -103,7 +103,9 @@ bool MeetsCriterion(float offVolts, double criterionVolts) {
 static_assert(sizeof(TrackFix) <= 32);
 
 struct RecordingSeriesBuilder::Track {
+    // Given before the pass; else made at the end from the fixes, kept for it.
     std::shared_ptr<const survey::RecordingPlan> plan;
+    std::vector<GpsFix> fixes;
     std::optional<survey::ChainageTrack> chainage;
     std::uint64_t gapLimit = UINT64_MAX; // ms between cycles that is a recording gap
 };
@@ -236,6 +238,8 @@ void RecordingSeriesBuilder::AddFix(const GpsFix& gps) {
             m_track->plan = std::make_shared<survey::RecordingPlan>();
         m_track->chainage.emplace(m_track->plan);
     }
+    if (m_track->plan->fixes.empty())
+        m_track->fixes.push_back(gps);
     TrackFix fix{gps.time, gps.record.latitude, gps.record.longitude, 0, m_track->chainage->Feed(gps)};
     if (fix.Accepted())
         fix.distance = m_track->chainage->Last()->chainage;
@@ -250,8 +254,21 @@ void RecordingSeriesBuilder::AddFix(const GpsFix& gps) {
 }
 
 RecordingSeries RecordingSeriesBuilder::Finish() {
+    PlaceFixes();
     BuildAlongLine();
     return std::move(m_series);
+}
+
+// Without a plan given, the recording is placed alone, from its own fixes.
+void RecordingSeriesBuilder::PlaceFixes() {
+    if (m_track->fixes.empty())
+        return;
+    const auto plan = survey::PlanFixes(static_cast<double>(m_series.header.chainage), m_track->fixes, {});
+    m_track->fixes = {};
+    std::size_t next = 0;
+    for (TrackFix& fix : m_series.fixes)
+        if (fix.Accepted() && next < plan->fixes.size())
+            fix.distance = plan->fixes[next++].chainage;
 }
 
 void RecordingSeriesBuilder::BuildAlongLine() {

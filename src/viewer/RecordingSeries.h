@@ -99,6 +99,7 @@ class RecordingSeriesBuilder {
     RecordingSeries Finish();
 
   private:
+    void PlaceFixes();
     void BuildAlongLine();
 
     struct Track; // the core's judgement of the fixes, kept out of this header

@@ -17,7 +17,7 @@ const char* const kUsage =
     "Usage: kelsit-viewer [--logger-root DIR] [FILE|FOLDER]...\n"
     "       kelsit-viewer --plot FILE --to OUT.png|OUT.svg|OUT.pdf [--width W] [--height H]\n"
     "       kelsit-viewer --report [--criterion V] [THRESHOLD OPTION]...\n"
-    "                     [--baseline FILE|FOLDER] --to OUT.pdf FILE|FOLDER...\n"
+    "                     [CHAINAGE OPTION]... [--baseline FILE|FOLDER] --to OUT.pdf FILE|FOLDER...\n"
     "\n"
     "Shows RKM1 recordings: the attached logger's, and the data files and stored\n"
     "copies given or dropped on the window. With --plot, draws the potentials over\n"
@@ -82,9 +82,17 @@ const survey::ThresholdOption* ThresholdOptionNamed(std::string_view name) {
     return nullptr;
 }
 
+const survey::ChainageOption* ChainageOptionNamed(std::string_view name) {
+    for (const survey::ChainageOption& option : survey::ChainageOptionList())
+        if (name == option.name)
+            return &option;
+    return nullptr;
+}
+
 std::string ReportOptionsError(const ViewerCommandLine& r) {
     if (!r.report)
-        return "the threshold options (--criterion ...) and --baseline go with --report";
+        return "the threshold options (--criterion ...), the chainage options (--direction ...) and --baseline "
+               "go with --report";
     if (!r.plotFile.empty())
         return "--report and --plot go apart";
     if (r.plotOutput.empty())
@@ -108,6 +116,8 @@ const char* ValueWanted(std::string_view name) {
         return "a number";
     if (name == "--baseline")
         return "a file or folder";
+    if (const survey::ChainageOption* option = ChainageOptionNamed(name))
+        return option->valueName;
     if (name == "--width" || name == "--height")
         return "a number";
     return nullptr;
@@ -131,6 +141,9 @@ std::string ViewerUsageText() {
                       (std::string(option.name) + " " + option.valueName).c_str(), option.help);
         text += line;
     }
+    text += "\nThe report's chainage options, as kelsit-cli check takes them:\n";
+    for (const survey::ChainageOption& option : survey::ChainageOptionList())
+        text += "  " + std::string(option.name) + " " + option.valueName + "\n      " + option.help + "\n";
     return text + kExitStatus;
 }
 
@@ -160,6 +173,9 @@ ViewerCommandLine ParseViewerCommandLine(const std::vector<std::string>& args) {
             result.thresholdGiven = true;
         } else if (arg == "--baseline") {
             result.baselines.push_back(value);
+        } else if (const survey::ChainageOption* chainage = ChainageOptionNamed(arg)) {
+            result.chainage.*chainage->word = value;
+            result.chainageGiven = true;
         } else if (arg == "--width" || arg == "--height") {
             const bool width = arg == "--width";
             if (!ParseSize(value, width ? 100 : 80, 20000, width ? result.width : result.height)) {
@@ -184,7 +200,7 @@ ViewerCommandLine ParseViewerCommandLine(const std::vector<std::string>& args) {
     result.paths = read.operands;
     if (!result.error.empty())
         return result;
-    if (result.report || result.thresholdGiven || !result.baselines.empty())
+    if (result.report || result.thresholdGiven || result.chainageGiven || !result.baselines.empty())
         result.error = ReportOptionsError(result);
     else if (result.plotFile.empty() != result.plotOutput.empty())
         result.error = "--plot and --to go together";

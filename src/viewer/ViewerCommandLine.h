@@ -1,6 +1,7 @@
 #pragma once
 // The options of the kelsit-viewer program.
 
+#include "survey/ChainageOptionWords.h"
 #include "survey/Finding.h"
 
 #include <string>
@@ -19,6 +20,8 @@ struct ViewerCommandLine {
     survey::CheckThresholds thresholds; // --criterion V and the other threshold options, for the report
     bool thresholdGiven = false;
     std::vector<std::string> baselines; // --baseline FILE|FOLDER, for the report
+    survey::ChainageWords chainage;     // --direction, --stations, --route ..., for the report
+    bool chainageGiven = false;
     int width = 1200;               // --width, pixels (points for SVG and PDF)
     int height = 600;               // --height
     std::string error;              // not empty when the arguments cannot be used

@@ -87,7 +87,11 @@ int PlotToPicture(const ViewerCommandLine& options) {
 }
 
 int ReportToPdf(const ViewerCommandLine& options) {
-    const ReportRequest request{options.paths, options.baselines, options.thresholds, options.plotOutput};
+    ReportRequest request{options.paths, options.baselines, options.thresholds, options.plotOutput, {}};
+    if (const auto error = survey::ReadChainageWords(options.chainage, request.chainage)) {
+        std::fprintf(stderr, "kelsit-viewer: %s\n", error->message.c_str());
+        return error->usage ? 2 : 1;
+    }
     const ReportOutcome outcome = WriteSurveyReport(request);
     for (const std::string& problem : outcome.problems)
         std::fprintf(stderr, "kelsit-viewer: %s\n", problem.c_str());

@@ -75,7 +75,7 @@ if ! ordinary ls "$work/survey/locked" >/dev/null 2>&1; then
     check "its verdict" "Verdict: error (0 failing, 0 warnings); a folder could not be read" "$(tail -n 1 <<<"$out")"
     check "names the folder" "kelsit-cli: cannot read folder '$work/survey/locked'" "$(cat "$work/err")"
     out=$(ordinary "$cli" check --json "$work/survey" 2>/dev/null)
-    check "in JSON" "1 error file,station_series,chainage_from_m,chainage_to_m,cycles,covered_m,meets_m,min_off_v,mean_off_v,max_off_v,mean_ir_drop_v,findings ['$work/survey/locked']" \
+    check "in JSON" "1 error file,station_series,direction,direction_basis,chainage_basis,chainage_from_m,chainage_to_m,cycles,covered_m,meets_m,min_off_v,mean_off_v,max_off_v,mean_ir_drop_v,findings ['$work/survey/locked']" \
         "$(json_summary <<<"$out")"
     ordinary "$cli" list "$work/survey" >/dev/null 2>"$work/err"
     check "list over it" 1 $?

@@ -124,54 +124,64 @@ struct Draft {
     }
 };
 
+// Ends closer than this meet: the larger of a distance and a share of the
+// recording's length, as the measure may be off by a percent or two.
+constexpr double kEndsMeetMetres = 20;
+constexpr double kEndsMeetShare = 0.03;
+// A recording shorter than this has no direction to tell.
+constexpr double kDirectionMinMetres = 20;
+
 double Overlap(const ChainageSpan& a, const ChainageSpan& b) {
     return std::max(0.0, std::min(a.to, b.to) - std::max(a.from, b.from));
 }
 
-// How badly the recording sits among the others of its series walked in
-// direction d: the chainage it would share with them, and how far its ends
-// are from the nearest of their ends (a survey's recordings meet end to end).
-double Misfit(const std::vector<Draft>& drafts, const std::vector<std::size_t>& series, std::size_t self,
-              Direction d) {
-    const ChainageSpan extent = drafts[self].Extent(d);
+// How a recording walked in direction d would sit among the others of its
+// series: whether its far end (the one away from its header's chainage) meets
+// an end of another, and how much chainage it would share with them.
+struct Fit {
+    bool meets = false;
     double shared = 0;
-    double fromGap = INFINITY, toGap = INFINITY;
+};
+
+Fit FitAmong(const std::vector<Draft>& drafts, const std::vector<std::size_t>& series, std::size_t self,
+             Direction d, double tolerance) {
+    const ChainageSpan extent = drafts[self].Extent(d);
+    const double far = d == Direction::Ascending ? extent.to : extent.from;
+    Fit fit;
     for (const std::size_t other : series) {
         if (other == self || drafts[other].track.fixes.empty())
             continue;
         const ChainageSpan theirs = drafts[other].Extent(drafts[other].direction);
-        shared += Overlap(extent, theirs);
-        for (const double end : {theirs.from, theirs.to}) {
-            fromGap = std::min(fromGap, std::abs(extent.from - end));
-            toGap = std::min(toGap, std::abs(extent.to - end));
-        }
+        fit.shared += Overlap(extent, theirs);
+        fit.meets = fit.meets || std::abs(far - theirs.from) <= tolerance || std::abs(far - theirs.to) <= tolerance;
     }
-    return shared + (std::isfinite(fromGap) ? std::min(fromGap, toGap) : 0.0);
+    return fit;
 }
 
-// Each undecided recording takes the direction under which it fits best among
-// the others of its series; twice over, so that one decided late informs the rest.
+// A direction fits when the recording's far end then meets another's end and
+// it shares no more than the tolerance with them: a survey's recordings meet
+// end to end. A recording is walked against the chainage when only that way
+// fits; anything less clear keeps it ascending, as when every header of a day
+// holds the same chainage. Twice over, so that one decided late informs the rest.
 void DecideDirections(std::vector<Draft>& drafts) {
     std::map<std::uint32_t, std::vector<std::size_t>> bySeries;
     for (std::size_t i = 0; i < drafts.size(); ++i)
         if (drafts[i].track.readable)
             bySeries[drafts[i].track.stationSeries].push_back(i);
-    constexpr double kClearMetres = 1; // a smaller difference decides nothing
     for (int round = 0; round < 2; ++round) {
         for (const auto& [series, members] : bySeries) {
             for (const std::size_t i : members) {
                 Draft& draft = drafts[i];
-                if (draft.decided || draft.highMeasure - draft.lowMeasure < kClearMetres)
+                const double length = draft.highMeasure - draft.lowMeasure;
+                if (draft.decided || length < kDirectionMinMetres)
                     continue;
-                const double up = Misfit(drafts, members, i, Direction::Ascending);
-                const double down = Misfit(drafts, members, i, Direction::Descending);
-                if (std::abs(up - down) < kClearMetres) {
-                    draft.direction = Direction::Ascending;
-                    draft.basis = DirectionBasis::Default;
-                } else {
-                    draft.direction = down < up ? Direction::Descending : Direction::Ascending;
-                    draft.basis = DirectionBasis::Neighbours;
-                }
+                const double tolerance = std::max(kEndsMeetMetres, kEndsMeetShare * length);
+                const Fit up = FitAmong(drafts, members, i, Direction::Ascending, tolerance);
+                const Fit down = FitAmong(drafts, members, i, Direction::Descending, tolerance);
+                const bool upFits = up.meets && up.shared <= tolerance;
+                const bool downFits = down.meets && down.shared <= tolerance;
+                draft.direction = downFits && !upFits ? Direction::Descending : Direction::Ascending;
+                draft.basis = upFits != downFits ? DirectionBasis::Neighbours : DirectionBasis::Default;
             }
         }
     }

@@ -665,6 +665,7 @@ void Checker::Finish(RecordingCheck& check) {
     check.directionBasis = m_plan->directionBasis;
     check.chainageBasis = m_plan->basis;
     check.covered = m_plan->covered;
+    check.postsPassed = m_plan->postsPassed;
     check.meetsMetres = m_meeting.Metres();
     check.withBaseline = m_baseline != nullptr;
     check.meetsPolarisationMetres = m_meetingShift.Metres();

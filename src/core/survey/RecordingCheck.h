@@ -33,6 +33,7 @@ struct RecordingCheck {
     Direction direction = Direction::Ascending;
     DirectionBasis directionBasis = DirectionBasis::Default;
     ChainageBasis chainageBasis = ChainageBasis::Measure;
+    std::vector<std::string> postsPassed; // the test posts it passed, by name
     double meetsMetres = 0;       // of which the cycles' Off met the criterion
     // With a baseline of its station series: the length where the polarisation
     // shift met its rule, and where either rule did (else the criterion's length).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
+#include <set>
 #include <thread>
 
 namespace kelsit::survey {
@@ -94,6 +95,15 @@ CheckResult CheckSurvey(const std::vector<std::string>& paths, const CheckThresh
         work();
     }
     JudgeSurveys(result, thresholds);
+    if (!chainage.posts.empty()) {
+        std::set<std::string> passed;
+        for (const RecordingCheck& r : result.recordings)
+            passed.insert(r.postsPassed.begin(), r.postsPassed.end());
+        result.postsNotPassed.emplace();
+        for (const TestPost& post : chainage.posts)
+            if (!passed.contains(post.name))
+                result.postsNotPassed->push_back(post.name);
+    }
     return result;
 }
 

@@ -34,6 +34,8 @@ struct CheckResult {
     // Folders searched for the recordings that could not be read, whole or in
     // part: for the caller that searched them to fill in.
     std::vector<std::string> unreadableFolders;
+    // With test posts: those no recording passed, by name.
+    std::optional<std::vector<std::string>> postsNotPassed;
 };
 
 // Judges the recordings at paths on up to threads threads (0: one per processor),

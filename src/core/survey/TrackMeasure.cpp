@@ -122,16 +122,32 @@ std::vector<bool> StandingFixes(std::span<const TrackFix> fixes, const std::vect
     std::vector<bool> standing(fixes.size(), false);
     std::size_t first = 0, last = 0;
     for (std::size_t i = 0; i < fixes.size(); ++i) {
-        // Both windows hold fix i itself, so neither is ever empty.
         while (Seconds(fixes[first].time, fixes[i].time) > window)
             ++first;
         last = std::max(last, i + 1);
         while (last < fixes.size() && Seconds(fixes[i].time, fixes[last].time) <= window)
             ++last;
-        standing[i] = Distance(sums.Mean(first, i + 1), sums.Mean(i, last)) <= 2 * radius;
+        // The fixes before and those after: with none on one side there is nothing to compare.
+        standing[i] = first < i && i + 1 < last && Distance(sums.Mean(first, i), sums.Mean(i + 1, last)) <= 2 * radius;
     }
     (void)points;
     return standing;
+}
+
+// Fixes that stay within the scatter radius of the first of them for at least
+// the shortest stop: what the means cannot tell when fixes are few (one every
+// half minute, say) and hardly scatter.
+void MarkClusters(std::span<const TrackFix> fixes, const std::vector<Xy>& points, const MotionLimits& limits,
+                  std::vector<bool>& standing) {
+    for (std::size_t anchor = 0; anchor < fixes.size();) {
+        std::size_t end = anchor + 1;
+        while (end < fixes.size() && Distance(points[end], points[anchor]) <= limits.stillMetres)
+            ++end;
+        if (Seconds(fixes[anchor].time, fixes[end - 1].time) >= limits.stillSeconds)
+            std::fill(standing.begin() + static_cast<std::ptrdiff_t>(anchor),
+                      standing.begin() + static_cast<std::ptrdiff_t>(end), true);
+        anchor = end;
+    }
 }
 
 std::vector<FixSpan> Runs(const std::vector<bool>& flags) {
@@ -152,8 +168,10 @@ std::vector<FixSpan> Runs(const std::vector<bool>& flags) {
 // when long enough.
 std::vector<FixSpan> FindStops(std::span<const TrackFix> fixes, const std::vector<Xy>& points,
                                const PositionSums& sums, double window, const MotionLimits& limits) {
+    std::vector<bool> standing = StandingFixes(fixes, points, sums, window, limits.stillMetres);
+    MarkClusters(fixes, points, limits, standing);
     std::vector<FixSpan> merged;
-    for (const FixSpan& run : Runs(StandingFixes(fixes, points, sums, window, limits.stillMetres))) {
+    for (const FixSpan& run : Runs(standing)) {
         if (!merged.empty()) {
             FixSpan& before = merged.back();
             const bool shortBreak = Seconds(fixes[before.to].time, fixes[run.from].time) <= window;

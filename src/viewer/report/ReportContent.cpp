@@ -245,8 +245,10 @@ std::vector<std::string> ThresholdLines(const survey::CheckThresholds& t) {
         "Recording gap: no cycle for more than " + Plain(t.gapCycles) + " cycle durations and more than " +
             Plain(t.gapMinSeconds) + " s",
         "GPS gap: no accepted fix for more than " + Plain(t.gpsGapSeconds) + " s",
-        "Standing still: accepted fixes within " + Plain(t.stillMetres) + " m for at least " +
-            Plain(t.stillSeconds) + " s",
+        "Standing still: the track moving no further than the receiver's scatter of " + Plain(t.stillMetres) +
+            " m for at least " + Plain(t.stillSeconds) + " s",
+        "Travelling: faster than " + Plain(t.travelMetresPerSecond) + " m/s for more than " +
+            Plain(t.travelSeconds) + " s; its readings are not judged",
         "No interruption: at least " + std::to_string(t.deadCycles) + " cycles with On and Off within " +
             Plain(t.deadVolts * 1000.0) + " mV",
         "Spike: an Off more than " + Plain(t.spikeVolts) + " V off both neighbours, which agree within " +
@@ -259,8 +261,40 @@ std::vector<std::string> ThresholdLines(const survey::CheckThresholds& t) {
     };
 }
 
+// How the recordings were placed along the line, in lines that fit the page;
+// files by name, as the facts name the recordings.
+std::vector<std::string> ChainageLines(const survey::ChainageOptions& c) {
+    std::vector<std::string> lines;
+    if (c.route) {
+        lines.push_back("Chainage: along the route " + FileName(c.route->file) +
+                        (c.route->layer.empty() ? "" : " (layer " + c.route->layer + ")") + " from " +
+                        Plain(c.route->startMetres) + " m at its first vertex");
+        lines.push_back("Off the route: a fix more than " + Plain(c.route->offRouteMetres) +
+                        " m from it; its readings are not judged");
+    } else if (!c.posts.empty()) {
+        lines.push_back("Chainage: tied to the " + std::to_string(c.posts.size()) + " test posts in " +
+                        FileName(c.postsFile) + ", stretched between those passed");
+    } else {
+        lines.push_back("Chainage: the header's and the distance walked, GPS scatter smoothed out");
+    }
+    std::string direction;
+    switch (c.direction) {
+    case survey::DirectionChoice::Auto:
+        direction = c.route ? "as the route's chainage runs" : "from the posts passed or the recordings beside it";
+        break;
+    case survey::DirectionChoice::Ascending:
+        direction = "ascending, as given";
+        break;
+    case survey::DirectionChoice::Descending:
+        direction = "descending, as given";
+        break;
+    }
+    lines.push_back("Direction walked: " + direction);
+    return lines;
+}
+
 ReportContent MakeReportContent(const survey::CheckResult& result, const survey::CheckThresholds& thresholds,
-                                const std::vector<std::string>& baselines) {
+                                const std::vector<std::string>& baselines, const survey::ChainageOptions& chainage) {
     ReportContent content;
     content.title = "Survey report";
     content.documentTitle = DocumentTitle(result);
@@ -269,7 +303,9 @@ ReportContent MakeReportContent(const survey::CheckResult& result, const survey:
                       DecimalText(thresholds.criterion, 3) + " V" +
                       (baselines.empty() ? "" : " and a baseline");
     content.facts = Facts(result, baselines);
-    content.thresholds = ThresholdLines(thresholds);
+    content.thresholds = ChainageLines(chainage);
+    for (std::string& line : ThresholdLines(thresholds))
+        content.thresholds.push_back(std::move(line));
     if (!baselines.empty()) {
         content.thresholds.push_back("Polarisation: Off minus the baseline's Off at or below " +
                                      DecimalText(thresholds.polarisationShift, 3) +

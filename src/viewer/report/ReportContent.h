@@ -64,7 +64,9 @@ std::vector<std::string> ThresholdLines(const survey::CheckThresholds& threshold
 
 // result: the recordings not judged are named among the facts.
 // baselines: the names of the baseline files, if any.
+// chainage: how the recordings were placed along the line, named on the first page.
 ReportContent MakeReportContent(const survey::CheckResult& result, const survey::CheckThresholds& thresholds,
-                                const std::vector<std::string>& baselines = {});
+                                const std::vector<std::string>& baselines = {},
+                                const survey::ChainageOptions& chainage = {});
 
 } // namespace kelsit::viewer

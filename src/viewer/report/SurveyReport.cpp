@@ -103,11 +103,12 @@ std::unique_ptr<PreparedReport> PrepareSurveyReport(const ReportRequest& request
 
     survey::ProfileOptions options;
     options.thresholds = request.thresholds;
+    options.chainage = request.chainage;
     const std::vector<survey::Baseline> baselines = Baselines(baselineFiles, options, outcome);
     if (!outcome.problems.empty())
         return prepared;
     const std::vector<survey::Baseline>* against = baselines.empty() ? nullptr : &baselines;
-    const survey::CheckResult result = survey::CheckSurvey(files, request.thresholds, 0, against);
+    const survey::CheckResult result = survey::CheckSurvey(files, request.thresholds, 0, against, request.chainage);
     for (const survey::RecordingCheck& r : result.recordings)
         if (!r.Judged())
             (HoldsNoRecording(r) ? outcome.notJudged : outcome.problems)
@@ -117,7 +118,7 @@ std::unique_ptr<PreparedReport> PrepareSurveyReport(const ReportRequest& request
     options.baselines = against;
     const survey::ProfileResult profiles = survey::BuildSurveyProfiles(files, options);
 
-    prepared->content = MakeReportContent(result, request.thresholds, baselineFiles);
+    prepared->content = MakeReportContent(result, request.thresholds, baselineFiles, request.chainage);
     prepared->pages = PlanReportPages(prepared->content);
     for (const ReportSurvey& s : prepared->content.surveys) {
         SurveyFigures drawn;

@@ -25,6 +25,7 @@ struct ReportRequest {
     std::vector<std::string> baselines; // the baseline survey's recordings and folders, if any
     survey::CheckThresholds thresholds;
     std::string output; // the report's path
+    survey::ChainageOptions chainage; // how the recordings are placed along the line
 };
 
 struct ReportOutcome {

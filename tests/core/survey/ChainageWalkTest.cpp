@@ -306,3 +306,20 @@ TEST(ChainageWalkTest, RouteGivesTheChainage) {
         EXPECT_TRUE(OfKind(check, FindingKind::NoInterruption).empty());
     }
 }
+
+// Crews often leave the header's chainage as it was: recordings of a day that
+// all start at one chainage give no sign of their direction and stay ascending.
+TEST(ChainageWalkTest, RecordingsSharingAHeaderChainageStayAscending) {
+    TempDir dir;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 3; ++i) {
+        TestWalk walk({.chainage = 1500, .seed = static_cast<std::uint64_t>(i + 1),
+                       .start = TestWalk::kStart + static_cast<std::uint64_t>(i) * 3600000});
+        walk.WalkTo(300.0 + 150 * i);
+        paths.push_back(Write(dir, "same" + std::to_string(i) + ".RKM", walk));
+    }
+    for (const RecordingCheck& r : CheckSurvey(paths, {}).recordings) {
+        EXPECT_EQ(r.direction, Direction::Ascending) << r.path;
+        EXPECT_EQ(r.directionBasis, DirectionBasis::Default) << r.path;
+    }
+}
