@@ -40,6 +40,12 @@ std::string_view KindName(FindingKind kind) {
         return "below-polarisation";
     case FindingKind::Unprotected:
         return "unprotected";
+    case FindingKind::NoContact:
+        return "no-contact";
+    case FindingKind::AcHazard:
+        return "ac-hazard";
+    case FindingKind::Overprotection:
+        return "overprotection";
     }
     return {};
 }
@@ -70,6 +76,12 @@ std::string_view KindPlural(FindingKind kind) {
         return "runs below the polarisation shift";
     case FindingKind::Unprotected:
         return "unprotected runs";
+    case FindingKind::NoContact:
+        return "runs without contact";
+    case FindingKind::AcHazard:
+        return "AC hazards";
+    case FindingKind::Overprotection:
+        return "overprotected runs";
     }
     return {};
 }
