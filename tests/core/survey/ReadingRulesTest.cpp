@@ -4,8 +4,10 @@
 
 #include "SurveyFixture.h"
 #include "TempDir.h"
+#include "survey/Polarisation.h"
 #include "survey/RecordingCheck.h"
 #include "survey/SurveyCheck.h"
+#include "survey/SurveyProfile.h"
 
 #include <gtest/gtest.h>
 
@@ -167,4 +169,26 @@ TEST(ReadingRulesTest, Overprotection) {
          {{K::Overprotection, 20, 22, "3 cycles, Off down to -1.201 V"},
           {K::Overprotection, 26, 28, "3 cycles, Off down to -1.400 V"}}},
     });
+}
+
+// Against a baseline (-0.700 V), cycles without contact end the runs missing
+// the shift and missing both rules too, as they end those missing the criterion.
+TEST(ReadingRulesTest, CyclesWithoutContactEndTheRunsAgainstABaseline) {
+    TempDir dir;
+    SurveyFixture baseline(1000), f(1000);
+    baseline.Cycles(101, -900, -700);                                           // 1000 to 1100 m
+    f.Cycles(20, -1200, -790).Cycles(5, R{-150, -150}).Cycles(20, -1200, -790); // a 90 mV shift
+    const std::vector<Baseline> baselines = LoadBaselines({WriteSurvey(dir, "native.rkm", baseline)}, {});
+    const RecordingCheck check = CheckRecording(WriteSurvey(dir, "survey.rkm", f), {}, {}, &baselines);
+    ASSERT_TRUE(check.withBaseline);
+    ExpectFindings(check.findings,
+                   {{K::BelowCriterion, 0, 19, "20 cycles, Off up to -0.790 V"},
+                    {K::BelowPolarisation, 0, 19, "20 cycles, shift up to -0.090 V"},
+                    {K::Unprotected, 0, 19, "20 cycles, neither rule met, Off up to -0.790 V"},
+                    {K::NoContact, 20, 24, "5 cycles, On and Off within 10 mV near -0.150 V"},
+                    // The cycles after the last fix (40 s) have no chainage, and no shift.
+                    {K::BelowPolarisation, 25, 40, "16 cycles, shift up to -0.090 V"},
+                    {K::BelowCriterion, 25, 44, "20 cycles, Off up to -0.790 V"},
+                    {K::Unprotected, 25, 44, "20 cycles, neither rule met, Off up to -0.790 V"}});
+    EXPECT_NEAR(check.protectedMetres, 0, 0.01);
 }
