@@ -1,6 +1,6 @@
 # Shared by run.sh and test.sh: install what is missing, then configure and build.
 
-KELSIT_PACKAGES="cmake ninja-build g++ libgtest-dev libbenchmark-dev qt6-base-dev qt6-svg-dev qt6-charts-dev fonts-dejavu-core dpkg-dev tzdata libxkbcommon-dev libxml2-utils pkgconf libxlsxwriter-dev libxml2-dev python3-openpyxl nlohmann-json3-dev locales appstream desktop-file-utils lintian mandoc shared-mime-info poppler-utils"
+KELSIT_PACKAGES="cmake ninja-build g++ libgtest-dev libbenchmark-dev qt6-base-dev qt6-svg-dev qt6-charts-dev fonts-dejavu-core dpkg-dev tzdata libxkbcommon-dev libxml2-utils pkgconf libxlsxwriter-dev libxml2-dev python3-openpyxl nlohmann-json3-dev locales appstream desktop-file-utils lintian mandoc shared-mime-info poppler-utils libgdal-dev libproj-dev libgeos-dev gdal-bin"
 
 install_missing_packages() {
     local missing=()

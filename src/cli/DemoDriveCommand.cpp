@@ -85,8 +85,8 @@ struct WalkEnd {
 
 class WalkEndReader final : public RecordingVisitor {
   public:
-    explicit WalkEndReader(const RecordingOptions& options)
-        : m_track(options.chainage), m_end{static_cast<double>(options.chainage), options.latitude,
+    WalkEndReader(const RecordingOptions& options, std::shared_ptr<const survey::RecordingPlan> plan)
+        : m_track(std::move(plan)), m_end{static_cast<double>(options.chainage), options.latitude,
                                            options.longitude, options.startTime} {}
     void OnDataPoint(const DataPointRecord& point) override { m_end.time = std::max(m_end.time, point.time); }
     void OnGpsFix(const GpsFix& fix) override {
@@ -173,7 +173,7 @@ bool WriteDemoDrive(const fs::path& drive, std::uint64_t seed) {
                 PrintFileDiagnostic("cannot write", file.string(), errno);
                 return false;
             }
-            WalkEndReader end(options);
+            WalkEndReader end(options, survey::PlanRecording(file.string(), {}));
             if (!ReadRecording(file.string(), end).Whole()) {
                 PrintFileDiagnostic("cannot read back", file.string(), errno);
                 return false;

@@ -96,9 +96,11 @@ RecordingEntry SummariseForList(const QString& path, RecordingSource source, con
 }
 
 LoadedRecording LoadRecording(const QString& path, const std::atomic<bool>* stop,
-                              std::atomic<std::uint64_t>* progress) {
+                              std::atomic<std::uint64_t>* progress,
+                              std::shared_ptr<const survey::RecordingPlan> plan) {
     SeriesVisitor visitor;
     visitor.builder.ReserveFor(static_cast<std::uint64_t>(QFileInfo(path).size()));
+    visitor.builder.SetPlan(plan ? plan : survey::PlanRecording(PathBytes(path), {}));
     LoadedRecording loaded;
     loaded.path = path;
     loaded.read = detail::WalkRecording(PathBytes(path), visitor, ReadOptions{stop, progress});

@@ -7,6 +7,7 @@
 #include "RecordingTableModel.h"
 #include "base/TimeConversions.h"
 #include "recording/RecordingReader.h"
+#include "survey/ChainagePlan.h"
 
 #include <QString>
 #include <QStringList>
@@ -46,8 +47,10 @@ constexpr NameStampZone kViewerNameStamps = NameStampZone::Local;
 // copies go, to tell whether a logger file is already there (may be empty).
 RecordingEntry SummariseForList(const QString& path, RecordingSource source, const QString& destination);
 
-// One pass over the file for its plots.
+// One pass over the file for its plots, its fixes placed by plan (else the
+// recording is placed alone).
 LoadedRecording LoadRecording(const QString& path, const std::atomic<bool>* stop = nullptr,
-                              std::atomic<std::uint64_t>* progress = nullptr);
+                              std::atomic<std::uint64_t>* progress = nullptr,
+                              std::shared_ptr<const survey::RecordingPlan> plan = nullptr);
 
 } // namespace kelsit::viewer

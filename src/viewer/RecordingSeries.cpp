@@ -103,6 +103,7 @@ bool MeetsCriterion(float offVolts, double criterionVolts) {
 static_assert(sizeof(TrackFix) <= 32);
 
 struct RecordingSeriesBuilder::Track {
+    std::shared_ptr<const survey::RecordingPlan> plan;
     std::optional<survey::ChainageTrack> chainage;
     std::uint64_t gapLimit = UINT64_MAX; // ms between cycles that is a recording gap
 };
@@ -179,9 +180,15 @@ void RecordingSeriesBuilder::ReserveFor(std::uint64_t fileBytes) {
         envelope->Reserve(cycles);
 }
 
+void RecordingSeriesBuilder::SetPlan(std::shared_ptr<const survey::RecordingPlan> plan) {
+    m_track->plan = std::move(plan);
+}
+
 void RecordingSeriesBuilder::SetHeader(const HeaderRecord& header) {
     m_series.header = header;
-    m_track->chainage.emplace(static_cast<double>(header.chainage));
+    if (!m_track->plan)
+        m_track->plan = std::make_shared<survey::RecordingPlan>();
+    m_track->chainage.emplace(m_track->plan);
     m_track->gapLimit = survey::RecordingGapLimit(header, survey::CheckThresholds{});
 }
 
@@ -224,8 +231,11 @@ void RecordingSeriesBuilder::AddWavePoint(std::uint64_t burst, std::uint64_t tim
 }
 
 void RecordingSeriesBuilder::AddFix(const GpsFix& gps) {
-    if (!m_track->chainage)
-        m_track->chainage.emplace(static_cast<double>(m_series.header.chainage));
+    if (!m_track->chainage) {
+        if (!m_track->plan)
+            m_track->plan = std::make_shared<survey::RecordingPlan>();
+        m_track->chainage.emplace(m_track->plan);
+    }
     TrackFix fix{gps.time, gps.record.latitude, gps.record.longitude, 0, m_track->chainage->Feed(gps)};
     if (fix.Accepted())
         fix.distance = m_track->chainage->Last()->chainage;

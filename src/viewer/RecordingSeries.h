@@ -5,6 +5,7 @@
 // the cycles arrive, so a 100 MB recording needs no second look at the file.
 
 #include "PlotData.h"
+#include "survey/ChainagePlan.h"
 #include "recording/DataFileRecords.h"
 #include "recording/RecordingReader.h"
 #include "survey/FixAcceptance.h"
@@ -86,6 +87,8 @@ class RecordingSeriesBuilder {
     // Pages of the room that stay unused are never touched and cost no memory.
     // Waveform points and fixes get theirs when the first one comes.
     void ReserveFor(std::uint64_t fileBytes);
+    // Where the fixes lie along the line; before the pass.
+    void SetPlan(std::shared_ptr<const survey::RecordingPlan> plan);
     void SetHeader(const HeaderRecord& header);
     void AddCycle(std::uint64_t time, double onDc, double offDc, double onAc, double offAc); // volts
     // burst: 1 for the first; a new number starts a new burst.

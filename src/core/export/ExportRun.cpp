@@ -23,6 +23,12 @@ ExportResult ExportRun::Export(const std::string& sourcePath) {
     if (result.stem != stem)
         result.takenStem = stem;
     job.base = m_prefix + result.stem;
+    if (m_options.plans) {
+        if (const auto planned = m_options.plans->find(sourcePath); planned != m_options.plans->end())
+            job.plan = planned->second;
+    }
+    if (!job.plan)
+        job.plan = survey::PlanRecording(sourcePath, {});
     WriteExport(job, result);
     return result;
 }

@@ -22,6 +22,7 @@ struct ExportJob {
     RecordingSummary summary; // from a first pass: the header and how far the file reads
     std::string base;         // destination prefix and stem
     ExportOptions options;
+    std::shared_ptr<const survey::RecordingPlan> plan; // where its fixes lie along the line
 };
 
 struct WriterResult {
@@ -52,8 +53,8 @@ struct FixPosition {
 // for position. Call Finish after the pass.
 class MapFixPass : public RecordingVisitor {
   public:
-    explicit MapFixPass(const HeaderRecord& header)
-        : m_track(static_cast<double>(header.chainage)),
+    explicit MapFixPass(std::shared_ptr<const survey::RecordingPlan> plan)
+        : m_track(std::move(plan)),
           m_nearest([this](const GpsFix& fix, const std::optional<CycleSample>& cycle) {
               m_position = m_positions.front();
               m_positions.pop_front();

@@ -33,8 +33,9 @@ void StartPoint(XmlExportWriter& xml, const char* element, const GpsFix& fix) {
 
 class WaypointWriter final : public MapFixPass {
   public:
-    WaypointWriter(XmlExportWriter& xml, const HeaderRecord& header)
-        : MapFixPass(header), m_xml(xml), m_header(header) {}
+    WaypointWriter(XmlExportWriter& xml, const HeaderRecord& header,
+                   std::shared_ptr<const survey::RecordingPlan> plan)
+        : MapFixPass(std::move(plan)), m_xml(xml), m_header(header) {}
 
   private:
     void Write(const GpsFix& fix, const std::optional<CycleSample>& cycle) override {
@@ -101,7 +102,7 @@ WriterResult WriteGpx(const ExportJob& job) {
         xml.Element("time", XmlDateTime(header.fileStartDate));
         xml.End();
 
-        WaypointWriter waypoints(xml, header);
+        WaypointWriter waypoints(xml, header, job.plan);
         ReadRecording(job.source, waypoints);
         waypoints.Finish();
 

@@ -42,8 +42,9 @@ class TrackWriter final : public RecordingVisitor {
 // Pass two: a placemark per fix.
 class PlacemarkWriter final : public MapFixPass {
   public:
-    PlacemarkWriter(XmlExportWriter& xml, const HeaderRecord& header, double criterion)
-        : MapFixPass(header), m_xml(xml), m_header(header), m_criterion(criterion) {}
+    PlacemarkWriter(XmlExportWriter& xml, const HeaderRecord& header, double criterion,
+                    std::shared_ptr<const survey::RecordingPlan> plan)
+        : MapFixPass(std::move(plan)), m_xml(xml), m_header(header), m_criterion(criterion) {}
 
   private:
     void Write(const GpsFix& fix, const std::optional<CycleSample>& cycle) override {
@@ -183,7 +184,7 @@ WriterResult WriteKml(const ExportJob& job) {
         }
         xml.Start("Folder");
         xml.Element("name", "GPS fixes");
-        PlacemarkWriter placemarks(xml, header, job.options.criterion);
+        PlacemarkWriter placemarks(xml, header, job.options.criterion, job.plan);
         const RecordingRead read = ReadRecording(job.source, placemarks);
         placemarks.Finish();
         xml.End();

@@ -93,6 +93,16 @@ std::vector<std::string> ExportSuffixes(ExportFormat format) {
     return {};
 }
 
+std::shared_ptr<const std::map<std::string, std::shared_ptr<const survey::RecordingPlan>>>
+PlanExports(const std::vector<std::string>& paths, const survey::CheckThresholds& thresholds,
+            const survey::ChainageOptions& chainage) {
+    auto plans = std::make_shared<std::map<std::string, std::shared_ptr<const survey::RecordingPlan>>>();
+    const survey::ChainagePlans planned = survey::PlanChainage(paths, thresholds, chainage);
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        (*plans)[paths[i]] = planned[i];
+    return plans;
+}
+
 ExportResult ExportRecording(const std::string& sourcePath, const std::string& destinationPrefix,
                              const ExportOptions& options) {
     return ExportRun(destinationPrefix, options).Export(sourcePath);

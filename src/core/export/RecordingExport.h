@@ -7,7 +7,10 @@
 #include "base/TimeConversions.h"
 #include "recording/DataFileRecords.h"
 #include "recording/RecordingReader.h"
+#include "survey/ChainagePlan.h"
 
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,7 +43,15 @@ struct ExportOptions {
     CsvTimeStyle csvTimes = CsvTimeStyle::Iso;
     // The zone of the date and time in the names of files that are not stored copies.
     NameStampZone nameStamps = NameStampZone::Local;
+    // Where each recording lies along the line, by source path, as planned for
+    // all that are exported together; one not among them is planned alone.
+    std::shared_ptr<const std::map<std::string, std::shared_ptr<const survey::RecordingPlan>>> plans;
 };
+
+// The plans of the recordings at paths, planned together, for ExportOptions::plans.
+std::shared_ptr<const std::map<std::string, std::shared_ptr<const survey::RecordingPlan>>>
+PlanExports(const std::vector<std::string>& paths, const survey::CheckThresholds& thresholds,
+            const survey::ChainageOptions& chainage);
 
 // Why a delimiter cannot be used (empty when it can): it must not be a
 // character that numbers, times or quoting use.

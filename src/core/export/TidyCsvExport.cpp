@@ -118,8 +118,9 @@ class CsvTable {
 
 class TidyCsvWriter final : public RecordingVisitor {
   public:
-    TidyCsvWriter(CsvTable& cycles, CsvTable& waveform, CsvTable& gps, const std::string& source)
-        : m_cycles(cycles), m_waveform(waveform), m_gps(gps), m_chainage(source) {}
+    TidyCsvWriter(CsvTable& cycles, CsvTable& waveform, CsvTable& gps, const std::string& source,
+                  std::shared_ptr<const survey::RecordingPlan> plan)
+        : m_cycles(cycles), m_waveform(waveform), m_gps(gps), m_chainage(source, std::move(plan)) {}
 
     void OnCycle(const CycleSample& cycle) override {
         char* p = m_cycles.Begin();
@@ -215,7 +216,7 @@ WriterResult WriteTidyCsv(const ExportJob& job) {
     waveform.Labels({"Burst", "Time (UTC)", "AC (V)", "DC (V)"});
     gps.Labels({"Time (UTC)", "Latitude (deg)", "Longitude (deg)", "Altitude (m)", "Sats Visible",
                 "Sats In Solution", "Solution Valid"});
-    TidyCsvWriter writer(cycles, waveform, gps, job.source);
+    TidyCsvWriter writer(cycles, waveform, gps, job.source, job.plan);
     result.read = ReadRecording(job.source, writer);
     WriteHeaderTable(header, job, *result.read);
 

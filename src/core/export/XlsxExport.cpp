@@ -96,8 +96,9 @@ class SheetSeries {
 
 class XlsxWriter final : public RecordingVisitor {
   public:
-    XlsxWriter(lxw_workbook* book, const Formats& formats, const std::string& source)
-        : m_formats(formats), m_chainage(source), m_cycles(book, formats, "Cycles",
+    XlsxWriter(lxw_workbook* book, const Formats& formats, const std::string& source,
+               std::shared_ptr<const survey::RecordingPlan> plan)
+        : m_formats(formats), m_chainage(source, std::move(plan)), m_cycles(book, formats, "Cycles",
                                                            {{"Time (UTC)", 24},
                                                             {"On DC (V)", 11},
                                                             {"Off DC (V)", 11},
@@ -242,7 +243,7 @@ WriterResult WriteXlsx(const ExportJob& job) {
     }
     const Formats formats = MakeFormats(book);
     lxw_worksheet* headerSheet = workbook_add_worksheet(book, "Header");
-    XlsxWriter writer(book, formats, job.source);
+    XlsxWriter writer(book, formats, job.source, job.plan);
     result.read = ReadRecording(job.source, writer);
     WriteHeaderSheet(headerSheet, formats, *job.summary.header, *result.read);
     const bool closed = workbook_close(book) == LXW_NO_ERROR;

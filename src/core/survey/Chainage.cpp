@@ -3,6 +3,7 @@
 #include "recording/RecordWalk.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kelsit::survey {
 
@@ -10,11 +11,25 @@ std::optional<FixRejection> ChainageTrack::Feed(const GpsFix& fix) {
     if (const std::optional<FixRejection> rejection = m_filter.Judge(fix))
         return rejection;
     m_previous = m_last;
-    m_last = AcceptedPoint{fix.time, m_last ? m_last->chainage + m_filter.LastStep() : m_start};
+    // The plan was made from the same fixes judged the same way; should the
+    // file have changed since, the chainage stays where it was known.
+    const std::vector<PlannedFix>& planned = m_plan->fixes;
+    const std::size_t index = m_accepted++;
+    if (index < planned.size() && planned[index].time == fix.time) {
+        const PlannedFix& here = planned[index];
+        const bool judged = here.state == FixState::Judged;
+        if (m_previous && judged)
+            m_walked += std::abs(here.chainage - m_previous->chainage);
+        m_last = AcceptedPoint{fix.time, here.chainage, judged};
+    } else {
+        m_last = AcceptedPoint{fix.time, m_previous ? m_previous->chainage : m_plan->headerChainage, false};
+    }
+    if (!m_previous)
+        m_start = m_last->chainage;
     return std::nullopt;
 }
 
-ChainageCursor::ChainageCursor(const std::string& path) {
+ChainageCursor::ChainageCursor(const std::string& path, std::shared_ptr<const RecordingPlan> plan) {
     std::uint8_t type = 0;
     HeaderRecord header;
     if (!m_reader.Open(path) || m_reader.ReadTypeByte(type) != TypeByteResult::Read ||
@@ -22,7 +37,7 @@ ChainageCursor::ChainageCursor(const std::string& path) {
         m_ended = true;
         return;
     }
-    m_track.emplace(static_cast<double>(header.chainage));
+    m_track.emplace(std::move(plan));
 }
 
 std::optional<double> ChainageCursor::At(std::uint64_t time) {

@@ -1,14 +1,16 @@
 #pragma once
-// The chainage of a moment: the header's chainage plus the distance walked
-// along the accepted fixes up to it, interpolated in time between the accepted
-// fixes around it. Before the first or after the last accepted fix it is
-// unknown. Every pass keeps only the fixes around the moment it is at.
+// The chainage of a moment: its accepted fixes' chainage from the recording's
+// plan (ChainagePlan.h), interpolated in time between the accepted fixes
+// around it. Before the first or after the last accepted fix it is unknown.
+// Every pass keeps only the fixes around the moment it is at.
 
 #include "recording/DataFileReader.h"
 #include "recording/RecordingReader.h"
+#include "survey/ChainagePlan.h"
 #include "survey/FixAcceptance.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -18,6 +20,8 @@ namespace kelsit::survey {
 struct AcceptedPoint {
     std::uint64_t time = 0;
     double chainage = 0;
+    // Whether the readings on the way from the fix before are judged (not on a drive).
+    bool judged = true;
 };
 
 // The chainage at time between a and b (a before b), linear in time.
@@ -30,24 +34,30 @@ inline double Interpolate(const AcceptedPoint& a, const AcceptedPoint& b, std::u
     return a.chainage + share * (b.chainage - a.chainage);
 }
 
-// Judges a recording's fixes in file order and walks the accepted ones.
+// Judges a recording's fixes in file order, as its plan was made, and gives
+// the accepted ones their planned chainage.
 class ChainageTrack {
   public:
-    explicit ChainageTrack(double startChainage) : m_start(startChainage) {}
+    explicit ChainageTrack(std::shared_ptr<const RecordingPlan> plan) : m_plan(std::move(plan)) {}
 
     // Nothing when the fix is accepted; it is then Last().
     std::optional<FixRejection> Feed(const GpsFix& fix);
 
     const std::optional<AcceptedPoint>& Last() const { return m_last; }
     const std::optional<AcceptedPoint>& Previous() const { return m_previous; }
-    // Metres walked from the first accepted fix to the last.
-    double Walked() const { return m_last ? m_last->chainage - m_start : 0.0; }
+    // Metres of chainage passed on the judged ways from the first accepted fix to the last.
+    double Walked() const { return m_walked; }
+    // The chainage of the first accepted fix; only once there is one.
     double Start() const { return m_start; }
     // Where the last accepted fix is; only once there is one.
     const GeoPoint& LastPoint() const { return m_filter.LastPoint(); }
+    const RecordingPlan& Plan() const { return *m_plan; }
 
   private:
-    double m_start;
+    std::shared_ptr<const RecordingPlan> m_plan;
+    std::size_t m_accepted = 0;
+    double m_start = 0;
+    double m_walked = 0;
     FixFilter m_filter;
     std::optional<AcceptedPoint> m_last;
     std::optional<AcceptedPoint> m_previous;
@@ -94,9 +104,9 @@ inline Place& Place::Emplace(std::optional<Place>& slot, const ChainageTrack& tr
         place.settled = true; // before the first accepted fix
     } else if (time >= last->time) {
         // Field by field: the track's last fix may have been stored a moment ago.
-        place.before.emplace(AcceptedPoint{last->time, last->chainage});
+        place.before.emplace(AcceptedPoint{last->time, last->chainage, last->judged});
         if (time == last->time) { // at the fix: Interpolate gives its chainage
-            place.after.emplace(AcceptedPoint{last->time, last->chainage});
+            place.after.emplace(AcceptedPoint{last->time, last->chainage, last->judged});
             place.settled = true;
         }
     } else {
@@ -130,8 +140,8 @@ inline void Place::Settle(const AcceptedPoint& next) {
 // once already: reads the same file's fixes a little ahead of it.
 class ChainageCursor {
   public:
-    // Starts at the header's chainage; nothing is known when the file cannot be opened.
-    explicit ChainageCursor(const std::string& path);
+    // Nothing is known when the file cannot be opened.
+    ChainageCursor(const std::string& path, std::shared_ptr<const RecordingPlan> plan);
 
     std::optional<double> At(std::uint64_t time);
 

@@ -40,6 +40,12 @@ std::string_view KindName(FindingKind kind) {
         return "below-polarisation";
     case FindingKind::Unprotected:
         return "unprotected";
+    case FindingKind::Travelling:
+        return "travelling";
+    case FindingKind::OffRoute:
+        return "off-route";
+    case FindingKind::StationMismatch:
+        return "station-mismatch";
     case FindingKind::NoContact:
         return "no-contact";
     case FindingKind::AcHazard:
@@ -76,6 +82,12 @@ std::string_view KindPlural(FindingKind kind) {
         return "runs below the polarisation shift";
     case FindingKind::Unprotected:
         return "unprotected runs";
+    case FindingKind::Travelling:
+        return "stretches travelling";
+    case FindingKind::OffRoute:
+        return "stretches off the route";
+    case FindingKind::StationMismatch:
+        return "stretches disagreeing with their test posts";
     case FindingKind::NoContact:
         return "runs without contact";
     case FindingKind::AcHazard:

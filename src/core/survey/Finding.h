@@ -24,6 +24,9 @@ enum class FindingKind {
     Overlap,
     BelowPolarisation, // Off less than 100 mV below the baseline's (only with a baseline)
     Unprotected,       // neither the criterion nor the shift met (only with a baseline)
+    Travelling,        // faster than a walk: readings not judged, nothing covered
+    OffRoute,          // farther from the pipeline's route than allowed: likewise
+    StationMismatch,   // the walk between two test posts disagrees with their stationing
     NoContact,         // On and Off alike and near zero: the reference cell off the soil or a lead open
     AcHazard,          // AC high enough to be a touch hazard for the crew
     Overprotection,    // Off so negative that the coating may disbond
@@ -75,6 +78,8 @@ struct CheckThresholds {
     double gpsGapSeconds = 60;          // no accepted fix while cycles go on
     double stillMetres = 3;             // accepted fixes within this ...
     double stillSeconds = 60;           // ... for at least this long
+    double travelMetresPerSecond = 3;   // travelling: faster than this ...
+    double travelSeconds = 20;          // ... for longer than this
     std::uint64_t belowRunCycles = 3;   // consecutive cycles missing the criterion
     std::uint64_t belowMergeCycles = 3; // runs fewer meeting cycles apart are one
     std::uint64_t deadCycles = 10;      // consecutive cycles with On and Off ...

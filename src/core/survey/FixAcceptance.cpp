@@ -101,17 +101,20 @@ std::optional<FixRejection> FixFilter::Judge(const GpsFix& fix) {
     if (fix.record.latitude == 0 && fix.record.longitude == 0)
         return FixRejection::NullIsland;
     double step = 0;
+    bool restarted = false;
     const GeoPoint point = GeoPoint::Of(fix.latitude, fix.longitude);
     if (m_lastAcceptedTime && !Reachable(m_lastPoint, *m_lastAcceptedTime, point, fix.time, step)) {
         if (!StartsAgain(fix))
             return FixRejection::Jump;
         step = 0; // the way from the fix that was off is not walked
+        restarted = true;
     }
     m_lastJump.reset();
     m_agreeingJumps = 0;
     m_lastAcceptedTime = fix.time;
     m_lastPoint = point;
     m_lastStep = step;
+    m_restarted = restarted;
     return std::nullopt;
 }
 

@@ -63,6 +63,8 @@ class FixFilter {
     // The metres from the accepted fix before to the last accepted one; 0 when
     // the track started again there.
     double LastStep() const { return m_lastStep; }
+    // Whether the track started again at the last accepted fix.
+    bool Restarted() const { return m_restarted; }
     // Where the last accepted fix is; only once a fix was accepted.
     const GeoPoint& LastPoint() const { return m_lastPoint; }
 
@@ -73,6 +75,7 @@ class FixFilter {
     std::optional<std::uint64_t> m_lastAcceptedTime;
     GeoPoint m_lastPoint;
     double m_lastStep = 0;
+    bool m_restarted = false;
     std::optional<GpsFix> m_lastJump;
     int m_agreeingJumps = 0;
 };

@@ -63,8 +63,9 @@ class MeetingLength {
     }
     void OnAccepted(const std::optional<AcceptedPoint>& previous, const AcceptedPoint& point) {
         Advance(point.time);
-        if (previous && point.time > previous->time)
-            m_metres += (point.chainage - previous->chainage) * static_cast<double>(m_meetingMs) /
+        // A walk back passes chainage too; a drive covers none.
+        if (previous && point.judged && point.time > previous->time)
+            m_metres += std::abs(point.chainage - previous->chainage) * static_cast<double>(m_meetingMs) /
                         static_cast<double>(point.time - previous->time);
         m_meetingMs = 0;
     }
@@ -126,12 +127,31 @@ void RestartAt(std::optional<Mark>& mark, std::uint64_t at) {
         mark.emplace(Mark{at, std::nullopt});
 }
 
+// Times at which the readings are not judged (drives, off the route), asked in mostly rising order.
+class UnjudgedTimes {
+  public:
+    explicit UnjudgedTimes(const std::vector<PlannedStretch>& stretches) : m_stretches(stretches) {}
+    bool Any() const { return !m_stretches.empty(); }
+    bool Holds(std::uint64_t time) {
+        if (m_next > 0 && time < m_stretches[m_next - 1].to)
+            m_next = 0; // the clock stepped back
+        while (m_next < m_stretches.size() && m_stretches[m_next].to < time)
+            ++m_next;
+        return m_next < m_stretches.size() && m_stretches[m_next].from <= time;
+    }
+
+  private:
+    const std::vector<PlannedStretch>& m_stretches;
+    std::size_t m_next = 0;
+};
+
 // Called directly by the record loop; see CheckRecording.
 class Checker final {
   public:
     Checker(const std::string& path, const CheckThresholds& thresholds,
-            const std::vector<Baseline>* baselines)
+            const std::vector<Baseline>* baselines, std::shared_ptr<const RecordingPlan> plan)
         : m_path(path), m_t(thresholds), m_limits(LimitsOf(thresholds)), m_baselines(baselines),
+          m_plan(std::move(plan)), m_unjudged(m_plan->unjudged),
           m_below(m_t.belowRunCycles, m_t.belowMergeCycles),
           m_belowShift(m_t.belowRunCycles, m_t.belowMergeCycles),
           m_unprotected(m_t.belowRunCycles, m_t.belowMergeCycles),
@@ -141,13 +161,13 @@ class Checker final {
 
     void OnHeader(const HeaderRecord& header) {
         m_header = header;
-        m_track.emplace(static_cast<double>(header.chainage));
+        m_track.emplace(m_plan);
         m_gapLimit = RecordingGapLimit(header, m_t);
         if (m_baselines)
             m_baseline = FindBaseline(*m_baselines, header.stationSeries);
         // The shift needs each cycle's chainage at once: a second reader goes ahead for the fixes.
         if (m_baseline)
-            m_cursor.emplace(m_path);
+            m_cursor.emplace(m_path, m_plan);
     }
     void OnDataPoint(const DataPointRecord&) {}
     void OnWavePoint(const WaveSample&) {}
@@ -245,14 +265,16 @@ class Checker final {
     [[gnu::noinline]] void AcHazard(std::uint64_t time, std::int32_t acMv);
     [[gnu::noinline]] void CloseAcHazard();
     [[gnu::noinline]] void AddSpike(std::int32_t a, std::int32_t b, std::int32_t c);
-    void Still(const AcceptedPoint& fix);
-    void CloseStill();
+    void AddPlanned(FindingKind kind, const PlannedStretch& stretch, const std::string& detail);
+    [[gnu::noinline]] void Unjudged(std::uint64_t time);
 
     const std::string& m_path;
     const CheckThresholds m_t; // a copy: one load less for each threshold a cycle is held to
     const MillivoltLimits m_limits;
     const std::vector<Baseline>* m_baselines;
     const Baseline* m_baseline = nullptr;
+    std::shared_ptr<const RecordingPlan> m_plan;
+    UnjudgedTimes m_unjudged;
     std::optional<ChainageCursor> m_cursor;
     std::optional<HeaderRecord> m_header;
     std::optional<ChainageTrack> m_track;
@@ -309,10 +331,6 @@ class Checker final {
     std::int32_t m_acHighest = 0;
     Mark m_acFrom, m_acTo;
 
-    // Accepted fixes near m_stillAnchor.
-    std::optional<GeoPoint> m_stillAnchor;
-    Mark m_stillFrom, m_stillTo;
-    std::uint64_t m_stillCyclesFrom = 0, m_stillCyclesTo = 0;
 };
 
 void Checker::RecordingGap(std::uint64_t time) {
@@ -463,7 +481,7 @@ void Checker::JudgeCycles() {
     // stop before the next) and follow the one before in time. While nothing is open that
     // such a cycle could close, it changes only the running figures: a
     // stretch of them is taken in a loop of its own.
-    const bool quietAllowed = !closesEmptyStreaks && !m_baseline;
+    const bool quietAllowed = !closesEmptyStreaks && !m_baseline && !m_unjudged.Any();
     // Such a cycle's Off meets the criterion and is not overprotection: one
     // unsigned comparison, which an Off below the span's start wraps past its end.
     const std::int64_t quietOffFrom = limits.overprotectedBelow;
@@ -513,6 +531,18 @@ void Checker::JudgeCycles() {
             SteppedBack(previousTime, time);
         }
         m_cycleSinceGpsSince = true;
+        if (m_unjudged.Any() && m_unjudged.Holds(time)) [[unlikely]] {
+            if (deadStreak != 0) {
+                m_deadStreak = deadStreak;
+                CloseDead();
+                deadStreak = 0;
+            }
+            if (cycle == acCycle) // its AC is not judged either
+                acCycle = acCycleOf(++nextAc);
+            Unjudged(time);
+            count(*cycle);
+            continue;
+        }
 
         const bool live = Apart(cycle->onMv, off) >= limits.liveFrom;
         const auto inNoContactBand = [&](std::int32_t reading) {
@@ -644,7 +674,6 @@ void Checker::OnAccepted() {
         m_cycleSinceGpsSince = false;
     }
     MarkAtFix(m_gpsSince.emplace(), point);
-    Still(point);
 }
 
 void Checker::SettleAll(AcceptedPoint next) {
@@ -697,30 +726,34 @@ template <typename Visit> void Checker::ForEachHeldMark(Visit&& visit) {
         visit(m_previousCycle);
 }
 
-void Checker::Still(const AcceptedPoint& fix) {
-    // The fix is the track's last accepted one: its point is worked out already.
-    const GeoPoint& point = m_track->LastPoint();
-    if (m_stillAnchor && WithinMetres(*m_stillAnchor, point, m_t.stillMetres)) {
-        MarkAtFix(m_stillTo, fix);
-        m_stillCyclesTo = m_cycles;
-        return;
+// A drive's readings say nothing of the pipe: they end the runs being judged.
+void Checker::Unjudged(std::uint64_t time) {
+    AddRun(FindingKind::BelowCriterion, m_below.Interrupt());
+    AddRun(FindingKind::Overprotection, m_overprotected.Interrupt());
+    if (m_noContactStreak != 0)
+        CloseNoContact();
+    if (m_acStreak != 0)
+        CloseAcHazard();
+    if (m_baseline) {
+        AddRun(FindingKind::BelowPolarisation, m_belowShift.Interrupt());
+        AddRun(FindingKind::Unprotected, m_unprotected.Interrupt());
+        m_meetingShift.OnCycle(time, false, m_gapLimit);
+        m_protected.OnCycle(time, false, m_gapLimit);
     }
-    CloseStill();
-    m_stillAnchor = point;
-    MarkAtFix(m_stillFrom, fix);
-    MarkAtFix(m_stillTo, fix);
-    m_stillCyclesFrom = m_stillCyclesTo = m_cycles;
+    m_meeting.OnCycle(time, false, m_gapLimit);
 }
 
-void Checker::CloseStill() {
-    if (m_stillAnchor && m_stillCyclesTo > m_stillCyclesFrom &&
-        static_cast<double>(Since(m_stillFrom.time, m_stillTo.time)) >= m_t.stillSeconds * 1000.0) {
-        Add(FindingKind::StandingStill, m_stillFrom, m_stillTo, [&] {
-            return "within " + DecimalText(m_t.stillMetres, 0) + " m for " +
-                   Seconds(m_stillTo.time - m_stillFrom.time);
-        });
-    }
-    m_stillAnchor.reset();
+// A finding the plan found, whose places it knows already.
+void Checker::AddPlanned(FindingKind kind, const PlannedStretch& stretch, const std::string& detail) {
+    const auto mark = [](std::uint64_t time, double chainage) {
+        Mark placed{time, Place{}};
+        placed.place->time = time;
+        placed.place->before = placed.place->after = AcceptedPoint{time, chainage};
+        placed.place->settled = true;
+        return placed;
+    };
+    Add(kind, mark(stretch.from, stretch.fromChainage), mark(stretch.to, stretch.toChainage),
+        [&] { return detail; });
 }
 
 void Checker::Finish(RecordingCheck& check) {
@@ -739,7 +772,21 @@ void Checker::Finish(RecordingCheck& check) {
     CloseNoContact();
     if (m_acStreak != 0)
         CloseAcHazard();
-    CloseStill();
+    for (const PlannedStretch& stop : m_plan->stops)
+        AddPlanned(FindingKind::StandingStill, stop,
+                   "within " + DecimalText(m_t.stillMetres, 0) + " m for " + Seconds(stop.to - stop.from));
+    for (const PlannedStretch& travel : m_plan->travels) {
+        const double metres = std::abs(travel.toChainage - travel.fromChainage);
+        const std::uint64_t ms = Since(travel.from, travel.to);
+        AddPlanned(FindingKind::Travelling, travel,
+                   "about " + DecimalText(metres, 0) + " m at " +
+                       DecimalText(ms > 0 ? metres * 1000.0 / static_cast<double>(ms) : 0.0, 1) +
+                       " m/s in a straight line; readings not judged");
+    }
+    for (const PlannedStretch& off : m_plan->offRoute)
+        AddPlanned(FindingKind::OffRoute, off, "farther than the allowed distance from the route; readings not judged");
+    for (const auto& [stretch, detail] : m_plan->postMismatches)
+        AddPlanned(FindingKind::StationMismatch, stretch, detail);
     if (check.read.outcome == ReadOutcome::Damaged) {
         const Mark here{m_timeSeen ? m_lastTime : m_header->fileStartDate, std::nullopt};
         Add(FindingKind::Damaged, here, here, [&] {
@@ -758,6 +805,10 @@ void Checker::Finish(RecordingCheck& check) {
         check.chainageTo = m_track->Last()->chainage;
         check.coveredMetres = m_track->Walked();
     }
+    check.direction = m_plan->direction;
+    check.directionBasis = m_plan->directionBasis;
+    check.chainageBasis = m_plan->basis;
+    check.covered = m_plan->covered;
     check.meetsMetres = m_meeting.Metres();
     check.withBaseline = m_baseline != nullptr;
     check.meetsPolarisationMetres = m_meetingShift.Metres();
@@ -796,10 +847,13 @@ std::uint64_t RecordingGapLimit(const HeaderRecord& header, const CheckThreshold
 }
 
 RecordingCheck CheckRecording(const std::string& path, const CheckThresholds& thresholds,
-                              const ReadOptions& options, const std::vector<Baseline>* baselines) {
+                              const ReadOptions& options, const std::vector<Baseline>* baselines,
+                              std::shared_ptr<const RecordingPlan> plan) {
     RecordingCheck check;
     check.path = path;
-    Checker checker(path, thresholds, baselines);
+    if (!plan)
+        plan = PlanRecording(path, thresholds);
+    Checker checker(path, thresholds, baselines, std::move(plan));
     check.read = detail::WalkRecording(path, checker, options);
     checker.Finish(check);
     return check;

@@ -8,10 +8,12 @@
 
 #include "recording/DataFileRecords.h"
 #include "recording/RecordingReader.h"
+#include "survey/ChainagePlan.h"
 #include "survey/Finding.h"
 #include "survey/Polarisation.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,7 +28,11 @@ struct RecordingCheck {
     // Chainage of the first and the last accepted fix; none without any.
     std::optional<double> chainageFrom;
     std::optional<double> chainageTo;
-    double coveredMetres = 0;     // walked along the accepted fixes
+    double coveredMetres = 0;     // chainage passed on the judged ways between accepted fixes
+    std::vector<ChainageSpan> covered; // the stretches it covers, in order
+    Direction direction = Direction::Ascending;
+    DirectionBasis directionBasis = DirectionBasis::Default;
+    ChainageBasis chainageBasis = ChainageBasis::Measure;
     double meetsMetres = 0;       // of which the cycles' Off met the criterion
     // With a baseline of its station series: the length where the polarisation
     // shift met its rule, and where either rule did (else the criterion's length).
@@ -59,9 +65,10 @@ inline bool IsRecordingGap(std::uint64_t previous, std::uint64_t time, std::uint
 }
 
 // With baselines, the one of the recording's station series (if any) gives
-// each cycle its polarisation shift.
+// each cycle its polarisation shift. Without a plan the recording is planned alone.
 RecordingCheck CheckRecording(const std::string& path, const CheckThresholds& thresholds,
                               const ReadOptions& options = {},
-                              const std::vector<Baseline>* baselines = nullptr);
+                              const std::vector<Baseline>* baselines = nullptr,
+                              std::shared_ptr<const RecordingPlan> plan = nullptr);
 
 } // namespace kelsit::survey

@@ -12,17 +12,23 @@ std::string Metres(double metres) {
     return DecimalText(metres, 1) + " m";
 }
 
-// A recording's stretch of chainage: from its accepted fixes, else its header.
+// A stretch of chainage a recording covers: from its accepted fixes (a drive
+// between two covers nothing), else its header's chainage.
 struct Stretch {
     std::size_t index;
     double from;
     double to;
 };
 
-Stretch StretchOf(const CheckResult& result, std::size_t index) {
+void AddStretches(const CheckResult& result, std::size_t index, std::vector<Stretch>& stretches) {
     const RecordingCheck& r = result.recordings[index];
-    const double start = static_cast<double>(r.header->chainage);
-    return {index, r.chainageFrom.value_or(start), r.chainageTo.value_or(start)};
+    if (r.covered.empty()) {
+        const double start = static_cast<double>(r.header->chainage);
+        stretches.push_back({index, r.chainageFrom.value_or(start), r.chainageTo.value_or(start)});
+        return;
+    }
+    for (const ChainageSpan& span : r.covered)
+        stretches.push_back({index, span.from, span.to});
 }
 
 void JudgeOne(const CheckResult& result, const std::vector<Stretch>& stretches, SurveyCheck& survey,
@@ -30,12 +36,14 @@ void JudgeOne(const CheckResult& result, const std::vector<Stretch>& stretches, 
     double reach = 0; // the furthest chainage covered so far
     std::optional<std::size_t> reachedBy;
     for (const Stretch& s : stretches) {
-        survey.recordings.push_back(s.index);
         const RecordingCheck& r = result.recordings[s.index];
-        survey.meetsMetres += r.meetsMetres;
-        survey.withBaseline = survey.withBaseline || r.withBaseline;
-        survey.meetsPolarisationMetres += r.meetsPolarisationMetres;
-        survey.protectedMetres += r.protectedMetres;
+        if (std::find(survey.recordings.begin(), survey.recordings.end(), s.index) == survey.recordings.end()) {
+            survey.recordings.push_back(s.index);
+            survey.meetsMetres += r.meetsMetres;
+            survey.withBaseline = survey.withBaseline || r.withBaseline;
+            survey.meetsPolarisationMetres += r.meetsPolarisationMetres;
+            survey.protectedMetres += r.protectedMetres;
+        }
         if (!reachedBy) {
             survey.coveredMetres = s.to - s.from;
             survey.chainageFrom = s.from;
@@ -47,7 +55,7 @@ void JudgeOne(const CheckResult& result, const std::vector<Stretch>& stretches, 
                 survey.findings.push_back({FindingKind::CoverageGap, beforeEnd, start, reach, s.from,
                                            Metres(s.from - reach) + " not covered"});
             const double shared = std::min(reach, s.to) - s.from;
-            if (shared > thresholds.overlapMetres)
+            if (shared > thresholds.overlapMetres && *reachedBy != s.index)
                 // Between the two recordings' meeting ends, whichever was walked first.
                 survey.findings.push_back({FindingKind::Overlap, std::min(start, beforeEnd),
                                            std::max(start, beforeEnd), s.from, std::min(reach, s.to),
@@ -68,16 +76,18 @@ void JudgeOne(const CheckResult& result, const std::vector<Stretch>& stretches, 
 } // namespace
 
 CheckResult CheckSurvey(const std::vector<std::string>& paths, const CheckThresholds& thresholds,
-                        unsigned threads, const std::vector<Baseline>* baselines) {
+                        unsigned threads, const std::vector<Baseline>* baselines,
+                        const ChainageOptions& chainage) {
     CheckResult result;
     result.recordings.resize(paths.size());
     if (threads == 0)
         threads = std::max(1u, std::thread::hardware_concurrency());
+    const ChainagePlans plans = PlanChainage(paths, thresholds, chainage, threads);
     threads = std::min<unsigned>(threads, static_cast<unsigned>(paths.size()));
     std::atomic<std::size_t> next{0};
     auto work = [&] {
         for (std::size_t i; (i = next++) < paths.size();)
-            result.recordings[i] = CheckRecording(paths[i], thresholds, {}, baselines);
+            result.recordings[i] = CheckRecording(paths[i], thresholds, {}, baselines, plans[i]);
     };
     {
         std::vector<std::jthread> workers;
@@ -97,7 +107,7 @@ void JudgeSurveys(CheckResult& result, const CheckThresholds& thresholds) {
             result.unreadable = true;
             continue;
         }
-        bySeries[r.header->stationSeries].push_back(StretchOf(result, i));
+        AddStretches(result, i, bySeries[r.header->stationSeries]);
         for (const Finding& finding : r.findings)
             result.pass = result.pass && !Fails(finding.kind, r.Rule());
     }

@@ -37,9 +37,11 @@ struct CheckResult {
 };
 
 // Judges the recordings at paths on up to threads threads (0: one per processor),
-// against the baseline of each station series when baselines are given.
+// against the baseline of each station series when baselines are given, each
+// placed along the line by a plan made for them all (ChainagePlan.h).
 CheckResult CheckSurvey(const std::vector<std::string>& paths, const CheckThresholds& thresholds,
-                        unsigned threads = 0, const std::vector<Baseline>* baselines = nullptr);
+                        unsigned threads = 0, const std::vector<Baseline>* baselines = nullptr,
+                        const ChainageOptions& chainage = {});
 
 // Groups already judged recordings into surveys and gives the verdict.
 void JudgeSurveys(CheckResult& result, const CheckThresholds& thresholds);

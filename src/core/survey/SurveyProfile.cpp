@@ -78,8 +78,9 @@ std::int64_t BinIndex(double chainage, double width) {
 // second reader of the same file just ahead of it.
 class Profiler final {
   public:
-    Profiler(ProfileRecording& recording, const ProfileOptions& options)
-        : m_recording(recording), m_options(options), m_t(options.thresholds),
+    Profiler(ProfileRecording& recording, const ProfileOptions& options,
+             std::shared_ptr<const RecordingPlan> plan)
+        : m_recording(recording), m_options(options), m_t(options.thresholds), m_plan(std::move(plan)),
           m_failing(m_t.belowRunCycles, m_t.belowMergeCycles) {
         m_recording.binMetres = std::max(options.binMetres, 0.001);
     }
@@ -87,9 +88,9 @@ class Profiler final {
     void OnHeader(const HeaderRecord& header) {
         m_recording.header = header;
         m_recording.stationSeries = header.stationSeries;
-        m_track.emplace(static_cast<double>(header.chainage));
+        m_track.emplace(m_plan);
         m_gapLimit = RecordingGapLimit(header, m_t);
-        m_cursor.emplace(m_recording.path);
+        m_cursor.emplace(m_recording.path, m_plan);
         if (m_options.baselines)
             m_baseline = FindBaseline(*m_options.baselines, header.stationSeries);
     }
@@ -112,6 +113,7 @@ class Profiler final {
     ProfileRecording& m_recording;
     const ProfileOptions& m_options;
     const CheckThresholds& m_t;
+    std::shared_ptr<const RecordingPlan> m_plan;
     std::uint64_t m_gapLimit = 0;
     std::optional<ChainageCursor> m_cursor;
     std::optional<ChainageTrack> m_track; // the same judgement of the fixes as the cursor's, for the map
@@ -133,7 +135,7 @@ void Profiler::OnGpsFix(const GpsFix& fix) {
     std::vector<ProfileFix>& track = m_recording.track;
     const double chainage = m_track->Last()->chainage;
     m_lastFix = ProfileFix{fix.latitude, fix.longitude, chainage};
-    if (!track.empty() && chainage - track.back().chainage < m_recording.binMetres)
+    if (!track.empty() && std::abs(chainage - track.back().chainage) < m_recording.binMetres)
         return;
     track.push_back(*m_lastFix);
     m_lastFix.reset();
@@ -259,11 +261,14 @@ void FindGapsAndOverlaps(SurveyProfile& survey, const CheckThresholds& t) {
 
 } // namespace
 
-ProfileRecording ProfileOneRecording(const std::string& path, const ProfileOptions& options) {
+ProfileRecording ProfileOneRecording(const std::string& path, const ProfileOptions& options,
+                                     std::shared_ptr<const RecordingPlan> plan) {
     ProfileRecording recording;
     recording.path = path;
     recording.fileName = FileName(path);
-    Profiler profiler(recording, options);
+    if (!plan)
+        plan = PlanRecording(path, options.thresholds, options.chainage);
+    Profiler profiler(recording, options, std::move(plan));
     recording.read = detail::WalkRecording(path, profiler, options.read);
     profiler.Finish();
     return recording;
@@ -301,11 +306,12 @@ ProfileResult BuildSurveyProfiles(const std::vector<std::string>& paths, const P
     std::vector<ProfileRecording> recordings(paths.size());
     unsigned threads =
         options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
+    const ChainagePlans plans = PlanChainage(paths, options.thresholds, options.chainage, threads);
     threads = std::min<unsigned>(threads, static_cast<unsigned>(paths.size()));
     std::atomic<std::size_t> next{0};
     auto work = [&] {
         for (std::size_t i; (i = next++) < paths.size();)
-            recordings[i] = ProfileOneRecording(paths[i], options);
+            recordings[i] = ProfileOneRecording(paths[i], options, plans[i]);
     };
     {
         std::vector<std::jthread> workers;
@@ -321,8 +327,11 @@ Baseline BaselineFromProfile(const SurveyProfile& profile) {
     for (const ProfileRecording& recording : profile.recordings) {
         for (const ProfileRun& run : recording.runs) {
             BaselineRun line;
-            for (const ProfilePoint& point : run.points) {
-                // Chainage only grows along a run, but a clock that stepped back may repeat a bin.
+            // A run walked against the chainage, or back on itself, holds its bins out of order.
+            std::vector<ProfilePoint> points = run.points;
+            std::stable_sort(points.begin(), points.end(),
+                             [](const ProfilePoint& a, const ProfilePoint& b) { return a.chainage < b.chainage; });
+            for (const ProfilePoint& point : points) {
                 if (!line.chainage.empty() && point.chainage <= line.chainage.back())
                     continue;
                 line.chainage.push_back(point.chainage);

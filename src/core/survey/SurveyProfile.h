@@ -8,6 +8,7 @@
 
 #include "recording/DataFileRecords.h"
 #include "recording/RecordingReader.h"
+#include "survey/ChainagePlan.h"
 #include "survey/Finding.h"
 #include "survey/Polarisation.h"
 
@@ -104,7 +105,8 @@ struct ProfileOptions {
     // baseline, a cycle fails where it meets neither the criterion nor the
     // polarisation shift (where the baseline has no reading, the criterion alone).
     const std::vector<Baseline>* baselines = nullptr;
-    unsigned threads = 0; // 0: one per processor
+    ChainageOptions chainage; // how the recordings are placed along the line
+    unsigned threads = 0;     // 0: one per processor
     ReadOptions read;     // stop flag and progress, polled while reading each file
 };
 
@@ -113,8 +115,9 @@ struct ProfileResult {
     std::vector<ProfileRecording> unreadable; // could not be read far enough to draw
 };
 
-// One recording's profile.
-ProfileRecording ProfileOneRecording(const std::string& path, const ProfileOptions& options);
+// One recording's profile; without a plan it is placed alone.
+ProfileRecording ProfileOneRecording(const std::string& path, const ProfileOptions& options,
+                                     std::shared_ptr<const RecordingPlan> plan = nullptr);
 
 // Groups profiled recordings into surveys by station series, orders them by
 // chainage and finds the gaps and overlaps between them.

@@ -15,6 +15,8 @@ inline constexpr NumberRange kGapMinSecondsRange{0, 3600};
 inline constexpr NumberRange kGpsGapSecondsRange{1, 86400};
 inline constexpr NumberRange kStillMetresRange{0.1, 1000};
 inline constexpr NumberRange kStillSecondsRange{1, 86400};
+inline constexpr NumberRange kTravelMetresPerSecondRange{0.5, 100};
+inline constexpr NumberRange kTravelSecondsRange{1, 86400};
 inline constexpr NumberRange kBelowRunCyclesRange{1, 1e6};
 inline constexpr NumberRange kBelowMergeCyclesRange{0, 1e6};
 inline constexpr NumberRange kDeadCyclesRange{1, 1e6};

@@ -303,15 +303,21 @@ TEST(ChainageTest, IgnoresAFarOffRejectedFix) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ChainageTrack track(1000);
+        std::vector<GpsFix> fixes;
         for (int second = 0; second <= 20; second += 5) {
-            if (second == 15) {
-                const std::optional<FixRejection> rejection = track.Feed(ToFix(c.fix));
+            if (second == 15)
+                fixes.push_back(ToFix(c.fix));
+            fixes.push_back(ToFix(SurveyFixture::FixAt(SurveyFixture::kStart + second * 1000, second)));
+        }
+        ChainageTrack track(PlanFixes(1000, fixes, {}));
+        for (const GpsFix& fix : fixes) {
+            const std::optional<FixRejection> rejection = track.Feed(fix);
+            if (fix.time == c.fix.time) {
                 ASSERT_TRUE(rejection);
                 EXPECT_EQ(RejectionName(*rejection), c.name);
+            } else {
+                EXPECT_FALSE(rejection);
             }
-            EXPECT_FALSE(
-                track.Feed(ToFix(SurveyFixture::FixAt(SurveyFixture::kStart + second * 1000, second))));
         }
         EXPECT_NEAR(track.Walked(), 20, 0.05);
         EXPECT_NEAR(Interpolate(*track.Previous(), *track.Last(), SurveyFixture::kStart + 17500), 1017.5,
@@ -323,12 +329,14 @@ TEST(ChainageTest, IgnoresAFarOffRejectedFix) {
 // agree with each other, so after a few of them the track starts again from
 // them instead of rejecting the rest of the recording as jumps.
 TEST(ChainageTest, StartsAgainWhenTheFirstFixWasFarOff) {
-    ChainageTrack track(1000);
-    EXPECT_FALSE(track.Feed(ToFix(SurveyFixture::FixAt(SurveyFixture::kStart, 5000))));
-    std::vector<bool> accepted;
+    std::vector<GpsFix> fixes{ToFix(SurveyFixture::FixAt(SurveyFixture::kStart, 5000))};
     for (int second = 5; second <= 60; second += 5)
-        accepted.push_back(
-            !track.Feed(ToFix(SurveyFixture::FixAt(SurveyFixture::kStart + second * 1000, second))));
+        fixes.push_back(ToFix(SurveyFixture::FixAt(SurveyFixture::kStart + second * 1000, second)));
+    ChainageTrack track(PlanFixes(1000, fixes, {}));
+    EXPECT_FALSE(track.Feed(fixes[0]));
+    std::vector<bool> accepted;
+    for (std::size_t i = 1; i < fixes.size(); ++i)
+        accepted.push_back(!track.Feed(fixes[i]));
     const std::vector<bool> expected{false, false, true, true, true, true,
                                      true,  true,  true, true, true, true};
     EXPECT_EQ(accepted, expected);
@@ -384,9 +392,9 @@ TEST(ChainageTest, WithinMetresGivesTheHaversinesAnswer) {
     }
 }
 
-// The track works out each fix's latitude cosine once and measures with it:
-// the length walked is still, to the last bit, the sum of the plain distances.
-TEST(ChainageTest, WalkedLengthIsTheSumOfThePlainDistancesToTheBit) {
+// A straight walk without scatter measures the great-circle distance walked,
+// anywhere on the earth: both hemispheres, near a pole, over the date line.
+TEST(ChainageTest, WalkedLengthIsTheGreatCircleDistanceOfAStraightWalk) {
     struct Case {
         const char* name;
         std::int32_t latitude; // degrees times 10^7
@@ -402,7 +410,7 @@ TEST(ChainageTest, WalkedLengthIsTheSumOfThePlainDistancesToTheBit) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ChainageTrack track(0);
+        std::vector<GpsFix> fixes;
         double sum = 0;
         std::optional<GpsFix> before;
         for (int second = 0; second < 200; ++second) {
@@ -416,24 +424,31 @@ TEST(ChainageTest, WalkedLengthIsTheSumOfThePlainDistancesToTheBit) {
             if (record.longitude > 1800000000)
                 record.longitude -= 3600000000;
             const GpsFix fix = ToFix(record);
-            ASSERT_FALSE(track.Feed(fix));
+            fixes.push_back(fix);
             if (before)
                 sum += GreatCircleMetres(before->latitude, before->longitude, fix.latitude, fix.longitude);
             before = fix;
         }
-        EXPECT_EQ(track.Walked(), sum);
+        CheckThresholds fast; // some of these walks are brisk rides
+        fast.travelMetresPerSecond = 100;
+        ChainageTrack track(PlanFixes(0, fixes, fast));
+        for (const GpsFix& fix : fixes)
+            ASSERT_FALSE(track.Feed(fix));
+        EXPECT_NEAR(track.Walked(), sum, sum * 1e-3);
         EXPECT_GT(sum, 100);
     }
 }
 
 // Fixes that jump about among themselves never become the track.
 TEST(ChainageTest, ScatteredFarOffFixesDoNotMoveTheTrack) {
-    ChainageTrack track(1000);
-    EXPECT_FALSE(track.Feed(ToFix(SurveyFixture::FixAt(SurveyFixture::kStart, 0))));
-    for (int i = 1; i <= 6; ++i) {
-        const double north = i % 2 ? 3000 : -3000;
-        EXPECT_TRUE(track.Feed(ToFix(SurveyFixture::FixAt(SurveyFixture::kStart + i * 1000, north))));
-    }
-    EXPECT_FALSE(track.Feed(ToFix(SurveyFixture::FixAt(SurveyFixture::kStart + 7000, 7))));
+    std::vector<GpsFix> fixes{ToFix(SurveyFixture::FixAt(SurveyFixture::kStart, 0))};
+    for (int i = 1; i <= 6; ++i)
+        fixes.push_back(ToFix(SurveyFixture::FixAt(SurveyFixture::kStart + i * 1000, i % 2 ? 3000 : -3000)));
+    fixes.push_back(ToFix(SurveyFixture::FixAt(SurveyFixture::kStart + 7000, 7)));
+    ChainageTrack track(PlanFixes(1000, fixes, {}));
+    EXPECT_FALSE(track.Feed(fixes.front()));
+    for (int i = 1; i <= 6; ++i)
+        EXPECT_TRUE(track.Feed(fixes[static_cast<std::size_t>(i)]));
+    EXPECT_FALSE(track.Feed(fixes.back()));
     EXPECT_NEAR(track.Walked(), 7, 0.05);
 }

@@ -46,7 +46,11 @@ TEST(ThresholdOptionsTest, ValuesIntoTheirThresholds) {
     EXPECT_EQ(SetThreshold(Named("--overprotection-v"), "-1.1", t), std::nullopt);
     EXPECT_EQ(t.overprotectionVolts, -1.1);
     EXPECT_EQ(ThresholdOptions().front().name, std::string("--criterion"));
-    EXPECT_EQ(ThresholdOptions().size(), 18u);
+    EXPECT_EQ(SetThreshold(Named("--travel-mps"), "4.5", t), std::nullopt);
+    EXPECT_EQ(t.travelMetresPerSecond, 4.5);
+    EXPECT_EQ(SetThreshold(Named("--travel-s"), "30", t), std::nullopt);
+    EXPECT_EQ(t.travelSeconds, 30);
+    EXPECT_EQ(ThresholdOptions().size(), 20u);
 }
 
 TEST(ThresholdOptionsTest, RefusedValuesSayWhyAndChangeNothing) {
