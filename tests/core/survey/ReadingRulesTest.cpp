@@ -192,3 +192,25 @@ TEST(ReadingRulesTest, CyclesWithoutContactEndTheRunsAgainstABaseline) {
                     {K::Unprotected, 25, 44, "20 cycles, neither rule met, Off up to -0.790 V"}});
     EXPECT_NEAR(check.protectedMetres, 0, 0.01);
 }
+
+// A drive (10 m/s for 30 s) is not judged, its AC neither; a hazard after it
+// is found at its own cycles.
+TEST(ReadingRulesTest, ADrivesAcIsNotJudged) {
+    TempDir dir;
+    SurveyFixture f;
+    f.Walk(60)
+        .Cycles(30, R{-1200, -950, 20000, 3}, 10.0)
+        .Walk(60)
+        .Cycles(2, R{-1200, -950, 16000, 3})
+        .Walk(20);
+    const RecordingCheck check = CheckRecording(WriteSurvey(dir, "survey.rkm", f), {});
+    std::vector<Finding> hazards;
+    bool travelling = false;
+    for (const Finding& finding : check.findings) {
+        if (finding.kind == K::AcHazard)
+            hazards.push_back(finding);
+        travelling = travelling || finding.kind == K::Travelling;
+    }
+    EXPECT_TRUE(travelling);
+    ExpectFindings(hazards, {{K::AcHazard, 150, 151, "AC up to 16.0 V"}});
+}
