@@ -477,16 +477,11 @@ void Checker::JudgeCycles() {
                Apart(beforePreviousOff, off) < limits.disagreeFrom;
     };
     // Most cycles of a survey meet the criterion (and are not
-    // overprotected), are interrupted, are no spike, have no AC hazard (they
-    // stop before the next) and follow the one before in time. While nothing is open that
-    // such a cycle could close, it changes only the running figures: a
-    // stretch of them is taken in a loop of its own.
+    // overprotected), are interrupted, are no spike, have no AC hazard (the
+    // stretch stops before the next) and follow the one before in time. While
+    // nothing is open that such a cycle could close, it changes only the
+    // running figures: a stretch of them is taken in a loop of its own.
     const bool quietAllowed = !closesEmptyStreaks && !m_baseline && !m_unjudged.Any();
-    // Such a cycle's Off meets the criterion and is not overprotection: one
-    // unsigned comparison, which an Off below the span's start wraps past its end.
-    const std::int64_t quietOffFrom = limits.overprotectedBelow;
-    const auto quietOffSpan =
-        static_cast<std::uint64_t>(std::max<std::int64_t>(0, limits.missesFrom - limits.overprotectedBelow));
     for (const PendingCycle* cycle = first; cycle != end; ++cycle) {
         if (quietAllowed && cycles >= 2 && deadStreak == 0 && m_below.Idle() && m_overprotected.Idle() &&
             m_acStreak == 0 && m_meeting.MetLastAt(previousTime)) {
@@ -494,9 +489,9 @@ void Checker::JudgeCycles() {
             for (; cycle != acCycle; ++cycle) {
                 const std::uint64_t time = cycle->time;
                 const std::int32_t off = cycle->offMv;
-                if (time < previousTime || time - previousTime > gapLimit ||
-                    static_cast<std::uint64_t>(off - quietOffFrom) >= quietOffSpan ||
-                    Apart(cycle->onMv, off) < limits.liveFrom || previousIsSpike(off))
+                if (time < previousTime || time - previousTime > gapLimit || off >= limits.missesFrom ||
+                    off < limits.overprotectedBelow || Apart(cycle->onMv, off) < limits.liveFrom ||
+                    previousIsSpike(off))
                     break;
                 count(*cycle);
             }
