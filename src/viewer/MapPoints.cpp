@@ -5,13 +5,20 @@
 namespace kelsit::viewer {
 
 std::vector<MapPoint> MakeMapPoints(const RecordingSeries& series, double criterionVolts,
-                                    double gpsGapSeconds) {
+                                    double gpsGapSeconds, const survey::Baseline* baseline,
+                                    double requiredShiftVolts) {
     std::vector<MapPoint> points;
     std::optional<std::uint64_t> lastAccepted;
     for (const TrackFix& fix : series.fixes) {
         MapPoint point{fix.Longitude(), fix.Latitude(), std::nullopt, !fix.Accepted(), false};
-        if (std::optional<float> off = series.OffDcNear(fix.time))
-            point.meetsCriterion = MeetsCriterion(*off, criterionVolts);
+        if (std::optional<float> off = series.OffDcNear(fix.time)) {
+            if (baseline && fix.Accepted())
+                point.meetsRule =
+                    survey::IsProtected(*off, survey::PolarisationShift(*baseline, fix.distance, *off),
+                                        criterionVolts, requiredShiftVolts);
+            else
+                point.meetsRule = MeetsCriterion(*off, criterionVolts);
+        }
         if (fix.Accepted()) {
             point.breakBefore = lastAccepted && fix.time > *lastAccepted &&
                                 static_cast<double>(fix.time - *lastAccepted) > gpsGapSeconds * 1000.0;

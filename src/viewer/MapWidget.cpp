@@ -19,9 +19,9 @@ const QColor kUnknown(0x75, 0x75, 0x75);
 const QColor kRejected(0xa0, 0xa0, 0xa0);
 
 QColor ColourOf(const MapPoint& point) {
-    if (!point.meetsCriterion)
+    if (!point.meetsRule)
         return kUnknown;
-    return *point.meetsCriterion ? kMeets : kMisses;
+    return *point.meetsRule ? kMeets : kMisses;
 }
 
 } // namespace
@@ -31,9 +31,16 @@ MapWidget::MapWidget(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void MapWidget::SetPoints(std::vector<MapPoint> points) {
+void MapWidget::SetPoints(std::vector<MapPoint> points, survey::ProtectionRule rule) {
     m_points = std::move(points);
+    m_rule = rule;
     update();
+}
+
+std::pair<QString, QString> MapWidget::RuleLegend() const {
+    if (m_rule == survey::ProtectionRule::CriterionOrShift)
+        return {tr("Protected (criterion or 100 mV shift)"), tr("Unprotected")};
+    return {tr("Off meets the criterion"), tr("Off misses it")};
 }
 
 void MapWidget::ZoomTo(const MapBounds& bounds) {
@@ -108,9 +115,9 @@ void MapWidget::Render(QPainter& painter, const QRect& rect) const {
                       tr("Latitude (°)"), false};
     frame.DrawAxes(painter, rect, area, x, y);
 
-    std::vector<LegendEntry> legend{{tr("Off meets the criterion"), QPen(kMeets), true},
-                                    {tr("Off misses it"), QPen(kMisses), true}};
-    if (std::any_of(m_points.begin(), m_points.end(), [](const MapPoint& p) { return !p.meetsCriterion; }))
+    const auto [meets, misses] = RuleLegend();
+    std::vector<LegendEntry> legend{{meets, QPen(kMeets), true}, {misses, QPen(kMisses), true}};
+    if (std::any_of(m_points.begin(), m_points.end(), [](const MapPoint& p) { return !p.meetsRule; }))
         legend.push_back({tr("No cycle"), QPen(kUnknown), true});
     if (std::any_of(m_points.begin(), m_points.end(), [](const MapPoint& p) { return p.rejected; }))
         legend.push_back({tr("Not used for position"), QPen(kRejected), true});

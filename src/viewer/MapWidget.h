@@ -2,8 +2,13 @@
 // The survey's GPS track on plain longitude/latitude axes, drawn to equal
 // scale (a degree of longitude is shortened by the cosine of the latitude, so
 // the track keeps its shape), each fix coloured by whether the Off potential
-// of its cycle meets the criterion. No map tiles: it works in the field.
+// of its cycle meets the criterion, or against a baseline whether the place is
+// protected (either rule met, as the verdict counts). No map tiles: it works
+// in the field.
 
+#include "survey/Finding.h"
+
+#include <QString>
 #include <QWidget>
 
 #include <optional>
@@ -16,7 +21,7 @@ namespace kelsit::viewer {
 struct MapPoint {
     double longitude = 0; // degrees
     double latitude = 0;
-    std::optional<bool> meetsCriterion; // empty: no cycle near this fix
+    std::optional<bool> meetsRule;      // the map's rule (see SetPoints); empty: no cycle near this fix
     bool rejected = false;              // does not count for position: drawn hollow, never joined
     bool breakBefore = false;           // a GPS gap before this fix breaks the track
 };
@@ -35,9 +40,13 @@ class MapWidget : public QWidget {
   public:
     explicit MapWidget(QWidget* parent = nullptr);
 
-    // New points keep the zoom: a new recording resets it (ResetView).
-    void SetPoints(std::vector<MapPoint> points);
+    // New points keep the zoom: a new recording resets it (ResetView). The
+    // rule the points were judged by names the colours in the legend.
+    void SetPoints(std::vector<MapPoint> points,
+                   survey::ProtectionRule rule = survey::ProtectionRule::Criterion);
     const std::vector<MapPoint>& Points() const { return m_points; }
+    // The legend's words for a point meeting the rule and one missing it.
+    std::pair<QString, QString> RuleLegend() const;
     void SetPlaceholder(const QString& text);
     const QString& Placeholder() const { return m_placeholder; }
 
@@ -54,6 +63,7 @@ class MapWidget : public QWidget {
 
   private:
     std::vector<MapPoint> m_points;
+    survey::ProtectionRule m_rule = survey::ProtectionRule::Criterion;
     std::optional<MapBounds> m_zoom;
     QString m_placeholder;
 };

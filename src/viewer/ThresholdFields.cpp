@@ -30,6 +30,12 @@ const ThresholdField kFields[] = {
     {"coverageGapMetres", "Coverage gap between recordings: more than", " m", 1, kCoverageGapMetresRange,
      &T::coverageGapMetres},
     {"overlapMetres", "Overlap of recordings: more than", " m", 1, kOverlapMetresRange, &T::overlapMetres},
+    {"noContactMinVolts", "No contact: On and Off alike, both from", " V", 3, kNoContactVoltsRange,
+     &T::noContactMinVolts},
+    {"noContactMaxVolts", "... to", " V", 3, kNoContactVoltsRange, &T::noContactMaxVolts},
+    {"acHazardVolts", "AC hazard: On or Off AC at or above", " V", 1, kAcHazardVoltsRange, &T::acHazardVolts},
+    {"overprotectionVolts", "Overprotection: Off below", " V", 3, kOverprotectionVoltsRange,
+     &T::overprotectionVolts},
 };
 
 } // namespace

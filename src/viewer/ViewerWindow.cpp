@@ -398,7 +398,9 @@ void ViewerWindow::ChooseFinding(const ShownFinding& finding) {
 void ViewerWindow::UpdateMapAndStatus() {
     if (const survey::SurveyProfile* profile = m_surveyProfile->Survey();
         profile && m_surveyProfile->Wanted())
-        m_map->SetPoints(MakeSurveyMapPoints(*profile)); // every track of the survey
+        m_map->SetPoints(MakeSurveyMapPoints(*profile), // every track of the survey
+                         profile->withBaseline ? survey::ProtectionRule::CriterionOrShift
+                                               : survey::ProtectionRule::Criterion);
     else if (m_current)
         ShowFixes(m_panes, m_current->series, m_criterion->value(), m_thresholds.gpsGapSeconds);
     if (!m_current)

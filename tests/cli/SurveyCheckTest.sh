@@ -62,6 +62,24 @@ print(len(f), sum(x["detail"] == "invalid" and "grouped" not in x for x in f), f
       f[-1]["detail"])
 ' "$work/lost.json")"
 
+# Warnings of the readings, from thresholds the demo's reach: its Off (-0.910 to
+# -0.760 V) below -0.7 V throughout is one overprotection run; On and Off
+# within 1 V of each other and from -2 V up have no contact, and are not judged.
+out=$("$cli" check --criterion=-0.7 --still-s 200 --overprotection-v=-0.7 "$work/good.rkm")
+check "overprotection is a warning" 0 $?
+check "its line" "0000042  1500.3-? m  2014-04-19T14:56:08.390Z..2014-04-19T15:48:41.390Z  overprotection  3154 cycles, Off down to -0.910 V" \
+    "$(head -n 1 <<<"$out")"
+"$cli" check --json --criterion=-0.7 --still-s 200 --dead-mv=1000 --no-contact-min-v=-2 "$work/good.rkm" >"$work/contact.json"
+check "no contact is a warning" 0 $?
+check "json, no contact" "pass no-contact 3154 cycles, On and Off within 1000 mV near -0.899 V 0.0" "$($py -c '
+import json, sys
+d = json.load(open(sys.argv[1]))
+r = d["recordings"][0]
+print(d["verdict"], " ".join(f["kind"] for f in r["findings"]), r["findings"][0]["detail"], r["meets_m"])
+' "$work/contact.json")"
+err=$("$cli" check --ac-hazard-v 0 "$work/good.rkm" 2>&1 >/dev/null)
+check "--ac-hazard-v 0 is a usage error" "2 1" "$? $(grep -c -e "option '--ac-hazard-v': '0' is not from 0.1 to 1000" <<<"$err")"
+
 "$cli" check "$work/good.rkm" "$work/missing.rkm" >/dev/null 2>&1
 check "an unreadable file" 1 $?
 "$cli" check --gps-gap-s=soon "$work/good.rkm" >/dev/null 2>&1

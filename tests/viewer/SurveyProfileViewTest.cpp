@@ -157,6 +157,40 @@ class SurveyProfileViewTest : public QObject {
         QVERIFY(!SeriesNamed(*window.SurveyProfile()->Plot()->Data(), "Polarisation shift"));
     }
 
+    // Off -0.800 V misses the criterion, but lies 150 mV below the baseline's:
+    // against it the survey's map shows every fix protected, and says so.
+    void aBaselineColoursTheMapByProtection() {
+        TempSettings settings;
+        QTemporaryDir dir, native;
+        SurveyFixture first(1000), second(1060), baseline(1000);
+        first.Cycles(61, -1000, -800);    // 1000 to 1060 m
+        second.Cycles(41, -1000, -800);   // 1060 to 1100 m
+        baseline.Cycles(101, -800, -650); // 1000 to 1100 m
+        Write(dir, "a.rkm", first);
+        Write(dir, "b.rkm", second);
+        Write(native, "native.rkm", baseline);
+        ViewerSettings store;
+        ScriptedViewerPrompts prompts;
+        ViewerWindow window(store, prompts, NoDrives());
+        window.OpenSurveyFolder(dir.path()); // selects both
+        WAIT_IDLE(window);
+        const auto everyFix = [&](bool meets) {
+            const std::vector<MapPoint>& points = window.Map()->Points();
+            return !points.empty() && std::all_of(points.begin(), points.end(), [&](const MapPoint& p) {
+                return p.meetsRule == std::optional<bool>(meets);
+            });
+        };
+        QVERIFY(everyFix(false));
+        QCOMPARE(window.Map()->RuleLegend(),
+                 std::make_pair(QString("Off meets the criterion"), QString("Off misses it")));
+
+        window.CompareWith({native.filePath("native.rkm")});
+        WAIT_IDLE(window);
+        QVERIFY(everyFix(true));
+        QCOMPARE(window.Map()->RuleLegend(),
+                 std::make_pair(QString("Protected (criterion or 100 mV shift)"), QString("Unprotected")));
+    }
+
     // An uncovered stretch narrower than a few pixels among many points stays a gap.
     void aMarkedGapStaysOpenWhenThePointsAreDense() {
         auto plot = std::make_shared<PlotData>();

@@ -5,10 +5,12 @@
 // alone. Also the page plan, which needs no PDF.
 
 #include "report/SurveyReport.h"
+#include "../core/survey/SurveyFixture.h"
 #include "ViewerTestSupport.h"
 #include "report/ReportContent.h"
 #include "report/ReportFigures.h"
 #include "report/ReportPages.h"
+#include "survey/SurveyProfile.h"
 
 #include <QTableView>
 
@@ -150,6 +152,7 @@ class SurveyReportTest : public QObject {
                  "Baseline: before.RKM",
                  "Polarisation: Off minus the baseline's Off at or below -0.100 V",
                  "Protected: where the criterion or the polarisation is met",
+                 "Protected (criterion or 100 mV shift) Unprotected",
                  "Series 0000007 1500.0-1711.3 211.3 211.3 100.0",
                  "Polarisation shift",
              })
@@ -500,6 +503,33 @@ class SurveyReportTest : public QObject {
             QCOMPARE(kept[i].breakBefore, breaks[i]);
         }
         QCOMPARE(kept[4].longitude, -1.0025);
+    }
+
+    // The report's map against a baseline: a fix whose Off (-0.800 V) misses
+    // the criterion but lies 150 mV below the baseline's is protected; past
+    // the baseline's reach, the criterion alone judges it.
+    void theMapJudgesFixesByEitherRuleAgainstABaseline() {
+        QTemporaryDir folder;
+        SurveyFixture survey(1000), before(1002);
+        survey.Cycles(101, -1000, -800); // 1000 to 1100 m, a fix every 5 m
+        before.Cycles(48, -800, -650);   // fixes from 1002 to 1047 m: it reaches 1052 m
+        const std::string path = QFile::encodeName(folder.filePath("survey.rkm")).toStdString();
+        const std::string base = QFile::encodeName(folder.filePath("before.rkm")).toStdString();
+        QVERIFY(survey.WriteFile(path) && before.WriteFile(base));
+        const std::vector<kelsit::survey::Baseline> baselines = kelsit::survey::LoadBaselines({base}, {});
+        const kelsit::survey::Baseline* baseline = kelsit::survey::FindBaseline(baselines, 42);
+        QVERIFY(baseline);
+        const auto judged = [&](const kelsit::survey::Baseline* against) {
+            std::vector<std::optional<bool>> meets;
+            for (const kelsit::viewer::MapPoint& p :
+                 kelsit::viewer::SurveyMapPoints({path}, -0.85, 60, against))
+                meets.push_back(p.meetsRule);
+            return meets;
+        };
+        QCOMPARE(judged(nullptr), std::vector<std::optional<bool>>(21, false));
+        std::vector<std::optional<bool>> protectedUpTo1050(11, true); // the fixes at 1000 to 1050 m ...
+        protectedUpTo1050.resize(21, false);                          // ... and not those at 1055 to 1100 m
+        QCOMPARE(judged(baseline), protectedUpTo1050);
     }
 
     // Two recordings of one series at the ends of the header's chainage: a

@@ -200,7 +200,7 @@ class ViewerWindowTest : public QObject {
         QCOMPARE(window.WaveformPlot()->Data()->xs.back(), 98.0);
         QCOMPARE(window.Map()->Points().size(), std::size_t(20));
         for (const MapPoint& point : window.Map()->Points())
-            QCOMPARE(point.meetsCriterion, std::optional<bool>(true));
+            QCOMPARE(point.meetsRule, std::optional<bool>(true));
         QVERIFY2(window.StatusText().contains("2000 cycles · 20 GPS fixes · duration 33 min 19 s · Off at or "
                                               "below -0.850 V in 100.0 % of cycles"),
                  qPrintable(window.StatusText()));
@@ -210,7 +210,7 @@ class ViewerWindowTest : public QObject {
         QVERIFY2(window.StatusText().contains("in 60.0 % of cycles"), qPrintable(window.StatusText()));
         int misses = 0;
         for (const MapPoint& point : window.Map()->Points())
-            misses += point.meetsCriterion == std::optional<bool>(false) ? 1 : 0;
+            misses += point.meetsRule == std::optional<bool>(false) ? 1 : 0;
         QCOMPARE(misses, 20); // every fix falls in a cycle numbered a multiple of 5: -0.900 V
     }
 

@@ -46,6 +46,12 @@ std::string_view KindName(FindingKind kind) {
         return "off-route";
     case FindingKind::StationMismatch:
         return "station-mismatch";
+    case FindingKind::NoContact:
+        return "no-contact";
+    case FindingKind::AcHazard:
+        return "ac-hazard";
+    case FindingKind::Overprotection:
+        return "overprotection";
     }
     return {};
 }
@@ -82,6 +88,12 @@ std::string_view KindPlural(FindingKind kind) {
         return "stretches off the route";
     case FindingKind::StationMismatch:
         return "stretches disagreeing with their test posts";
+    case FindingKind::NoContact:
+        return "runs without contact";
+    case FindingKind::AcHazard:
+        return "AC hazards";
+    case FindingKind::Overprotection:
+        return "overprotected runs";
     }
     return {};
 }

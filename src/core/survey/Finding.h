@@ -27,6 +27,9 @@ enum class FindingKind {
     Travelling,        // faster than a walk: readings not judged, nothing covered
     OffRoute,          // farther from the pipeline's route than allowed: likewise
     StationMismatch,   // the walk between two test posts disagrees with their stationing
+    NoContact,         // On and Off alike and near zero: the reference cell off the soil or a lead open
+    AcHazard,          // AC high enough to be a touch hazard for the crew
+    Overprotection,    // Off so negative that the coating may disbond
 };
 
 // Which rule says a place is protected: the criterion alone, or, against a
@@ -39,7 +42,7 @@ enum class ProtectionRule {
 // value with the given decimals, the same in every locale ("-0.850").
 std::string DecimalText(double value, int decimals);
 
-constexpr std::size_t kFindingKinds = static_cast<std::size_t>(FindingKind::StationMismatch) + 1;
+constexpr std::size_t kFindingKinds = static_cast<std::size_t>(FindingKind::Overprotection) + 1;
 
 // "recording-gap", "gps-gap", ...
 std::string_view KindName(FindingKind kind);
@@ -85,6 +88,10 @@ struct CheckThresholds {
     double spikeAgreeVolts = 0.02;      // ... while they agree within this
     double coverageGapMetres = 5;       // between one recording's end and the next's start
     double overlapMetres = 5;           // of chainage two recordings both cover
+    double noContactMinVolts = -0.300;  // no contact: On and Off alike, both from this ...
+    double noContactMaxVolts = 0.100;   // ... to this
+    double acHazardVolts = 15;          // On or Off AC at or above this
+    double overprotectionVolts = -1.200; // Off below this for belowRunCycles cycles
 };
 
 } // namespace kelsit::survey

@@ -2,6 +2,7 @@
 
 #include "recording/RecordingReader.h"
 #include "survey/Criterion.h"
+#include "survey/ReadingRules.h"
 
 #include <limits>
 
@@ -13,6 +14,12 @@ double Volts(std::int64_t millivolts) {
     return static_cast<double>(millivolts) / kMillivoltsPerVolt;
 }
 
+// The first reading (millivolts) whose volts make rule true.
+template <typename Rule> std::int64_t FirstReading(Rule&& rule) {
+    return FirstHolding(std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(),
+                        [&](std::int64_t reading) { return rule(Volts(reading)); });
+}
+
 // The first distance (millivolts) whose volts make rule true.
 template <typename Rule> std::int64_t FirstApart(Rule&& rule) {
     return FirstHolding(0, kMostMillivoltsApart, [&](std::int64_t apart) { return rule(Volts(apart)); });
@@ -22,12 +29,20 @@ template <typename Rule> std::int64_t FirstApart(Rule&& rule) {
 
 MillivoltLimits LimitsOf(const CheckThresholds& t) {
     MillivoltLimits limits{};
-    limits.missesFrom =
-        FirstHolding(std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(),
-                     [&](std::int64_t off) { return !MeetsCriterion(Volts(off), t.criterion); });
+    limits.missesFrom = FirstReading([&](double off) { return !MeetsCriterion(off, t.criterion); });
     limits.liveFrom = FirstApart([&](double volts) { return volts >= t.deadVolts; });
     limits.spikeFrom = FirstApart([&](double volts) { return volts > t.spikeVolts; });
     limits.disagreeFrom = FirstApart([&](double volts) { return volts > t.spikeAgreeVolts; });
+    // The band's rule holds between two readings: above its low end, and then up to its high end.
+    limits.noContactFrom = FirstReading([&](double v) {
+        return InNoContactBand(v, t.noContactMinVolts, std::numeric_limits<double>::infinity());
+    });
+    limits.noContactAbove = FirstReading([&](double v) {
+        return !InNoContactBand(v, -std::numeric_limits<double>::infinity(), t.noContactMaxVolts);
+    });
+    limits.acHazardFrom = FirstReading([&](double ac) { return IsAcHazard(ac, t.acHazardVolts); });
+    limits.overprotectedBelow =
+        FirstReading([&](double off) { return !IsOverprotected(off, t.overprotectionVolts); });
     return limits;
 }
 

@@ -34,6 +34,10 @@ struct MillivoltLimits {
     std::int64_t liveFrom;     // On and Off this far apart or more: not "no interruption"
     std::int64_t spikeFrom;    // an Off this far from a neighbour or more: more than spikeVolts
     std::int64_t disagreeFrom; // neighbours this far apart or more: more than spikeAgreeVolts
+    std::int64_t noContactFrom;      // a reading from this ...
+    std::int64_t noContactAbove;     // ... to below this lies in the no-contact band
+    std::int64_t acHazardFrom;       // an AC of this or more is a hazard
+    std::int64_t overprotectedBelow; // an Off below this is overprotection
 };
 
 MillivoltLimits LimitsOf(const CheckThresholds& thresholds);

@@ -34,6 +34,12 @@ bool MeetsPolarisation(double shiftVolts, double requiredShiftVolts) {
     return shiftVolts <= requiredShiftVolts + kCriterionToleranceVolts;
 }
 
+bool IsProtected(double offVolts, const std::optional<double>& shiftVolts, double criterionVolts,
+                 double requiredShiftVolts) {
+    return MeetsCriterion(offVolts, criterionVolts) ||
+           (shiftVolts && MeetsPolarisation(*shiftVolts, requiredShiftVolts));
+}
+
 Baseline::Baseline(std::uint32_t stationSeries, std::vector<BaselineRun> runs)
     : m_stationSeries(stationSeries), m_runs(std::move(runs)) {
     for (std::size_t i = 0; i < m_runs.size(); ++i) {

@@ -19,6 +19,12 @@ constexpr double kBaselineReachMetres = 5.0;
 // with the same microvolt allowance as MeetsCriterion.
 bool MeetsPolarisation(double shiftVolts, double requiredShiftVolts = kPolarisationShiftVolts);
 
+// Whether a place is protected, as the verdict against a baseline counts it:
+// its Off meets the criterion, or its shift meets the polarisation rule; with
+// no shift (the baseline has no reading there) the criterion alone decides.
+bool IsProtected(double offVolts, const std::optional<double>& shiftVolts, double criterionVolts,
+                 double requiredShiftVolts = kPolarisationShiftVolts);
+
 // One stretch of a baseline survey without a break: Off potentials (volts) at
 // ascending chainages (metres).
 struct BaselineRun {

@@ -154,7 +154,8 @@ class Checker final {
           m_plan(std::move(plan)), m_unjudged(m_plan->unjudged),
           m_below(m_t.belowRunCycles, m_t.belowMergeCycles),
           m_belowShift(m_t.belowRunCycles, m_t.belowMergeCycles),
-          m_unprotected(m_t.belowRunCycles, m_t.belowMergeCycles) {}
+          m_unprotected(m_t.belowRunCycles, m_t.belowMergeCycles),
+          m_overprotected(m_t.belowRunCycles, m_t.belowMergeCycles) {}
     Checker(const Checker&) = delete;
     Checker& operator=(const Checker&) = delete;
 
@@ -174,6 +175,10 @@ class Checker final {
     // the next fix and at the end: see JudgeCycles.
     [[gnu::always_inline]] void OnCycle(const CycleSample& cycle) {
         *m_pendingEnd = {cycle.time, cycle.on.dc, cycle.off.dc};
+        // An AC hazard is rare: noted aside, it keeps the pending cycles small.
+        if (const std::int32_t ac = std::max(cycle.on.ac, cycle.off.ac); ac >= m_limits.acHazardFrom)
+            [[unlikely]]
+            NoteAcHazard(ac);
         if (++m_pendingEnd == m_pending.data() + m_pending.size())
             JudgeCycles();
     }
@@ -187,6 +192,14 @@ class Checker final {
         std::int32_t onMv;
         std::int32_t offMv;
     };
+    // A pending cycle whose On or Off AC is a hazard, and the higher of them.
+    struct PendingAc {
+        std::uint32_t index; // in m_pending
+        std::int32_t acMv;
+    };
+    [[gnu::noinline]] void NoteAcHazard(std::int32_t acMv) {
+        m_pendingAc[m_pendingAcCount++] = {static_cast<std::uint32_t>(m_pendingEnd - m_pending.data()), acMv};
+    }
     [[gnu::noinline]] void JudgeCycles();
     [[gnu::noinline]] void FirstCycle(std::uint64_t time) {
         SeeTime(time);
@@ -247,6 +260,10 @@ class Checker final {
     }
     [[gnu::noinline]] void AddRun(FindingKind kind, const MissingRuns<Mark>::Run& run);
     [[gnu::noinline]] void CloseDead();
+    [[gnu::noinline]] void NoContact(std::uint64_t time, std::int32_t offMv);
+    [[gnu::noinline]] void CloseNoContact();
+    [[gnu::noinline]] void AcHazard(std::uint64_t time, std::int32_t acMv);
+    [[gnu::noinline]] void CloseAcHazard();
     [[gnu::noinline]] void AddSpike(std::int32_t a, std::int32_t b, std::int32_t c);
     void AddPlanned(FindingKind kind, const PlannedStretch& stretch, const std::string& detail);
     [[gnu::noinline]] void Unjudged(std::uint64_t time);
@@ -285,6 +302,8 @@ class Checker final {
     // A pointer, not a count: the cycle's own stores cannot change it, so it is not read twice.
     std::array<PendingCycle, 256> m_pending;
     PendingCycle* m_pendingEnd = m_pending.data();
+    std::array<PendingAc, 256> m_pendingAc;
+    std::size_t m_pendingAcCount = 0;
 
     // No accepted fix since m_gpsSince; when cycles went on since, the last
     // of them (m_previousCycle) is where the stretch ends.
@@ -292,14 +311,26 @@ class Checker final {
     bool m_cycleSinceGpsSince = false;
     const double m_gpsGapMs = m_t.gpsGapSeconds * 1000.0;
 
-    // Runs missing the criterion, the polarisation shift, and both.
+    // Runs missing the criterion, the polarisation shift, and both; runs overprotected.
     MissingRuns<Mark> m_below;
     MissingRuns<Mark> m_belowShift;
     MissingRuns<Mark> m_unprotected;
+    MissingRuns<Mark> m_overprotected; // the value is the Off's negative: the worst is the lowest Off
 
     // Cycles whose On and Off hardly differ.
     std::uint64_t m_deadStreak = 0;
     Mark m_deadFrom, m_deadTo;
+
+    // Cycles without contact (not judged), and the sum of their Offs.
+    std::uint64_t m_noContactStreak = 0;
+    std::int64_t m_noContactSumOff = 0;
+    Mark m_noContactFrom, m_noContactTo;
+
+    // Cycles with an AC hazard, and the highest AC among them.
+    std::uint64_t m_acStreak = 0;
+    std::int32_t m_acHighest = 0;
+    Mark m_acFrom, m_acTo;
+
 };
 
 void Checker::RecordingGap(std::uint64_t time) {
@@ -338,6 +369,8 @@ void Checker::AddRun(FindingKind kind, const MissingRuns<Mark>::Run& run) {
             detail += "shift up to " + Volts(run.worst);
         else if (kind == FindingKind::Unprotected)
             detail += "neither rule met, Off up to " + Volts(run.worst);
+        else if (kind == FindingKind::Overprotection)
+            detail += "Off down to " + Volts(-run.worst);
         else
             detail += "Off up to " + Volts(run.worst);
         return detail;
@@ -352,6 +385,53 @@ void Checker::CloseDead() {
         });
     }
     m_deadStreak = 0;
+}
+
+// A cycle without contact is not judged: it ends the runs and streaks it
+// could neither extend nor break, and counts as not meeting either rule.
+void Checker::NoContact(std::uint64_t time, std::int32_t offMv) {
+    AddRun(FindingKind::BelowCriterion, m_below.Interrupt());
+    AddRun(FindingKind::Overprotection, m_overprotected.Interrupt());
+    m_meeting.OnCycle(time, false, m_gapLimit);
+    if (m_baseline) {
+        AddRun(FindingKind::BelowPolarisation, m_belowShift.Interrupt());
+        AddRun(FindingKind::Unprotected, m_unprotected.Interrupt());
+        m_meetingShift.OnCycle(time, false, m_gapLimit);
+        m_protected.OnCycle(time, false, m_gapLimit);
+    }
+    if (m_noContactStreak++ == 0) {
+        m_noContactFrom.Restart(time);
+        m_noContactSumOff = 0;
+    }
+    m_noContactTo.Restart(time);
+    m_noContactSumOff += offMv;
+}
+
+void Checker::CloseNoContact() {
+    if (m_noContactStreak >= m_t.belowRunCycles) {
+        Add(FindingKind::NoContact, m_noContactFrom, m_noContactTo, [&] {
+            const double meanOff = static_cast<double>(m_noContactSumOff) /
+                                   static_cast<double>(m_noContactStreak) / kMillivoltsPerVolt;
+            return std::to_string(m_noContactStreak) + " cycles, On and Off within " +
+                   DecimalText(m_t.deadVolts * kMillivoltsPerVolt, 0) + " mV near " + Volts(meanOff);
+        });
+    }
+    m_noContactStreak = 0;
+}
+
+void Checker::AcHazard(std::uint64_t time, std::int32_t acMv) {
+    if (m_acStreak++ == 0) {
+        m_acFrom.Restart(time);
+        m_acHighest = acMv;
+    }
+    m_acTo.Restart(time);
+    m_acHighest = std::max(m_acHighest, acMv);
+}
+
+void Checker::CloseAcHazard() {
+    Add(FindingKind::AcHazard, m_acFrom, m_acTo,
+        [&] { return "AC up to " + DecimalText(m_acHighest / kMillivoltsPerVolt, 1) + " V"; });
+    m_acStreak = 0;
 }
 
 void Checker::AddSpike(std::int32_t a, std::int32_t b, std::int32_t c) {
@@ -374,6 +454,11 @@ void Checker::JudgeCycles() {
     std::uint64_t deadStreak = m_deadStreak;
     const PendingCycle* const first = m_pending.data();
     const PendingCycle* const end = m_pendingEnd;
+    // The next cycle with an AC hazard, else end.
+    const PendingAc* nextAc = m_pendingAc.data();
+    const PendingAc* const acEnd = nextAc + m_pendingAcCount;
+    const auto acCycleOf = [&](const PendingAc* ac) { return ac != acEnd ? first + ac->index : end; };
+    const PendingCycle* acCycle = acCycleOf(nextAc);
     // Every cycle's share of the running figures; the cycle becomes the previous one.
     const auto count = [&](const PendingCycle& cycle) {
         minOff = std::min(minOff, cycle.offMv);
@@ -391,26 +476,29 @@ void Checker::JudgeCycles() {
                Apart(previousOff, off) >= limits.spikeFrom &&
                Apart(beforePreviousOff, off) < limits.disagreeFrom;
     };
-    // Most cycles of a survey meet the criterion, are interrupted, are no
-    // spike and follow the one before in time. While nothing is open that
-    // such a cycle could close, it changes only the running figures: a
-    // stretch of them is taken in a loop of its own.
+    // Most cycles of a survey meet the criterion (and are not
+    // overprotected), are interrupted, are no spike, have no AC hazard (the
+    // stretch stops before the next) and follow the one before in time. While
+    // nothing is open that such a cycle could close, it changes only the
+    // running figures: a stretch of them is taken in a loop of its own.
     const bool quietAllowed = !closesEmptyStreaks && !m_baseline && !m_unjudged.Any();
     for (const PendingCycle* cycle = first; cycle != end; ++cycle) {
-        if (quietAllowed && cycles >= 2 && deadStreak == 0 && m_below.Idle() &&
-            m_meeting.MetLastAt(previousTime)) {
+        if (quietAllowed && cycles >= 2 && deadStreak == 0 && m_below.Idle() && m_overprotected.Idle() &&
+            m_acStreak == 0 && m_meeting.MetLastAt(previousTime)) {
             const std::uint64_t quietFrom = cycles;
-            for (; cycle != end; ++cycle) {
+            for (; cycle != acCycle; ++cycle) {
                 const std::uint64_t time = cycle->time;
                 const std::int32_t off = cycle->offMv;
                 if (time < previousTime || time - previousTime > gapLimit || off >= limits.missesFrom ||
-                    Apart(cycle->onMv, off) < limits.liveFrom || previousIsSpike(off))
+                    off < limits.overprotectedBelow || Apart(cycle->onMv, off) < limits.liveFrom ||
+                    previousIsSpike(off))
                     break;
                 count(*cycle);
             }
             if (cycles != quietFrom) {
                 m_meeting.MetThrough(previousTime, gapLimit);
                 m_below.AddMeeting(cycles - quietFrom);
+                m_overprotected.AddMeeting(cycles - quietFrom);
                 m_cycleSinceGpsSince = true;
             }
             if (cycle == end)
@@ -444,34 +532,66 @@ void Checker::JudgeCycles() {
                 CloseDead();
                 deadStreak = 0;
             }
+            if (cycle == acCycle) // its AC is not judged either
+                acCycle = acCycleOf(++nextAc);
             Unjudged(time);
             count(*cycle);
             continue;
         }
 
-        const bool meetsCriterion = off < limits.missesFrom;
-        m_meeting.OnCycle(time, meetsCriterion, gapLimit);
-        // The Off in volts and the cycle's mark are needed only by a cycle that misses.
-        if (meetsCriterion) {
-            AddRun(FindingKind::BelowCriterion, m_below.OnMeeting());
-        } else {
-            AddRun(FindingKind::BelowCriterion,
-                   m_below.OnMissing(off / kMillivoltsPerVolt, Mark{time, std::nullopt}));
-        }
-        if (m_baseline)
-            ProtectionAgainstBaseline(Mark{time, std::nullopt}, off, meetsCriterion);
-
-        // No interruption: On and Off hardly differ.
-        if (Apart(cycle->onMv, off) >= limits.liveFrom) {
-            if (deadStreak != 0 || closesEmptyStreaks) [[unlikely]] {
+        const bool live = Apart(cycle->onMv, off) >= limits.liveFrom;
+        const auto inNoContactBand = [&](std::int32_t reading) {
+            return reading >= limits.noContactFrom && reading < limits.noContactAbove;
+        };
+        if (!live && inNoContactBand(off) && inNoContactBand(cycle->onMv)) [[unlikely]] {
+            // Not judged: it also ends a streak without interruption.
+            if (deadStreak != 0 || closesEmptyStreaks) {
                 m_deadStreak = deadStreak;
                 CloseDead();
                 deadStreak = 0;
             }
+            NoContact(time, off);
         } else {
-            if (deadStreak++ == 0)
-                m_deadFrom.Restart(time);
-            m_deadTo.Restart(time);
+            if (m_noContactStreak != 0) [[unlikely]]
+                CloseNoContact();
+            const bool meetsCriterion = off < limits.missesFrom;
+            m_meeting.OnCycle(time, meetsCriterion, gapLimit);
+            // The Off in volts and the cycle's mark are needed only by a cycle that misses.
+            if (meetsCriterion) {
+                AddRun(FindingKind::BelowCriterion, m_below.OnMeeting());
+            } else {
+                AddRun(FindingKind::BelowCriterion,
+                       m_below.OnMissing(off / kMillivoltsPerVolt, Mark{time, std::nullopt}));
+            }
+            if (off < limits.overprotectedBelow) [[unlikely]] {
+                AddRun(FindingKind::Overprotection,
+                       m_overprotected.OnMissing(-(off / kMillivoltsPerVolt), Mark{time, std::nullopt}));
+            } else {
+                AddRun(FindingKind::Overprotection, m_overprotected.OnMeeting());
+            }
+            if (m_baseline)
+                ProtectionAgainstBaseline(Mark{time, std::nullopt}, off, meetsCriterion);
+
+            // No interruption: On and Off hardly differ.
+            if (live) {
+                if (deadStreak != 0 || closesEmptyStreaks) [[unlikely]] {
+                    m_deadStreak = deadStreak;
+                    CloseDead();
+                    deadStreak = 0;
+                }
+            } else {
+                if (deadStreak++ == 0)
+                    m_deadFrom.Restart(time);
+                m_deadTo.Restart(time);
+            }
+        }
+
+        // AC hazard: consecutive cycles are one.
+        if (cycle == acCycle) [[unlikely]] {
+            AcHazard(time, nextAc->acMv);
+            acCycle = acCycleOf(++nextAc);
+        } else if (m_acStreak != 0) [[unlikely]] {
+            CloseAcHazard();
         }
 
         if (cycles >= 2 && previousIsSpike(off)) [[unlikely]] {
@@ -491,6 +611,7 @@ void Checker::JudgeCycles() {
     m_beforePreviousOff = beforePreviousOff;
     m_deadStreak = deadStreak;
     m_pendingEnd = m_pending.data();
+    m_pendingAcCount = 0;
 }
 
 void Checker::AddToFlood(FindingKind kind, const Mark& from, const Mark& to) {
@@ -581,7 +702,16 @@ template <typename Visit> void Checker::ForEachHeldMark(Visit&& visit) {
         visit(m_deadFrom);
         visit(m_deadTo);
     }
+    if (m_noContactStreak > 0) {
+        visit(m_noContactFrom);
+        visit(m_noContactTo);
+    }
+    if (m_acStreak > 0) {
+        visit(m_acFrom);
+        visit(m_acTo);
+    }
     m_below.ForEachHeldMark(visit);
+    m_overprotected.ForEachHeldMark(visit);
     m_belowShift.ForEachHeldMark(visit);
     m_unprotected.ForEachHeldMark(visit);
     if (m_gpsSince)
@@ -594,6 +724,11 @@ template <typename Visit> void Checker::ForEachHeldMark(Visit&& visit) {
 // A drive's readings say nothing of the pipe: they end the runs being judged.
 void Checker::Unjudged(std::uint64_t time) {
     AddRun(FindingKind::BelowCriterion, m_below.Interrupt());
+    AddRun(FindingKind::Overprotection, m_overprotected.Interrupt());
+    if (m_noContactStreak != 0)
+        CloseNoContact();
+    if (m_acStreak != 0)
+        CloseAcHazard();
     if (m_baseline) {
         AddRun(FindingKind::BelowPolarisation, m_belowShift.Interrupt());
         AddRun(FindingKind::Unprotected, m_unprotected.Interrupt());
@@ -627,7 +762,11 @@ void Checker::Finish(RecordingCheck& check) {
     AddRun(FindingKind::BelowCriterion, m_below.Close());
     AddRun(FindingKind::BelowPolarisation, m_belowShift.Close());
     AddRun(FindingKind::Unprotected, m_unprotected.Close());
+    AddRun(FindingKind::Overprotection, m_overprotected.Close());
     CloseDead();
+    CloseNoContact();
+    if (m_acStreak != 0)
+        CloseAcHazard();
     for (const PlannedStretch& stop : m_plan->stops)
         AddPlanned(FindingKind::StandingStill, stop,
                    "within " + DecimalText(m_t.stillMetres, 0) + " m for " + Seconds(stop.to - stop.from));

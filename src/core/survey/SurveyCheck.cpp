@@ -57,8 +57,10 @@ void JudgeOne(const CheckResult& result, const std::vector<Stretch>& stretches, 
                                            Metres(s.from - reach) + " not covered"});
             const double shared = std::min(reach, s.to) - s.from;
             if (shared > thresholds.overlapMetres && *reachedBy != s.index)
-                survey.findings.push_back({FindingKind::Overlap, start, beforeEnd, s.from,
-                                           std::min(reach, s.to), Metres(shared) + " covered twice"});
+                // Between the two recordings' meeting ends, whichever was walked first.
+                survey.findings.push_back({FindingKind::Overlap, std::min(start, beforeEnd),
+                                           std::max(start, beforeEnd), s.from, std::min(reach, s.to),
+                                           Metres(shared) + " covered twice"});
             survey.coveredMetres += std::max(0.0, s.to - std::max(reach, s.from));
         }
         if (!reachedBy || s.to > reach) {

@@ -25,5 +25,8 @@ inline constexpr NumberRange kSpikeVoltsRange{0.001, 100};
 inline constexpr NumberRange kSpikeAgreeVoltsRange{0, 100};
 inline constexpr NumberRange kCoverageGapMetresRange{0, 100000};
 inline constexpr NumberRange kOverlapMetresRange{0, 100000};
+inline constexpr NumberRange kNoContactVoltsRange{-10, 10};
+inline constexpr NumberRange kAcHazardVoltsRange{0.1, 1000};
+inline constexpr NumberRange kOverprotectionVoltsRange{-10, 10};
 
 } // namespace kelsit::survey

@@ -255,6 +255,11 @@ std::vector<std::string> ThresholdLines(const survey::CheckThresholds& t) {
             Plain(t.spikeAgreeVolts) + " V",
         "Coverage gap: more than " + Plain(t.coverageGapMetres) + " m that no recording covers",
         "Overlap: more than " + Plain(t.overlapMetres) + " m that two recordings cover",
+        "No contact (not judged): On and Off as for no interruption, both from " +
+            Plain(t.noContactMinVolts) + " V to " + Plain(t.noContactMaxVolts) + " V",
+        "AC hazard: an On or Off AC at or above " + Plain(t.acHazardVolts) + " V",
+        "Overprotection: at least " + std::to_string(t.belowRunCycles) +
+            " consecutive cycles with Off below " + Plain(t.overprotectionVolts) + " V",
         "GPS fixes used for position: a valid solution, at least " +
             std::to_string(survey::kMinSatellitesInSolution) + " satellites, not at 0/0, at most " +
             Plain(survey::kMaxSpeedMetresPerSecond) + " m/s from the fix before",

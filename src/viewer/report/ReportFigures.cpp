@@ -22,7 +22,7 @@ namespace {
 constexpr double kMapCells = 1500.0;
 
 bool LooksTheSame(const MapPoint& a, const MapPoint& b) {
-    return a.rejected == b.rejected && a.meetsCriterion == b.meetsCriterion;
+    return a.rejected == b.rejected && a.meetsRule == b.meetsRule;
 }
 
 } // namespace
@@ -53,13 +53,13 @@ std::vector<MapPoint> ThinMapPoints(const std::vector<MapPoint>& points, double 
 }
 
 std::vector<MapPoint> SurveyMapPoints(const std::vector<std::string>& paths, double criterionVolts,
-                                      double gpsGapSeconds) {
+                                      double gpsGapSeconds, const survey::Baseline* baseline) {
     std::vector<MapPoint> all;
     for (const std::string& path : paths) {
         std::vector<MapPoint> points;
         {
             const LoadedRecording loaded = LoadRecording(PathText(path));
-            points = MakeMapPoints(loaded.series, criterionVolts, gpsGapSeconds);
+            points = MakeMapPoints(loaded.series, criterionVolts, gpsGapSeconds, baseline);
         }
         auto first =
             std::find_if(points.begin(), points.end(), [](const MapPoint& p) { return !p.rejected; });

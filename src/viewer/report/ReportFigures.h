@@ -6,6 +6,7 @@
 #include "MapWidget.h"
 #include "PlotData.h"
 #include "PlotView.h"
+#include "survey/Polarisation.h"
 
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@ struct SurveyFigures {
     std::shared_ptr<const PlotData> profile; // null without any point placed along the line
     std::vector<PlotRange> failing;          // shaded, as on the screen's profile
     std::vector<MapPoint> map;
+    survey::ProtectionRule mapRule = survey::ProtectionRule::Criterion; // what the map's colours tell
 };
 
 // Consecutive points closer than cell (degrees, in both directions) that
@@ -25,8 +27,9 @@ struct SurveyFigures {
 std::vector<MapPoint> ThinMapPoints(const std::vector<MapPoint>& points, double cell);
 
 // The fixes of the recordings at paths (in chainage order), read one after
-// the other; each recording's track starts apart from the one before.
+// the other; each recording's track starts apart from the one before. With
+// the baseline of their station series, a fix is judged by either rule.
 std::vector<MapPoint> SurveyMapPoints(const std::vector<std::string>& paths, double criterionVolts,
-                                      double gpsGapSeconds);
+                                      double gpsGapSeconds, const survey::Baseline* baseline = nullptr);
 
 } // namespace kelsit::viewer

@@ -242,7 +242,7 @@ class Pages {
         const SurveyFigures& figures = m_figures[page.survey];
         MapWidget map;
         map.SetPlaceholder(QStringLiteral("No GPS fixes"));
-        map.SetPoints(figures.map);
+        map.SetPoints(figures.map, figures.mapRule);
         m_painter.setFont(Font(8));
         map.Render(m_painter, QRect(static_cast<int>(G::kMargin), static_cast<int>(y),
                                     static_cast<int>(G::BodyWidth()), static_cast<int>(G::kMapHeight - 10)));

@@ -132,7 +132,12 @@ std::unique_ptr<PreparedReport> PrepareSurveyReport(const ReportRequest& request
         std::vector<std::string> paths;
         for (std::size_t recording : s.recordings)
             paths.push_back(result.recordings[recording].path);
-        drawn.map = SurveyMapPoints(paths, request.thresholds.criterion, request.thresholds.gpsGapSeconds);
+        const survey::Baseline* baseline =
+            against ? survey::FindBaseline(*against, s.stationSeries) : nullptr;
+        drawn.map =
+            SurveyMapPoints(paths, request.thresholds.criterion, request.thresholds.gpsGapSeconds, baseline);
+        if (baseline)
+            drawn.mapRule = survey::ProtectionRule::CriterionOrShift;
         prepared->figures.push_back(std::move(drawn));
     }
     return prepared;

@@ -2,6 +2,7 @@
 
 #include "recording/RecordingReader.h"
 #include "survey/Criterion.h"
+#include "survey/ReadingRules.h"
 
 #include <gtest/gtest.h>
 
@@ -56,9 +57,19 @@ TEST(MillivoltLimitsTest, GiveTheAnswersOfTheRulesInVolts) {
         t.deadVolts = threshold;
         t.spikeVolts = threshold;
         t.spikeAgreeVolts = threshold;
+        t.noContactMinVolts = threshold;
+        t.noContactMaxVolts = threshold + 0.2;
+        t.acHazardVolts = threshold;
+        t.overprotectionVolts = threshold;
         const MillivoltLimits limits = LimitsOf(t);
-        for (const std::int64_t off : Readings())
+        for (const std::int64_t off : Readings()) {
             ASSERT_EQ(off < limits.missesFrom, MeetsCriterion(Volts(off), threshold)) << off;
+            ASSERT_EQ(off >= limits.noContactFrom && off < limits.noContactAbove,
+                      InNoContactBand(Volts(off), threshold, threshold + 0.2))
+                << off;
+            ASSERT_EQ(off >= limits.acHazardFrom, IsAcHazard(Volts(off), threshold)) << off;
+            ASSERT_EQ(off < limits.overprotectedBelow, IsOverprotected(Volts(off), threshold)) << off;
+        }
         for (const std::int64_t apart : Distances()) {
             ASSERT_EQ(apart >= limits.liveFrom, Volts(apart) >= threshold) << apart;
             ASSERT_EQ(apart >= limits.spikeFrom, Volts(apart) > threshold) << apart;

@@ -29,6 +29,28 @@ TEST(PolarisationTest, TheShiftRuleAllowsAMicrovoltAtTheBoundary) {
     EXPECT_TRUE(MeetsPolarisation(-0.350));
 }
 
+// Protected where either rule is met; without a shift, by the criterion alone.
+TEST(PolarisationTest, AProtectedPlaceMeetsEitherRule) {
+    const struct {
+        double off;
+        std::optional<double> shift;
+        bool protectedHere;
+    } cases[] = {
+        {-0.900, std::nullopt, true},  // the criterion
+        {-0.800, std::nullopt, false}, // neither, and no shift to meet
+        {-0.800, -0.150, true},        // the shift
+        {-0.800, -0.100, true},        // the shift at its boundary
+        {-0.800, -0.050, false},       // neither
+        {-0.900, 0.200, true},         // the criterion, whatever the shift
+        {-0.850, -0.050, true},        // the criterion at its boundary
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.off << " " << c.shift.value_or(99));
+        EXPECT_EQ(IsProtected(c.off, c.shift, -0.850), c.protectedHere);
+    }
+    EXPECT_FALSE(IsProtected(-0.800, -0.150, -0.850, -0.200)); // a stricter shift
+}
+
 TEST(PolarisationTest, TheBaselineIsInterpolatedWhereItHasAReadingWithinFiveMetres) {
     const Baseline baseline(7, {{{0, 10, 12, 40}, {-0.7f, -0.8f, -0.9f, -0.5f}},
                                 {{100, 110}, {-0.6f, -0.6f}},

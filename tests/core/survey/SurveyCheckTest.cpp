@@ -38,6 +38,40 @@ TEST(SurveyCheckTest, RecordingsOfASeriesInChainageOrderWithGapsAndOverlaps) {
     EXPECT_TRUE(result.surveys[0].findings.empty());
 }
 
+// An overlap runs from the earlier of the two recordings' meeting ends to the
+// later, whichever of them was walked first.
+TEST(SurveyCheckTest, AnOverlapRunsForwardInTime) {
+    const struct {
+        const char* name;
+        std::uint64_t firstStart;  // seconds after kStart: the recording from 1000 m
+        std::uint64_t secondStart; // ... and the one from 1090 m
+        double from;               // the overlap's times, seconds after kStart
+        double to;
+    } cases[] = {
+        {"walked in chainage order", 0, 200, 100, 200},
+        {"walked against it", 300, 0, 0, 400},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        SurveyFixture first(1000, 42, SurveyFixture::kStart + c.firstStart * 1000);
+        SurveyFixture second(1090, 42, SurveyFixture::kStart + c.secondStart * 1000);
+        first.Walk(101); // 1000 to 1100 m
+        second.Walk(51); // 1090 to 1140 m
+        const CheckResult result =
+            CheckSurvey({WriteSurvey(dir, "a.rkm", first), WriteSurvey(dir, "b.rkm", second)}, {}, 1);
+        ASSERT_EQ(result.surveys.size(), 1u);
+        ASSERT_EQ(result.surveys[0].findings.size(), 1u);
+        const Finding& overlap = result.surveys[0].findings[0];
+        EXPECT_EQ(overlap.kind, FindingKind::Overlap);
+        EXPECT_EQ(overlap.from, SurveyFixture::kStart + static_cast<std::uint64_t>(c.from * 1000));
+        EXPECT_EQ(overlap.to, SurveyFixture::kStart + static_cast<std::uint64_t>(c.to * 1000));
+        EXPECT_NEAR(*overlap.fromChainage, 1090, 0.1);
+        EXPECT_NEAR(*overlap.toChainage, 1100, 0.1);
+        EXPECT_EQ(overlap.detail, "10.0 m covered twice");
+    }
+}
+
 TEST(SurveyCheckTest, WarningsAloneStillPassAndAnUnreadableFileIsSaid) {
     TempDir dir;
     SurveyFixture walk;

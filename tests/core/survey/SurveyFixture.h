@@ -7,11 +7,13 @@
 #include "TempDir.h"
 #include "recording/DataFileBuilder.h"
 #include "recording/DataFileRecords.h"
+#include "survey/Finding.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class SurveyFixture {
   public:
@@ -33,15 +35,27 @@ class SurveyFixture {
         m_builder.Add(kelsit::DataPointRecord{start - 500, 0, -950});
     }
 
+    // One cycle's readings (millivolts).
+    struct Readings {
+        std::int32_t onMv = -1200;
+        std::int32_t offMv = -950;
+        std::int32_t onAcMv = 5;
+        std::int32_t offAcMv = 3;
+    };
+
     // Seconds of walking with cycles and a fix every five seconds.
-    SurveyFixture& Walk(int seconds) { return Seconds(seconds, 1.0, true, -1200, -950); }
+    SurveyFixture& Walk(int seconds) { return Seconds(seconds, 1.0, true, {}); }
     // Cycles without moving.
-    SurveyFixture& Stand(int seconds) { return Seconds(seconds, 0.0, true, -1200, -950); }
+    SurveyFixture& Stand(int seconds) { return Seconds(seconds, 0.0, true, {}); }
     // Walking on with cycles but no fixes.
-    SurveyFixture& NoFixes(int seconds) { return Seconds(seconds, 1.0, false, -1200, -950); }
+    SurveyFixture& NoFixes(int seconds) { return Seconds(seconds, 1.0, false, {}); }
     // Walking with cycles of these potentials (millivolts).
     SurveyFixture& Cycles(int seconds, std::int32_t onMv, std::int32_t offMv) {
-        return Seconds(seconds, 1.0, true, onMv, offMv);
+        return Seconds(seconds, 1.0, true, {onMv, offMv});
+    }
+    // Cycles of these readings, with fixes, at this speed (0: standing).
+    SurveyFixture& Cycles(int seconds, const Readings& readings, double metresPerSecond = 1.0) {
+        return Seconds(seconds, metresPerSecond, true, readings);
     }
     // Nothing recorded: the logger stopped.
     SurveyFixture& Pause(int seconds) {
@@ -73,10 +87,10 @@ class SurveyFixture {
     }
 
   private:
-    SurveyFixture& Seconds(int seconds, double speed, bool fixes, std::int32_t onMv, std::int32_t offMv) {
+    SurveyFixture& Seconds(int seconds, double speed, bool fixes, const Readings& readings) {
         for (int i = 0; i < seconds; ++i) {
-            m_builder.Add(kelsit::DataPointRecord{Time(), 5, onMv});
-            m_builder.Add(kelsit::DataPointRecord{Time() + 500, 3, offMv});
+            m_builder.Add(kelsit::DataPointRecord{Time(), readings.onAcMv, readings.onMv});
+            m_builder.Add(kelsit::DataPointRecord{Time() + 500, readings.offAcMv, readings.offMv});
             if (fixes && m_second % 5 == 0)
                 m_builder.Add(FixAt(Time(), m_metres));
             ++m_second;
@@ -96,4 +110,25 @@ inline std::string WriteSurvey(const TempDir& dir, const std::string& name, cons
     const std::string path = (dir.Path() / name).string();
     EXPECT_TRUE(fixture.WriteFile(path));
     return path;
+}
+
+// A finding as a test expects it: times in seconds after kStart.
+struct ExpectedFinding {
+    kelsit::survey::FindingKind kind;
+    double from;
+    double to;
+    std::string detail;
+};
+
+// The findings are these, in this order.
+inline void ExpectFindings(const std::vector<kelsit::survey::Finding>& found,
+                           const std::vector<ExpectedFinding>& expected) {
+    ASSERT_EQ(found.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(expected[i].detail);
+        EXPECT_EQ(found[i].kind, expected[i].kind);
+        EXPECT_EQ(found[i].from, SurveyFixture::kStart + static_cast<std::uint64_t>(expected[i].from * 1000));
+        EXPECT_EQ(found[i].to, SurveyFixture::kStart + static_cast<std::uint64_t>(expected[i].to * 1000));
+        EXPECT_EQ(found[i].detail, expected[i].detail);
+    }
 }

@@ -37,12 +37,20 @@ TEST(ThresholdOptionsTest, ValuesIntoTheirThresholds) {
     EXPECT_EQ(t.stillMetres, 0.1);
     EXPECT_EQ(SetThreshold(Named("--below-merge"), "0", t), std::nullopt); // joins no runs
     EXPECT_EQ(t.belowMergeCycles, 0u);
+    EXPECT_EQ(SetThreshold(Named("--no-contact-min-v"), "-0.25", t), std::nullopt);
+    EXPECT_EQ(t.noContactMinVolts, -0.25);
+    EXPECT_EQ(SetThreshold(Named("--no-contact-max-v"), "0.05", t), std::nullopt);
+    EXPECT_EQ(t.noContactMaxVolts, 0.05);
+    EXPECT_EQ(SetThreshold(Named("--ac-hazard-v"), "25", t), std::nullopt);
+    EXPECT_EQ(t.acHazardVolts, 25);
+    EXPECT_EQ(SetThreshold(Named("--overprotection-v"), "-1.1", t), std::nullopt);
+    EXPECT_EQ(t.overprotectionVolts, -1.1);
     EXPECT_EQ(ThresholdOptions().front().name, std::string("--criterion"));
     EXPECT_EQ(SetThreshold(Named("--travel-mps"), "4.5", t), std::nullopt);
     EXPECT_EQ(t.travelMetresPerSecond, 4.5);
     EXPECT_EQ(SetThreshold(Named("--travel-s"), "30", t), std::nullopt);
     EXPECT_EQ(t.travelSeconds, 30);
-    EXPECT_EQ(ThresholdOptions().size(), 16u);
+    EXPECT_EQ(ThresholdOptions().size(), 20u);
 }
 
 TEST(ThresholdOptionsTest, RefusedValuesSayWhyAndChangeNothing) {
@@ -66,6 +74,10 @@ TEST(ThresholdOptionsTest, RefusedValuesSayWhyAndChangeNothing) {
         {"--dead-cycles", "-3", "is not a whole number from 1 to 1000000"},
         {"--below-merge", "1.5", "is not a whole number from 0 to 1000000"},
         {"--below-merge", "+1", "is not a whole number from 0 to 1000000"},
+        // Every cycle's AC of 0 V or more would be a hazard.
+        {"--ac-hazard-v", "0", "is not from 0.1 to 1000"},
+        {"--overprotection-v", "-11", "is not from -10 to 10"},
+        {"--no-contact-max-v", "0.1V", "is not a plain decimal number from -10 to 10"},
     };
     for (const auto& c : cases) {
         CheckThresholds t;
@@ -78,5 +90,8 @@ TEST(ThresholdOptionsTest, RefusedValuesSayWhyAndChangeNothing) {
         EXPECT_EQ(t.deadCycles, defaults.deadCycles);
         EXPECT_EQ(t.belowMergeCycles, defaults.belowMergeCycles);
         EXPECT_EQ(t.deadVolts, defaults.deadVolts);
+        EXPECT_EQ(t.acHazardVolts, defaults.acHazardVolts);
+        EXPECT_EQ(t.overprotectionVolts, defaults.overprotectionVolts);
+        EXPECT_EQ(t.noContactMaxVolts, defaults.noContactMaxVolts);
     }
 }
