@@ -34,7 +34,7 @@ class TestWalk {
         std::uint32_t chainage = 1000; // the header's: where the walk starts
         bool descending = false;       // walked towards falling chainage
         std::uint32_t series = 42;
-        int fixSeconds = 5;
+        int fixSeconds = 5; // 0: no fixes
         double scatterMetres = 0; // standard deviation on each axis
         std::uint64_t seed = 1;
         std::uint64_t start = kStart;
@@ -157,7 +157,7 @@ class TestWalk {
         m_builder.Add(kelsit::DataPointRecord{time, 5, m_onMv});
         m_builder.Add(kelsit::DataPointRecord{time + 500, 3, m_offMv});
         m_cycles.push_back({time, m_onPipe ? std::optional<double>(TrueChainage(m_along)) : std::nullopt});
-        if (m_second % m_options.fixSeconds == 0)
+        if (m_options.fixSeconds > 0 && m_second % m_options.fixSeconds == 0)
             m_builder.Add(Fix(time + 100));
         ++m_second;
     }

@@ -64,8 +64,9 @@ class ChainageTrack {
 };
 
 // The chainage of a moment seen during a streaming pass: settled at once when
-// the moment is an accepted fix or lies before the first, else when the next
-// accepted fix arrives (or the pass ends: unknown after the last). It keeps
+// the moment is an accepted fix, else when the next accepted fix arrives (or
+// the pass ends). Before the first accepted fix or after the last, it is the
+// nearest accepted fix's; without any, unknown. It keeps
 // the accepted fixes around the moment and interpolates only when asked: a
 // check places a moment or two at every fix, and reads few of them.
 struct Place {
@@ -83,12 +84,18 @@ struct Place {
     // Called with each accepted fix that arrives after the place was taken.
     void Settle(const AcceptedPoint& next);
     void SettleAtEnd() { settled = true; }
-    // Nothing while unsettled, and where it is not known.
+    // Nothing where it is not known.
     std::optional<double> Chainage() const {
         if (before && after)
             return Interpolate(*before, *after, time);
+        if (before)
+            return before->chainage;
+        if (after)
+            return after->chainage;
         return std::nullopt;
     }
+    // Before the first accepted fix or after the last: the nearest's chainage.
+    bool Beyond() const { return before.has_value() != after.has_value(); }
 };
 
 inline Place Place::At(const ChainageTrack& track, std::uint64_t time) {
@@ -101,7 +108,7 @@ inline Place& Place::Emplace(std::optional<Place>& slot, const ChainageTrack& tr
     place.time = time;
     const std::optional<AcceptedPoint>& last = track.Last();
     if (!last) {
-        place.settled = true; // before the first accepted fix
+        // Before the first accepted fix: it takes that fix's chainage when it comes.
     } else if (time >= last->time) {
         // Field by field: the track's last fix may have been stored a moment ago.
         place.before.emplace(AcceptedPoint{last->time, last->chainage, last->judged});
@@ -124,7 +131,10 @@ inline Place& Place::Emplace(std::optional<Place>& slot, const ChainageTrack& tr
 inline void Place::Settle(const AcceptedPoint& next) {
     if (settled)
         return;
-    if (!before) { // taken before any accepted fix
+    if (!before) { // taken before any accepted fix: the first is the nearest
+        after = next;
+        if (next.time == time) // taken at the fix's own time, before it was read
+            before = next;
         settled = true;
         return;
     }

@@ -84,6 +84,14 @@ ReadTrack ReadFixes(const std::string& path) {
             track.fixes.push_back({fix.time, fix.latitude, fix.longitude, filter.Restarted()});
     };
     for (;;) {
+        // Points come in long runs, most of the file: stride over the buffered ones.
+        const std::span<const std::uint8_t> buffered = reader.Buffered();
+        std::size_t at = 0;
+        while (buffered.size() - at >= detail::kPointRecordSize &&
+               (buffered[at] == static_cast<std::uint8_t>(RecordType::DataPoint) ||
+                buffered[at] == static_cast<std::uint8_t>(RecordType::WavePoint)))
+            at += detail::kPointRecordSize;
+        reader.Skip(at);
         if (reader.ReadTypeByte(type) != TypeByteResult::Read)
             return track;
         bool read = false;

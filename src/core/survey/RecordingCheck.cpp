@@ -819,6 +819,8 @@ void Checker::Finish(RecordingCheck& check) {
     for (PendingFinding& pending : m_findings) {
         pending.from.SettleAtEnd();
         pending.to.SettleAtEnd();
+        if (pending.from.Beyond() || pending.to.Beyond())
+            pending.detail += "; chainage of the nearest accepted fix";
         check.findings.push_back({pending.kind, pending.from.time, pending.to.time, pending.from.Chainage(),
                                   pending.to.Chainage(), std::move(pending.detail)});
     }

@@ -323,3 +323,27 @@ TEST(ChainageWalkTest, RecordingsSharingAHeaderChainageStayAscending) {
         EXPECT_EQ(r.directionBasis, DirectionBasis::Default) << r.path;
     }
 }
+
+// A recording below the criterion from its first cycle to its last: the
+// finding's ends lie before the first accepted fix and after the last, and
+// take theirs, saying so; a recording without any accepted fix has none.
+TEST(ChainageWalkTest, AWholeRecordingFindingHasBothChainages) {
+    TempDir dir;
+    TestWalk walk({.chainage = 1000, .fixSeconds = 5, .seed = 19});
+    walk.Potentials(-1000, -700).WalkTo(300);
+    const std::string path = Write(dir, "weak.RKM", walk);
+    const std::vector<Finding> below = OfKind(CheckRecording(path, {}), FindingKind::BelowCriterion);
+    ASSERT_EQ(below.size(), 1u);
+    EXPECT_EQ(below[0].detail, "300 cycles, Off up to -0.700 V; chainage of the nearest accepted fix");
+    ASSERT_TRUE(below[0].fromChainage && below[0].toChainage);
+    EXPECT_NEAR(*below[0].fromChainage, 1000.0, 0.5);
+    EXPECT_NEAR(*below[0].toChainage, 1295.0, 0.5); // the last fix, at 295 m
+
+    // The same walk without a fix.
+    TestWalk blind({.chainage = 1000, .fixSeconds = 0, .seed = 19});
+    blind.Potentials(-1000, -700).WalkTo(300);
+    const std::vector<Finding> unplaced =
+        OfKind(CheckRecording(Write(dir, "blind.RKM", blind), {}), FindingKind::BelowCriterion);
+    ASSERT_EQ(unplaced.size(), 1u);
+    EXPECT_FALSE(unplaced[0].fromChainage || unplaced[0].toChainage);
+}

@@ -147,7 +147,7 @@ TEST(ReadingRulesTest, AcHazards) {
          {{K::BelowCriterion, 20, 22, "3 cycles, Off up to -0.600 V"},
           {K::AcHazard, 20, 25, "AC up to 16.0 V"},
           {K::NoContact, 23, 25, "3 cycles, On and Off within 10 mV near -0.150 V"},
-          {K::AcHazard, 46, 47, "AC up to 25.0 V"}}},
+          {K::AcHazard, 46, 47, "AC up to 25.0 V; chainage of the nearest accepted fix"}}},
     });
 }
 
@@ -167,7 +167,7 @@ TEST(ReadingRulesTest, Overprotection) {
         {"three meeting cycles apart are two, the last at the end",
          [](SurveyFixture& f) { f.Walk(20).Cycles(3, -1500, -1201).Walk(3).Cycles(3, -1500, -1400); },
          {{K::Overprotection, 20, 22, "3 cycles, Off down to -1.201 V"},
-          {K::Overprotection, 26, 28, "3 cycles, Off down to -1.400 V"}}},
+          {K::Overprotection, 26, 28, "3 cycles, Off down to -1.400 V; chainage of the nearest accepted fix"}}},
     });
 }
 
@@ -188,8 +188,8 @@ TEST(ReadingRulesTest, CyclesWithoutContactEndTheRunsAgainstABaseline) {
                     {K::NoContact, 20, 24, "5 cycles, On and Off within 10 mV near -0.150 V"},
                     // The cycles after the last fix (40 s) have no chainage, and no shift.
                     {K::BelowPolarisation, 25, 40, "16 cycles, shift up to -0.090 V"},
-                    {K::BelowCriterion, 25, 44, "20 cycles, Off up to -0.790 V"},
-                    {K::Unprotected, 25, 44, "20 cycles, neither rule met, Off up to -0.790 V"}});
+                    {K::BelowCriterion, 25, 44, "20 cycles, Off up to -0.790 V; chainage of the nearest accepted fix"},
+                    {K::Unprotected, 25, 44, "20 cycles, neither rule met, Off up to -0.790 V; chainage of the nearest accepted fix"}});
     EXPECT_NEAR(check.protectedMetres, 0, 0.01);
 }
 
