@@ -49,16 +49,17 @@ with open(sys.argv[1], "ab") as f:
 ' "$work/lost.rkm"
 out=$("$cli" check --criterion=-0.7 --still-s 200 "$work/lost.rkm")
 check "lost fixes are warnings" 0 $?
-check "the first hundred" 100 "$(grep -c '^0000042  ?-? m  .*  rejected-fix  invalid$' <<<"$out")"
-rest="and 50 more rejected fixes, first at 2014-04-20T09:08:20.000Z, last at 2014-04-20T09:09:09.000Z"
-check "one for the rest" "0000042  ?-? m  2014-04-20T09:08:20.000Z..2014-04-20T09:09:09.000Z  rejected-fix  $rest" \
+# After the last accepted fix: each takes its chainage, and says so.
+check "the first hundred" 100 "$(grep -c '^0000042  4535.3-4535.3 m  .*  rejected-fix  invalid; chainage of the nearest accepted fix$' <<<"$out")"
+rest="and 50 more rejected fixes, first at 2014-04-20T09:08:20.000Z (4535.3 m), last at 2014-04-20T09:09:09.000Z (4535.3 m)"
+check "one for the rest" "0000042  4535.3-4535.3 m  2014-04-20T09:08:20.000Z..2014-04-20T09:09:09.000Z  rejected-fix  $rest" \
     "$(grep -e ' more rejected fixes' <<<"$out")"
 check "the verdict counts them all" "Verdict: pass (0 failing, 150 warnings)" "$(tail -n 1 <<<"$out")"
 "$cli" check --json --criterion=-0.7 --still-s 200 "$work/lost.rkm" >"$work/lost.json"
 check "json, the same" "101 100 rejected-fix 50 $rest" "$($py -c '
 import json, sys
 f = json.load(open(sys.argv[1]))["recordings"][0]["findings"]
-print(len(f), sum(x["detail"] == "invalid" and "grouped" not in x for x in f), f[-1]["kind"], f[-1]["grouped"],
+print(len(f), sum(x["detail"].startswith("invalid") and "grouped" not in x for x in f), f[-1]["kind"], f[-1]["grouped"],
       f[-1]["detail"])
 ' "$work/lost.json")"
 
@@ -67,11 +68,11 @@ print(len(f), sum(x["detail"] == "invalid" and "grouped" not in x for x in f), f
 # within 1 V of each other and from -2 V up have no contact, and are not judged.
 out=$("$cli" check --criterion=-0.7 --still-s 200 --overprotection-v=-0.7 "$work/good.rkm")
 check "overprotection is a warning" 0 $?
-check "its line" "0000042  1500.3-? m  2014-04-19T14:56:08.390Z..2014-04-19T15:48:41.390Z  overprotection  3154 cycles, Off down to -0.910 V" \
+check "its line" "0000042  1500.3-4535.3 m  2014-04-19T14:56:08.390Z..2014-04-19T15:48:41.390Z  overprotection  3154 cycles, Off down to -0.910 V; chainage of the nearest accepted fix" \
     "$(head -n 1 <<<"$out")"
 "$cli" check --json --criterion=-0.7 --still-s 200 --dead-mv=1000 --no-contact-min-v=-2 "$work/good.rkm" >"$work/contact.json"
 check "no contact is a warning" 0 $?
-check "json, no contact" "pass no-contact 3154 cycles, On and Off within 1000 mV near -0.899 V 0.0" "$($py -c '
+check "json, no contact" "pass no-contact 3154 cycles, On and Off within 1000 mV near -0.899 V; chainage of the nearest accepted fix 0.0" "$($py -c '
 import json, sys
 d = json.load(open(sys.argv[1]))
 r = d["recordings"][0]
