@@ -14,10 +14,14 @@
 // the baseline took 26.1 s of processor time when each looked at every run,
 // 0.3 ms with the search tree (24,000: 3.5 ms).
 //
+// Also a check with each fix placed along a pipeline's route of 20,000
+// vertices, against the same check without (goal: at most twice its time).
+//
 // Run: build/bin/CheckBenchmark [--total-mb=N] [--files=N] [--flood=N] [benchmark options]
 
 #include "BenchSupport.h"
 #include "CatBaseline.h"
+#include "geo/Route.h"
 #include "logger/LoggerDataFiles.h"
 #include "recording/DataFileBuilder.h"
 #include "survey/Polarisation.h"
@@ -46,6 +50,22 @@ namespace {
 CachedDrive g_drive;
 double g_catSeconds = 0;
 double g_checkSeconds = 0;
+double g_routeSeconds = 0;
+
+// A pipeline of 20,000 vertices (about 26 km) along the generated recordings'
+// walk, a metre and a bit apart, each half a metre to one side or the other.
+survey::ChainageOptions AlongARoute() {
+    const RecordingOptions walk;
+    std::vector<geo::LatLon> vertices;
+    for (int i = 0; i < 20'000; ++i) {
+        const double aside = i % 2 ? 0.5e-5 : -0.5e-5;
+        vertices.push_back({(walk.latitude + 100.0 * i) * 1e-7 + aside, (walk.longitude + 100.0 * i) * 1e-7 - aside});
+    }
+    survey::ChainageOptions options;
+    options.route = survey::RouteOptions{std::make_shared<const geo::Route>(*geo::Route::FromVertices(vertices)),
+                                         "bench", {}, 0, 10};
+    return options;
+}
 
 void CatBaseline(benchmark::State& state) {
     TimeCat(state, g_drive.files, g_drive.totalBytes, g_catSeconds);
@@ -55,6 +75,17 @@ void CatBaseline(benchmark::State& state) {
 void CheckSurveys(benchmark::State& state) {
     TimeJob(state, g_drive.totalBytes, g_checkSeconds, [] {
         const survey::CheckResult result = survey::CheckSurvey(ListLoggerDataFiles(g_drive.root).files, {});
+        benchmark::DoNotOptimize(result.pass);
+        return true;
+    });
+}
+
+// The same check, each fix placed along a route of 20,000 vertices.
+void CheckSurveysOnRoute(benchmark::State& state) {
+    const survey::ChainageOptions route = AlongARoute();
+    TimeJob(state, g_drive.totalBytes, g_routeSeconds, [&route] {
+        const survey::CheckResult result =
+            survey::CheckSurvey(ListLoggerDataFiles(g_drive.root).files, {}, 0, nullptr, route);
         benchmark::DoNotOptimize(result.pass);
         return true;
     });
@@ -89,6 +120,7 @@ void BaselineLookup(benchmark::State& state) {
 
 BENCHMARK(CatBaseline)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(CheckSurveys)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(CheckSurveysOnRoute)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BaselineLookup)->Unit(benchmark::kMillisecond)->Arg(2400)->Arg(24000)->Iterations(1);
 
 // A recording of seconds cycles: with a rejected fix (no valid solution) in
@@ -136,6 +168,9 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
 
     PrintAgainstCat("check", g_catSeconds, g_checkSeconds, g_drive.totalBytes, 1.5);
+    // Against the check without a route, which takes the place of cat in the lines.
+    std::printf("\nA check along a route of 20,000 vertices, against one without:");
+    PrintAgainstCat("check --route", g_checkSeconds, g_routeSeconds, g_drive.totalBytes, 2.0);
     int status = PeakMemoryStaysFlat(
                      "a check", g_drive, g_drive.files.front(),
                      [](const std::string& file) { return survey::CheckRecording(file, {}).read.Whole(); })

@@ -275,7 +275,8 @@ class WalkedLine {
     // Extends the line to p; the measure there. Only a walked way can be
     // walked back along: not a jump where the track started again, nor a drive.
     double Extend(const Xy& p, double step, bool walked = true) {
-        m_points.push_back({p, Frontier() + step, walked});
+        if (!walked || step > 0) // a walk that stays put adds no vertex
+            m_points.push_back({p, Frontier() + step, walked});
         return Frontier();
     }
     double StepTo(const Xy& p) const { return Distance(m_points.back().point, p); }
@@ -286,8 +287,9 @@ class WalkedLine {
                                             [](const Vertex& v, double m) { return v.measure < m; });
         std::optional<double> best;
         double bestDistance = kRetraceMetres;
+        std::size_t looked = 0;
         for (auto a = begin == m_points.begin() ? begin : begin - 1; a + 1 < m_points.end(); ++a) {
-            if (a->measure > measure + kRetraceReachMetres)
+            if (a->measure > measure + kRetraceReachMetres || ++looked > kRetraceMostSegments)
                 break;
             const auto b = a + 1;
             if (!b->walked)
@@ -392,7 +394,7 @@ void Measure(std::span<const TrackFix> fixes, const std::vector<Xy>& smoothed, d
             current =
                 line.Extend(smoothed[i], std::max(0.0, track.measure[from] + straight - line.Frontier()), false);
         } else {
-            if (!forced[i] && Distance(smoothed[i], smoothed[last]) < deadBand)
+            if (!forced[i] && Distance(smoothed[i], smoothed[last]) <= deadBand)
                 continue;
             if (const std::optional<double> back = line.Retraced(smoothed[i], current))
                 current = *back;

@@ -48,6 +48,9 @@ constexpr double kCleanScatterMetres = 0.5;
 constexpr double kRetraceMetres = 5;
 // How far behind (and ahead of) the current measure a retraced place is searched for.
 constexpr double kRetraceReachMetres = 200;
+// ... looking at no more of the walked line's segments than this, however
+// densely clean fixes lie: the measure's cost stays linear in the fixes.
+constexpr std::size_t kRetraceMostSegments = 1000;
 
 // An accepted fix, in file order.
 struct TrackFix {
