@@ -59,11 +59,12 @@ survey::ChainageOptions AlongARoute() {
     std::vector<geo::LatLon> vertices;
     for (int i = 0; i < 20'000; ++i) {
         const double aside = i % 2 ? 0.5e-5 : -0.5e-5;
-        vertices.push_back({(walk.latitude + 100.0 * i) * 1e-7 + aside, (walk.longitude + 100.0 * i) * 1e-7 - aside});
+        vertices.push_back(
+            {(walk.latitude + 100.0 * i) * 1e-7 + aside, (walk.longitude + 100.0 * i) * 1e-7 - aside});
     }
     survey::ChainageOptions options;
-    options.route = survey::RouteOptions{std::make_shared<const geo::Route>(*geo::Route::FromVertices(vertices)),
-                                         "bench", {}, 0, 10};
+    options.route = survey::RouteOptions{
+        std::make_shared<const geo::Route>(*geo::Route::FromVertices(vertices)), "bench", {}, 0, 10};
     return options;
 }
 

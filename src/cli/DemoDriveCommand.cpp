@@ -87,7 +87,7 @@ class WalkEndReader final : public RecordingVisitor {
   public:
     WalkEndReader(const RecordingOptions& options, std::shared_ptr<const survey::RecordingPlan> plan)
         : m_track(std::move(plan)), m_end{static_cast<double>(options.chainage), options.latitude,
-                                           options.longitude, options.startTime} {}
+                                          options.longitude, options.startTime} {}
     void OnDataPoint(const DataPointRecord& point) override { m_end.time = std::max(m_end.time, point.time); }
     void OnGpsFix(const GpsFix& fix) override {
         if (m_track.Feed(fix))

@@ -1,12 +1,12 @@
 // kelsit-cli export: a recording as a workbook, tidy CSV tables, a KML map or a
 // GPX track, for spreadsheets, scripts and mapping tools.
 
+#include "ChainageOption.h"
 #include "Commands.h"
 #include "Diagnostics.h"
 #include "LoggerRootOption.h"
 #include "OptionParser.h"
 #include "StandardOutput.h"
-#include "ChainageOption.h"
 #include "export/ExportRun.h"
 #include "export/RecordingExport.h"
 #include "survey/ThresholdRanges.h"

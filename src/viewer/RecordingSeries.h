@@ -5,9 +5,9 @@
 // the cycles arrive, so a 100 MB recording needs no second look at the file.
 
 #include "PlotData.h"
-#include "survey/ChainagePlan.h"
 #include "recording/DataFileRecords.h"
 #include "recording/RecordingReader.h"
+#include "survey/ChainagePlan.h"
 #include "survey/FixAcceptance.h"
 
 #include <cstdint>

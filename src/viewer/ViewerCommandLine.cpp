@@ -91,7 +91,8 @@ const survey::ChainageOption* ChainageOptionNamed(std::string_view name) {
 
 std::string ReportOptionsError(const ViewerCommandLine& r) {
     if (!r.report)
-        return "the threshold options (--criterion ...), the chainage options (--direction ...) and --baseline "
+        return "the threshold options (--criterion ...), the chainage options (--direction ...) and "
+               "--baseline "
                "go with --report";
     if (!r.plotFile.empty())
         return "--report and --plot go apart";

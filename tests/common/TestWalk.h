@@ -34,7 +34,7 @@ class TestWalk {
         std::uint32_t chainage = 1000; // the header's: where the walk starts
         bool descending = false;       // walked towards falling chainage
         std::uint32_t series = 42;
-        int fixSeconds = 5; // 0: no fixes
+        int fixSeconds = 5;       // 0: no fixes
         double scatterMetres = 0; // standard deviation on each axis
         std::uint64_t seed = 1;
         std::uint64_t start = kStart;
@@ -89,7 +89,8 @@ class TestWalk {
             Tick();
             m_onPipe = false;
             const double share = static_cast<double>(i) / seconds;
-            m_position = {from.east + share * (to.east - from.east), from.north + share * (to.north - from.north)};
+            m_position = {from.east + share * (to.east - from.east),
+                          from.north + share * (to.north - from.north)};
         }
         m_along = along;
         m_onPipe = true;
@@ -122,7 +123,8 @@ class TestWalk {
     Point PipelineAt(double along) const {
         const std::vector<Point>& line = m_options.pipeline;
         for (std::size_t i = 1; i < line.size(); ++i) {
-            const double length = std::hypot(line[i].east - line[i - 1].east, line[i].north - line[i - 1].north);
+            const double length =
+                std::hypot(line[i].east - line[i - 1].east, line[i].north - line[i - 1].north);
             if (along <= length || i + 1 == line.size()) {
                 const double share = length > 0 ? along / length : 0.0;
                 return {line[i - 1].east + share * (line[i].east - line[i - 1].east),
@@ -164,8 +166,13 @@ class TestWalk {
     kelsit::GpsPointRecord Fix(std::uint64_t time) {
         const Point p{m_position.east + Normal() * m_options.scatterMetres,
                       m_position.north + Normal() * m_options.scatterMetres};
-        return {time, static_cast<std::int32_t>(std::lround(Latitude(p) * 1e7)),
-                static_cast<std::int32_t>(std::lround(Longitude(p) * 1e7)), 10, 12, 9, 1};
+        return {time,
+                static_cast<std::int32_t>(std::lround(Latitude(p) * 1e7)),
+                static_cast<std::int32_t>(std::lround(Longitude(p) * 1e7)),
+                10,
+                12,
+                9,
+                1};
     }
     // A standard normal number (Box-Muller over the fixed sequence).
     double Normal() {

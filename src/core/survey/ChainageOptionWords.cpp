@@ -9,15 +9,18 @@ using W = ChainageWords;
 
 const ChainageOption kOptions[] = {
     {"--direction", "auto|ascending|descending",
-     "the way each recording was walked: auto (from the route, the test posts passed or the other recordings of "
+     "the way each recording was walked: auto (from the route, the test posts passed or the other recordings "
+     "of "
      "its station series; a lone one ascending)",
      &W::direction},
     {"--stations", "FILE.csv",
-     "test posts (name,chainage_m,latitude,longitude): a walk passing within 15 m of a post takes its chainage "
+     "test posts (name,chainage_m,latitude,longitude): a walk passing within 15 m of a post takes its "
+     "chainage "
      "there, stretched between posts",
      &W::stations},
-    {"--route", "FILE", "the pipeline's centreline (GeoJSON, KML, GPX, Shapefile, GeoPackage): chainage is the measure "
-                        "of each fix's nearest point on it",
+    {"--route", "FILE",
+     "the pipeline's centreline (GeoJSON, KML, GPX, Shapefile, GeoPackage): chainage is the measure "
+     "of each fix's nearest point on it",
      &W::route},
     {"--route-layer", "NAME", "the route's layer in FILE (the first with a line)", &W::routeLayer},
     {"--route-start-m", "M", "the chainage of the route's first vertex (0)", &W::routeStart},
@@ -37,13 +40,14 @@ std::optional<double> Number(const std::string& word, NumberRange range) {
 std::optional<ChainageWordsError> ReadRoute(const ChainageWords& words, ChainageOptions& options) {
     const std::optional<double> start = Number(words.routeStart, kChainageRange);
     if (!start)
-        return ChainageWordsError{"--route-start-m '" + words.routeStart + "' is not a plain decimal number " +
-                                      RangeText(kChainageRange),
+        return ChainageWordsError{"--route-start-m '" + words.routeStart +
+                                      "' is not a plain decimal number " + RangeText(kChainageRange),
                                   true};
     const std::optional<double> off = Number(words.offRoute, kOffRouteRange);
     if (!off)
-        return ChainageWordsError{
-            "--off-route-m '" + words.offRoute + "' is not a plain decimal number " + RangeText(kOffRouteRange), true};
+        return ChainageWordsError{"--off-route-m '" + words.offRoute + "' is not a plain decimal number " +
+                                      RangeText(kOffRouteRange),
+                                  true};
     if (words.route.empty()) {
         if (!words.routeLayer.empty())
             return ChainageWordsError{"--route-layer needs --route", true};
@@ -66,7 +70,8 @@ std::span<const ChainageOption> ChainageOptionList() {
 std::optional<ChainageWordsError> ReadChainageWords(const ChainageWords& words, ChainageOptions& options) {
     const std::optional<DirectionChoice> direction = DirectionChoiceNamed(words.direction);
     if (!direction)
-        return ChainageWordsError{"--direction '" + words.direction + "' is not auto, ascending or descending", true};
+        return ChainageWordsError{
+            "--direction '" + words.direction + "' is not auto, ascending or descending", true};
     options.direction = *direction;
     if (!words.stations.empty()) {
         TestPostsRead posts = ReadTestPosts(words.stations);

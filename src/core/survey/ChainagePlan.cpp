@@ -161,7 +161,8 @@ Fit FitAmong(const std::vector<Draft>& drafts, const std::vector<std::size_t>& s
             continue;
         const ChainageSpan theirs = drafts[other].Extent(drafts[other].direction);
         fit.shared += Overlap(extent, theirs);
-        fit.meets = fit.meets || std::abs(far - theirs.from) <= tolerance || std::abs(far - theirs.to) <= tolerance;
+        fit.meets =
+            fit.meets || std::abs(far - theirs.from) <= tolerance || std::abs(far - theirs.to) <= tolerance;
     }
     return fit;
 }
@@ -231,7 +232,8 @@ std::vector<double> Chainages(const Draft& draft, const ChainageOptions& options
     if (!options.posts.empty()) {
         std::vector<MeasuredPoint> points;
         for (std::size_t i = 0; i < measure.size(); ++i)
-            points.push_back({draft.measured.smoothed[i].latitude, draft.measured.smoothed[i].longitude, measure[i]});
+            points.push_back(
+                {draft.measured.smoothed[i].latitude, draft.measured.smoothed[i].longitude, measure[i]});
         if (std::optional<PostFit> fit =
                 FitToPosts(points, options.posts, draft.direction == Direction::Descending ? -1 : 1)) {
             plan.basis = ChainageBasis::Stations;
@@ -245,9 +247,9 @@ std::vector<double> Chainages(const Draft& draft, const ChainageOptions& options
                     return std::size_t{0};
                 };
                 const std::size_t from = at(mismatch.fromPost), to = at(mismatch.toPost);
-                plan.postMismatches.push_back(
-                    {{draft.track.fixes[from].time, draft.track.fixes[to].time, fit->chainage[from], fit->chainage[to]},
-                     MismatchDetail(mismatch, options.posts)});
+                plan.postMismatches.push_back({{draft.track.fixes[from].time, draft.track.fixes[to].time,
+                                                fit->chainage[from], fit->chainage[to]},
+                                               MismatchDetail(mismatch, options.posts)});
             }
             return fit->chainage;
         }
@@ -318,7 +320,8 @@ Draft Measure(ReadTrack track, const CheckThresholds& thresholds) {
     draft.track = std::move(track);
     draft.measured = MeasureTrack(draft.track.fixes, MotionLimitsOf(thresholds));
     if (!draft.measured.measure.empty()) {
-        const auto [low, high] = std::minmax_element(draft.measured.measure.begin(), draft.measured.measure.end());
+        const auto [low, high] =
+            std::minmax_element(draft.measured.measure.begin(), draft.measured.measure.end());
         draft.lowMeasure = *low;
         draft.highMeasure = *high;
     }
@@ -341,8 +344,8 @@ void PlaceOnRoute(Draft& draft, const RouteOptions& options) {
             hint = measure;
     }
     if (!draft.routeChainage.empty())
-        draft.direction =
-            draft.routeChainage.back() < draft.routeChainage.front() ? Direction::Descending : Direction::Ascending;
+        draft.direction = draft.routeChainage.back() < draft.routeChainage.front() ? Direction::Descending
+                                                                                   : Direction::Ascending;
     draft.basis = DirectionBasis::Route;
     draft.decided = true;
 }
@@ -356,7 +359,8 @@ void DirectionFromPosts(Draft& draft, const std::vector<TestPost>& posts) {
     const std::optional<PostFit> fit = FitToPosts(points, posts, 1);
     if (!fit || fit->passed.size() < 2 || fit->chainage.front() == fit->chainage.back())
         return;
-    draft.direction = fit->chainage.back() < fit->chainage.front() ? Direction::Descending : Direction::Ascending;
+    draft.direction =
+        fit->chainage.back() < fit->chainage.front() ? Direction::Descending : Direction::Ascending;
     draft.basis = DirectionBasis::Stations;
     draft.decided = true;
 }
@@ -392,7 +396,8 @@ ChainagePlans PlanChainage(const std::vector<std::string>& paths, const CheckThr
     if (threads == 0)
         threads = std::max(1u, std::thread::hardware_concurrency());
     RunInOrder(
-        paths.size(), threads, [&](std::size_t i, unsigned) { return Measure(paths[i], thresholds, options); },
+        paths.size(), threads,
+        [&](std::size_t i, unsigned) { return Measure(paths[i], thresholds, options); },
         [&](std::size_t i, Draft&& draft) { drafts[i] = std::move(draft); });
     DecideDirections(drafts);
     ChainagePlans plans;

@@ -52,17 +52,19 @@ enum class ChainageBasis : std::uint8_t {
     Route,    // the pipeline's route: the measure of each fix's nearest point on it
 };
 
-std::string_view DirectionName(Direction direction);          // "ascending", "descending"
-std::string_view DirectionBasisName(DirectionBasis basis); // "route", "stations", "neighbours", "given", "default"
-std::string_view ChainageBasisName(ChainageBasis basis);   // "measure", "stations", "route"
-std::optional<DirectionChoice> DirectionChoiceNamed(std::string_view name); // "auto", "ascending", "descending"
+std::string_view DirectionName(Direction direction); // "ascending", "descending"
+std::string_view
+DirectionBasisName(DirectionBasis basis); // "route", "stations", "neighbours", "given", "default"
+std::string_view ChainageBasisName(ChainageBasis basis); // "measure", "stations", "route"
+std::optional<DirectionChoice>
+DirectionChoiceNamed(std::string_view name); // "auto", "ascending", "descending"
 
 // The pipeline's centreline and where along the line its first vertex is.
 struct RouteOptions {
     std::shared_ptr<const geo::Route> route;
     std::string file; // as given, for the report and the JSON
     std::string layer;
-    double startMetres = 0;    // the chainage of the route's first vertex
+    double startMetres = 0;     // the chainage of the route's first vertex
     double offRouteMetres = 10; // a fix farther from the route is off it
 };
 
@@ -111,8 +113,8 @@ struct RecordingPlan {
     Direction direction = Direction::Ascending;
     DirectionBasis directionBasis = DirectionBasis::Default;
     ChainageBasis basis = ChainageBasis::Measure;
-    std::vector<PlannedStretch> stops;   // standing still at least stillSeconds
-    std::vector<PlannedStretch> travels; // faster than a walk: from the fix before to the fix after
+    std::vector<PlannedStretch> stops;    // standing still at least stillSeconds
+    std::vector<PlannedStretch> travels;  // faster than a walk: from the fix before to the fix after
     std::vector<PlannedStretch> offRoute; // fixes off the route, from the first to the last of each run
     // Test posts: the names of those passed, and the stretches between two
     // passed posts whose measure disagrees with their stationing (with the detail).

@@ -56,8 +56,8 @@ inline constexpr double kPostMismatchShare = 0.10;
 // do, stretch by stretch even where they do not rise or fall consistently.
 // Before the first and after the last passed post it moves by the measure
 // itself, in the direction of the nearest stretch walked whose posts differ
-// in chainage, or else of `direction` (below 0 descending, else ascending). A stretch is a mismatch when its measure differs from its
-// stationing by more than mismatchShare of it. Nothing when no post is passed.
+// in chainage, or else of `direction` (below 0 descending, else ascending). A stretch is a mismatch when its
+// measure differs from its stationing by more than mismatchShare of it. Nothing when no post is passed.
 std::optional<PostFit> FitToPosts(std::span<const MeasuredPoint> points, std::span<const TestPost> posts,
                                   int direction, double nearMetres = kPostNearMetres,
                                   double mismatchShare = kPostMismatchShare);

@@ -330,7 +330,6 @@ class Checker final {
     std::uint64_t m_acStreak = 0;
     std::int32_t m_acHighest = 0;
     Mark m_acFrom, m_acTo;
-
 };
 
 void Checker::RecordingGap(std::uint64_t time) {
@@ -779,7 +778,8 @@ void Checker::Finish(RecordingCheck& check) {
                        " m/s in a straight line; readings not judged");
     }
     for (const PlannedStretch& off : m_plan->offRoute)
-        AddPlanned(FindingKind::OffRoute, off, "farther than the allowed distance from the route; readings not judged");
+        AddPlanned(FindingKind::OffRoute, off,
+                   "farther than the allowed distance from the route; readings not judged");
     for (const auto& [stretch, detail] : m_plan->postMismatches)
         AddPlanned(FindingKind::StationMismatch, stretch, detail);
     if (check.read.outcome == ReadOutcome::Damaged) {

@@ -28,7 +28,7 @@ struct RecordingCheck {
     // Chainage of the first and the last accepted fix; none without any.
     std::optional<double> chainageFrom;
     std::optional<double> chainageTo;
-    double coveredMetres = 0;     // chainage passed on the judged ways between accepted fixes
+    double coveredMetres = 0;          // chainage passed on the judged ways between accepted fixes
     std::vector<ChainageSpan> covered; // the stretches it covers, in order
     Direction direction = Direction::Ascending;
     DirectionBasis directionBasis = DirectionBasis::Default;

@@ -38,7 +38,8 @@ void JudgeOne(const CheckResult& result, const std::vector<Stretch>& stretches, 
     std::optional<std::size_t> reachedBy;
     for (const Stretch& s : stretches) {
         const RecordingCheck& r = result.recordings[s.index];
-        if (std::find(survey.recordings.begin(), survey.recordings.end(), s.index) == survey.recordings.end()) {
+        if (std::find(survey.recordings.begin(), survey.recordings.end(), s.index) ==
+            survey.recordings.end()) {
             survey.recordings.push_back(s.index);
             survey.meetsMetres += r.meetsMetres;
             survey.withBaseline = survey.withBaseline || r.withBaseline;

@@ -329,8 +329,9 @@ Baseline BaselineFromProfile(const SurveyProfile& profile) {
             BaselineRun line;
             // A run walked against the chainage, or back on itself, holds its bins out of order.
             std::vector<ProfilePoint> points = run.points;
-            std::stable_sort(points.begin(), points.end(),
-                             [](const ProfilePoint& a, const ProfilePoint& b) { return a.chainage < b.chainage; });
+            std::stable_sort(points.begin(), points.end(), [](const ProfilePoint& a, const ProfilePoint& b) {
+                return a.chainage < b.chainage;
+            });
             for (const ProfilePoint& point : points) {
                 if (!line.chainage.empty() && point.chainage <= line.chainage.back())
                     continue;

@@ -33,8 +33,7 @@ class LocalPlane {
             east -= 360;
         else if (east < -180)
             east += 360;
-        return {east * kRadians * kEarthRadius * m_cos,
-                (latitude - m_latitude) * kRadians * kEarthRadius};
+        return {east * kRadians * kEarthRadius * m_cos, (latitude - m_latitude) * kRadians * kEarthRadius};
     }
     GeoPoint ToGeo(const Xy& p) const {
         double longitude = m_longitude + p.x / (kRadians * kEarthRadius * m_cos);
@@ -63,8 +62,8 @@ class PositionSums {
         for (std::size_t i = 0; i < points.size(); ++i) {
             const double t = Seconds(fixes.front().time, fixes[i].time);
             const Sum& s = m_sums[i];
-            m_sums[i + 1] = {s.x + points[i].x, s.y + points[i].y, s.t + t, s.tt + t * t,
-                             s.tx + t * points[i].x, s.ty + t * points[i].y};
+            m_sums[i + 1] = {s.x + points[i].x, s.y + points[i].y,      s.t + t,
+                             s.tt + t * t,      s.tx + t * points[i].x, s.ty + t * points[i].y};
         }
     }
     // The mean of fixes [from, to).
@@ -101,7 +100,8 @@ double FixInterval(std::span<const TrackFix> fixes) {
         steps.push_back(Seconds(fixes[i - 1].time, fixes[i].time));
     if (steps.empty())
         return 1;
-    std::nth_element(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2), steps.end());
+    std::nth_element(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2),
+                     steps.end());
     return std::max(steps[steps.size() / 2], 0.001);
 }
 
@@ -128,7 +128,8 @@ std::vector<bool> StandingFixes(std::span<const TrackFix> fixes, const std::vect
         while (last < fixes.size() && Seconds(fixes[i].time, fixes[last].time) <= window)
             ++last;
         // The fixes before and those after: with none on one side there is nothing to compare.
-        standing[i] = first < i && i + 1 < last && Distance(sums.Mean(first, i), sums.Mean(i + 1, last)) <= 2 * radius;
+        standing[i] =
+            first < i && i + 1 < last && Distance(sums.Mean(first, i), sums.Mean(i + 1, last)) <= 2 * radius;
     }
     (void)points;
     return standing;
@@ -175,8 +176,8 @@ std::vector<FixSpan> FindStops(std::span<const TrackFix> fixes, const std::vecto
         if (!merged.empty()) {
             FixSpan& before = merged.back();
             const bool shortBreak = Seconds(fixes[before.to].time, fixes[run.from].time) <= window;
-            if (shortBreak && Distance(sums.Mean(before.from, before.to + 1), sums.Mean(run.from, run.to + 1)) <=
-                                  2 * limits.stillMetres) {
+            if (shortBreak && Distance(sums.Mean(before.from, before.to + 1),
+                                       sums.Mean(run.from, run.to + 1)) <= 2 * limits.stillMetres) {
                 before.to = run.to;
                 continue;
             }
@@ -320,7 +321,8 @@ class WalkedLine {
 };
 
 // Fills the fixes between committed ones linearly in time.
-void Interpolate(std::span<const TrackFix> fixes, const std::vector<bool>& committed, std::vector<double>& measure) {
+void Interpolate(std::span<const TrackFix> fixes, const std::vector<bool>& committed,
+                 std::vector<double>& measure) {
     std::optional<std::size_t> before;
     for (std::size_t i = 0; i < fixes.size(); ++i) {
         if (!committed[i])
@@ -356,7 +358,8 @@ double Scatter(const std::vector<Xy>& points, const std::vector<Xy>& smoothed, c
 double DeadBand(double scatter, double interval) {
     if (scatter < kCleanScatterMetres)
         return 0;
-    const double averaged = std::max(1.0, 2 * std::max(kSmoothingSeconds / 2, kSmoothingFixes * interval) / interval);
+    const double averaged =
+        std::max(1.0, 2 * std::max(kSmoothingSeconds / 2, kSmoothingFixes * interval) / interval);
     return std::max(kDeadBandMetres, kDeadBandScatters * scatter / std::sqrt(averaged));
 }
 
@@ -391,8 +394,8 @@ void Measure(std::span<const TrackFix> fixes, const std::vector<Xy>& smoothed, d
             // A road is not the pipe: the straight line between the fixes either side.
             const std::size_t from = track.travels[travel].from;
             const double straight = Distance(smoothed[from], smoothed[i]);
-            current =
-                line.Extend(smoothed[i], std::max(0.0, track.measure[from] + straight - line.Frontier()), false);
+            current = line.Extend(smoothed[i],
+                                  std::max(0.0, track.measure[from] + straight - line.Frontier()), false);
         } else {
             if (!forced[i] && Distance(smoothed[i], smoothed[last]) <= deadBand)
                 continue;

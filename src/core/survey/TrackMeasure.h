@@ -80,8 +80,8 @@ struct FixSpan {
 };
 
 struct MeasuredTrack {
-    std::vector<double> measure;   // metres along the own track from the first fix, per fix
-    std::vector<FixMotion> motion; // per fix
+    std::vector<double> measure;    // metres along the own track from the first fix, per fix
+    std::vector<FixMotion> motion;  // per fix
     std::vector<GeoPoint> smoothed; // where each fix stands for: a stop's centre, a walk's mean
     std::vector<FixSpan> stops;
     std::vector<FixSpan> travels; // from the fix before the travel to the fix after it

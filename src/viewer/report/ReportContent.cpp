@@ -285,7 +285,8 @@ std::vector<std::string> ChainageLines(const survey::ChainageOptions& c) {
     std::string direction;
     switch (c.direction) {
     case survey::DirectionChoice::Auto:
-        direction = c.route ? "as the route's chainage runs" : "from the posts passed or the recordings beside it";
+        direction =
+            c.route ? "as the route's chainage runs" : "from the posts passed or the recordings beside it";
         break;
     case survey::DirectionChoice::Ascending:
         direction = "ascending, as given";
@@ -299,7 +300,8 @@ std::vector<std::string> ChainageLines(const survey::ChainageOptions& c) {
 }
 
 ReportContent MakeReportContent(const survey::CheckResult& result, const survey::CheckThresholds& thresholds,
-                                const std::vector<std::string>& baselines, const survey::ChainageOptions& chainage) {
+                                const std::vector<std::string>& baselines,
+                                const survey::ChainageOptions& chainage) {
     ReportContent content;
     content.title = "Survey report";
     content.documentTitle = DocumentTitle(result);

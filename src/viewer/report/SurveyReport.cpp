@@ -108,7 +108,8 @@ std::unique_ptr<PreparedReport> PrepareSurveyReport(const ReportRequest& request
     if (!outcome.problems.empty())
         return prepared;
     const std::vector<survey::Baseline>* against = baselines.empty() ? nullptr : &baselines;
-    const survey::CheckResult result = survey::CheckSurvey(files, request.thresholds, 0, against, request.chainage);
+    const survey::CheckResult result =
+        survey::CheckSurvey(files, request.thresholds, 0, against, request.chainage);
     for (const survey::RecordingCheck& r : result.recordings)
         if (!r.Judged())
             (HoldsNoRecording(r) ? outcome.notJudged : outcome.problems)

@@ -69,7 +69,8 @@ TEST(ChainageWalkTest, StopWithScatterAddsNoDistance) {
     for (const auto& c : cases) {
         SCOPED_TRACE("a fix every " + std::to_string(c.fixSeconds) + " s");
         TempDir dir;
-        TestWalk walk({.chainage = 1000, .fixSeconds = c.fixSeconds, .scatterMetres = kConsumerScatter, .seed = 7});
+        TestWalk walk(
+            {.chainage = 1000, .fixSeconds = c.fixSeconds, .scatterMetres = kConsumerScatter, .seed = 7});
         walk.WalkTo(300).Stand(600).WalkTo(600);
         const std::string path = Write(dir, "stop.RKM", walk);
         const auto placed = Placed(path, PlanRecording(path, {}), walk);
@@ -105,7 +106,8 @@ TEST(ChainageWalkTest, SlowWalkIsNotAStop) {
     for (const int fixSeconds : {1, 5, 10}) {
         SCOPED_TRACE("a fix every " + std::to_string(fixSeconds) + " s");
         TempDir dir;
-        TestWalk walk({.chainage = 0, .fixSeconds = fixSeconds, .scatterMetres = kConsumerScatter, .seed = 11});
+        TestWalk walk(
+            {.chainage = 0, .fixSeconds = fixSeconds, .scatterMetres = kConsumerScatter, .seed = 11});
         walk.WalkTo(180, 0.3);
         const std::string path = Write(dir, "slow.RKM", walk);
         const RecordingCheck check = CheckRecording(path, {});
@@ -144,7 +146,8 @@ TEST(ChainageWalkTest, RecordingWalkedAgainstTheChainage) {
     EXPECT_NEAR(below[0].toChainage.value_or(0), 5441.0, 5.0);
 
     // Told so, the same recording is placed as given.
-    const CheckResult given = CheckSurvey({paths[1]}, {}, 1, nullptr, {.direction = DirectionChoice::Descending});
+    const CheckResult given =
+        CheckSurvey({paths[1]}, {}, 1, nullptr, {.direction = DirectionChoice::Descending});
     EXPECT_EQ(given.recordings[0].directionBasis, DirectionBasis::Given);
     EXPECT_NEAR(given.recordings[0].chainageTo.value_or(0), 5000.0, 5.0);
     // Alone, with nothing to go by, it is ascending.
@@ -225,7 +228,8 @@ TEST(ChainageWalkTest, WalkTiedToTestPosts) {
     const CheckResult result = CheckSurvey({path}, {}, 1, nullptr, options);
     const std::vector<Finding> mismatches = OfKind(result.recordings[0], FindingKind::StationMismatch);
     ASSERT_EQ(mismatches.size(), 1u);
-    EXPECT_EQ(mismatches[0].detail, "between posts TP2 (1550 m) and TP3 (1800 m) the walk measured 80 m (-68 %)");
+    EXPECT_EQ(mismatches[0].detail,
+              "between posts TP2 (1550 m) and TP3 (1800 m) the walk measured 80 m (-68 %)");
     EXPECT_TRUE(result.pass); // a warning
 }
 
@@ -279,7 +283,10 @@ TEST(ChainageWalkTest, RouteGivesTheChainage) {
         ASSERT_TRUE(load.route) << load.error;
 
         // The header says 1000 m; the route starts at 2000 m.
-        TestWalk walk({.chainage = 1000, .fixSeconds = 1, .scatterMetres = kConsumerScatter, .seed = 17,
+        TestWalk walk({.chainage = 1000,
+                       .fixSeconds = 1,
+                       .scatterMetres = kConsumerScatter,
+                       .seed = 17,
                        .pipeline = kBentPipeline});
         walk.WalkTo(400).WalkTo(350).WalkTo(450);
         // 40 m off the line, where the readings say nothing of the pipe.
@@ -313,7 +320,8 @@ TEST(ChainageWalkTest, RecordingsSharingAHeaderChainageStayAscending) {
     TempDir dir;
     std::vector<std::string> paths;
     for (int i = 0; i < 3; ++i) {
-        TestWalk walk({.chainage = 1500, .seed = static_cast<std::uint64_t>(i + 1),
+        TestWalk walk({.chainage = 1500,
+                       .seed = static_cast<std::uint64_t>(i + 1),
                        .start = TestWalk::kStart + static_cast<std::uint64_t>(i) * 3600000});
         walk.WalkTo(300.0 + 150 * i);
         paths.push_back(Write(dir, "same" + std::to_string(i) + ".RKM", walk));

@@ -167,7 +167,8 @@ TEST(ReadingRulesTest, Overprotection) {
         {"three meeting cycles apart are two, the last at the end",
          [](SurveyFixture& f) { f.Walk(20).Cycles(3, -1500, -1201).Walk(3).Cycles(3, -1500, -1400); },
          {{K::Overprotection, 20, 22, "3 cycles, Off down to -1.201 V"},
-          {K::Overprotection, 26, 28, "3 cycles, Off down to -1.400 V; chainage of the nearest accepted fix"}}},
+          {K::Overprotection, 26, 28,
+           "3 cycles, Off down to -1.400 V; chainage of the nearest accepted fix"}}},
     });
 }
 
@@ -181,15 +182,17 @@ TEST(ReadingRulesTest, CyclesWithoutContactEndTheRunsAgainstABaseline) {
     const std::vector<Baseline> baselines = LoadBaselines({WriteSurvey(dir, "native.rkm", baseline)}, {});
     const RecordingCheck check = CheckRecording(WriteSurvey(dir, "survey.rkm", f), {}, {}, &baselines);
     ASSERT_TRUE(check.withBaseline);
-    ExpectFindings(check.findings,
-                   {{K::BelowCriterion, 0, 19, "20 cycles, Off up to -0.790 V"},
-                    {K::BelowPolarisation, 0, 19, "20 cycles, shift up to -0.090 V"},
-                    {K::Unprotected, 0, 19, "20 cycles, neither rule met, Off up to -0.790 V"},
-                    {K::NoContact, 20, 24, "5 cycles, On and Off within 10 mV near -0.150 V"},
-                    // The cycles after the last fix (40 s) have no chainage, and no shift.
-                    {K::BelowPolarisation, 25, 40, "16 cycles, shift up to -0.090 V"},
-                    {K::BelowCriterion, 25, 44, "20 cycles, Off up to -0.790 V; chainage of the nearest accepted fix"},
-                    {K::Unprotected, 25, 44, "20 cycles, neither rule met, Off up to -0.790 V; chainage of the nearest accepted fix"}});
+    ExpectFindings(
+        check.findings,
+        {{K::BelowCriterion, 0, 19, "20 cycles, Off up to -0.790 V"},
+         {K::BelowPolarisation, 0, 19, "20 cycles, shift up to -0.090 V"},
+         {K::Unprotected, 0, 19, "20 cycles, neither rule met, Off up to -0.790 V"},
+         {K::NoContact, 20, 24, "5 cycles, On and Off within 10 mV near -0.150 V"},
+         // The cycles after the last fix (40 s) have no chainage, and no shift.
+         {K::BelowPolarisation, 25, 40, "16 cycles, shift up to -0.090 V"},
+         {K::BelowCriterion, 25, 44, "20 cycles, Off up to -0.790 V; chainage of the nearest accepted fix"},
+         {K::Unprotected, 25, 44,
+          "20 cycles, neither rule met, Off up to -0.790 V; chainage of the nearest accepted fix"}});
     EXPECT_NEAR(check.protectedMetres, 0, 0.01);
 }
 

@@ -204,8 +204,10 @@ TEST(RecordingCheckTest, ADamagedFileCountsWhatCameBefore) {
     EXPECT_EQ(check.cycles, 30u);
     ASSERT_EQ(check.findings.size(), 1u);
     EXPECT_EQ(check.findings[0].kind, FindingKind::Damaged);
-    EXPECT_EQ(check.findings[0].detail, "damaged at byte " + std::to_string(f.Builder().Size() - 4) +
-                                            ": data point cut short; what was read before counts; chainage of the nearest accepted fix");
+    EXPECT_EQ(
+        check.findings[0].detail,
+        "damaged at byte " + std::to_string(f.Builder().Size() - 4) +
+            ": data point cut short; what was read before counts; chainage of the nearest accepted fix");
 }
 
 // A receiver that loses every fix: the first hundred rejected fixes are
