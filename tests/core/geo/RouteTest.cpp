@@ -127,7 +127,7 @@ std::string WriteGeoPackage(const TempDir& dir, const std::vector<Metres>& line)
     OGRFeature valve(valves->GetLayerDefn());
     OGRPoint at(At(line.front()).longitude, At(line.front()).latitude);
     valve.SetGeometry(&at);
-    valves->CreateFeature(&valve);
+    EXPECT_EQ(valves->CreateFeature(&valve), OGRERR_NONE);
     OGRSpatialReference mercator;
     mercator.importFromEPSG(3857);
     mercator.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
@@ -139,7 +139,7 @@ std::string WriteGeoPackage(const TempDir& dir, const std::vector<Metres>& line)
     }
     OGRFeature feature(centreline->GetLayerDefn());
     feature.SetGeometry(&points);
-    centreline->CreateFeature(&feature);
+    EXPECT_EQ(centreline->CreateFeature(&feature), OGRERR_NONE);
     return path;
 }
 
