@@ -145,6 +145,59 @@ class UnjudgedTimes {
     std::size_t m_next = 0;
 };
 
+// Runs of cycles that say where the pipe is in a poor state: a stretch walked
+// again, to read it once more, is the same place, not another finding.
+bool IsPlaceRun(FindingKind kind) {
+    switch (kind) {
+    case FindingKind::BelowCriterion:
+    case FindingKind::BelowPolarisation:
+    case FindingKind::Unprotected:
+    case FindingKind::NoInterruption:
+    case FindingKind::Overprotection:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::optional<ChainageSpan> SpanOf(const Finding& f) {
+    if (!f.fromChainage || !f.toChainage || f.grouped != 0)
+        return std::nullopt;
+    return ChainageSpan{std::min(*f.fromChainage, *f.toChainage), std::max(*f.fromChainage, *f.toChainage)};
+}
+
+// Findings of one kind whose stretches of chainage overlap become the first of
+// them, from its start to the last one's end, saying how often it was read.
+void MergeRereadings(std::vector<Finding>& findings) {
+    std::vector<Finding> merged;
+    std::vector<int> reads;
+    for (Finding& finding : findings) {
+        const std::optional<ChainageSpan> span = SpanOf(finding);
+        bool joined = false;
+        for (std::size_t i = 0; span && IsPlaceRun(finding.kind) && i < merged.size() && !joined; ++i) {
+            Finding& earlier = merged[i];
+            const std::optional<ChainageSpan> before = SpanOf(earlier);
+            if (earlier.kind != finding.kind || !before || before->to <= span->from || span->to <= before->from)
+                continue;
+            earlier.to = std::max(earlier.to, finding.to);
+            const double low = std::min(before->from, span->from), high = std::max(before->to, span->to);
+            const bool falling = *earlier.fromChainage > *earlier.toChainage;
+            earlier.fromChainage = falling ? high : low;
+            earlier.toChainage = falling ? low : high;
+            ++reads[i];
+            joined = true;
+        }
+        if (!joined) {
+            merged.push_back(std::move(finding));
+            reads.push_back(1);
+        }
+    }
+    for (std::size_t i = 0; i < merged.size(); ++i)
+        if (reads[i] > 1)
+            merged[i].detail += "; the stretch read " + std::to_string(reads[i]) + " times";
+    findings = std::move(merged);
+}
+
 // Called directly by the record loop; see CheckRecording.
 class Checker final {
   public:
@@ -835,6 +888,7 @@ void Checker::Finish(RecordingCheck& check) {
     }
     std::stable_sort(check.findings.begin(), check.findings.end(),
                      [](const Finding& a, const Finding& b) { return a.from < b.from; });
+    MergeRereadings(check.findings);
 }
 
 } // namespace

@@ -355,3 +355,19 @@ TEST(ChainageWalkTest, AWholeRecordingFindingHasBothChainages) {
     ASSERT_EQ(unplaced.size(), 1u);
     EXPECT_FALSE(unplaced[0].fromChainage || unplaced[0].toChainage);
 }
+
+// Walking back to read a poor stretch again, and on over it: the stretch is
+// read three times and is one finding, where it is.
+TEST(ChainageWalkTest, AStretchReadAgainIsOneFinding) {
+    TempDir dir;
+    TestWalk walk({.chainage = 1000, .fixSeconds = 1, .scatterMetres = 1.0, .seed = 23});
+    walk.WalkTo(250).Potentials(-1000, -700).WalkTo(260).Potentials(-1200, -950).WalkTo(300);
+    walk.WalkTo(262).Potentials(-1000, -700).WalkTo(248).Potentials(-1200, -950).WalkTo(240);
+    walk.WalkTo(250).Potentials(-1000, -700).WalkTo(260).Potentials(-1200, -950).WalkTo(400);
+    const std::string path = Write(dir, "again.RKM", walk);
+    const std::vector<Finding> below = OfKind(CheckRecording(path, {}), FindingKind::BelowCriterion);
+    ASSERT_EQ(below.size(), 1u);
+    EXPECT_EQ(below[0].detail, "10 cycles, Off up to -0.700 V; the stretch read 3 times");
+    EXPECT_NEAR(*below[0].fromChainage, 1250.0, 6.0);
+    EXPECT_NEAR(*below[0].toChainage, 1260.0, 6.0);
+}
