@@ -189,13 +189,17 @@ std::vector<FixSpan> FindStops(std::span<const TrackFix> fixes, const std::vecto
         const Xy centre = sums.Mean(stop.from, stop.to + 1);
         const std::size_t floor = stops.empty() ? 0 : stops.back().to + 1;
         // A fix beside the stop belongs to it when it lies within the scatter
-        // radius of the centre, or within twice that and so does the fix beyond
-        // it: one walking up to the stop lies well off it within a fix or two.
+        // radius of the centre; within twice that when so does the fix beyond
+        // it; or within one and a half times that when the fix beyond lies
+        // farther out (the last one scattered off before the walk goes on):
+        // one walking up to the stop lies well off it within a fix or two.
         const auto belongs = [&](std::size_t k, std::optional<std::size_t> beyond) {
             const double fromCentre = Distance(points[k], centre);
-            return fromCentre <= limits.stillMetres ||
-                   (fromCentre <= 2 * limits.stillMetres && beyond &&
-                    Distance(points[*beyond], centre) <= 2 * limits.stillMetres);
+            if (fromCentre <= limits.stillMetres)
+                return true;
+            const double beyondFromCentre = beyond ? Distance(points[*beyond], centre) : INFINITY;
+            return (fromCentre <= 2 * limits.stillMetres && beyondFromCentre <= 2 * limits.stillMetres) ||
+                   (fromCentre <= 1.5 * limits.stillMetres && beyondFromCentre > fromCentre);
         };
         while (stop.from > floor &&
                belongs(stop.from - 1, stop.from >= 2 ? std::optional(stop.from - 2) : std::nullopt))
