@@ -2,6 +2,7 @@
 
 #include "TerminalText.h"
 #include "base/IsoTime.h"
+#include "base/Utf8.h"
 
 #include <cstring>
 

@@ -17,8 +17,6 @@ std::string EscapeControls(std::string_view text, LineBreaks lineBreaks = LineBr
 // a file, so scripts get the bytes themselves.
 std::string TerminalText(std::string_view text, LineBreaks lineBreaks = LineBreaks::Escape);
 
-bool IsValidUtf8(std::string_view text);
-
 // Every byte outside printable ASCII, and the backslash, written as \xNN:
 // printf '%b' gives the original bytes back.
 std::string EscapeBytes(std::string_view text);

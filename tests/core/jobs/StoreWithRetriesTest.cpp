@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,8 @@ TEST(StoreWithRetries, SnapshotIsTheOneBeforeTheStoringAttempt) {
 // otherwise hold the test far beyond its time-out.
 TEST(StoreWithRetries, StopEndsThePauseAtOnce) {
     ManualResetEvent stop(true);
+    const auto start = std::chrono::steady_clock::now();
     PauseUnlessStopped(stop, std::chrono::hours(1))();
-    SUCCEED();
+    // Far below the hour asked for, however loaded the machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::minutes(1));
 }
