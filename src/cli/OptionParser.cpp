@@ -56,18 +56,11 @@ OptionParser& OptionParser::AddNumber(std::string_view name, std::string_view va
                                       std::optional<NumberRange> range, std::string_view help) {
     m_options.push_back({std::string(name), std::string(valueName), std::string(help),
                          [set = std::move(set), range](const std::string& value, std::string& reason) {
-                             const std::optional<std::uint64_t> number = ReadWholeNumber(value);
-                             if (!number) {
-                                 reason = range ? "is not a whole number " + RangeText(*range)
-                                                : "is not a whole number from 0 up";
-                                 return false;
-                             }
-                             if (range && !range->Holds(static_cast<double>(*number))) {
-                                 reason = "is not " + RangeText(*range);
-                                 return false;
-                             }
-                             set(*number);
-                             return true;
+                             const std::optional<std::uint64_t> number =
+                                 ReadWholeNumberIn(value, range, reason);
+                             if (number)
+                                 set(*number);
+                             return number.has_value();
                          }});
     return *this;
 }
@@ -77,17 +70,10 @@ OptionParser& OptionParser::Decimal(std::string_view name, std::string_view valu
                                     std::string_view help) {
     m_options.push_back({std::string(name), std::string(valueName), std::string(help),
                          [set = std::move(set), range](const std::string& value, std::string& reason) {
-                             const std::optional<double> number = ReadDecimal(value);
-                             if (!number) {
-                                 reason = "is not a plain decimal number " + RangeText(range);
-                                 return false;
-                             }
-                             if (!range.Holds(*number)) {
-                                 reason = "is not " + RangeText(range);
-                                 return false;
-                             }
-                             set(*number);
-                             return true;
+                             const std::optional<double> number = ReadDecimalIn(value, range, reason);
+                             if (number)
+                                 set(*number);
+                             return number.has_value();
                          }});
     return *this;
 }

@@ -52,6 +52,29 @@ std::optional<std::uint64_t> ReadWholeNumber(std::string_view text) {
     return value;
 }
 
+std::optional<double> ReadDecimalIn(std::string_view text, NumberRange range, std::string& reason) {
+    const std::optional<double> number = ReadDecimal(text);
+    if (!number)
+        reason = "is not a plain decimal number " + RangeText(range);
+    else if (!range.Holds(*number))
+        reason = "is not " + RangeText(range);
+    else
+        return number;
+    return std::nullopt;
+}
+
+std::optional<std::uint64_t> ReadWholeNumberIn(std::string_view text, std::optional<NumberRange> range,
+                                               std::string& reason) {
+    const std::optional<std::uint64_t> number = ReadWholeNumber(text);
+    if (!number)
+        reason = range ? "is not a whole number " + RangeText(*range) : "is not a whole number from 0 up";
+    else if (range && !range->Holds(static_cast<double>(*number)))
+        reason = "is not " + RangeText(*range);
+    else
+        return number;
+    return std::nullopt;
+}
+
 std::string RangeText(NumberRange range) {
     auto plain = [](double value) {
         char text[64];

@@ -29,4 +29,14 @@ struct NumberRange {
 // "from -10 to 10", "from 0.1 to 1000": the ends as plain decimals.
 std::string RangeText(NumberRange range);
 
+// A plain decimal within range; otherwise nothing, and reason says why, for
+// after the option and its value: "is not a plain decimal number from -10 to
+// 10", "is not from -10 to 10". One wording for every program's numbers.
+std::optional<double> ReadDecimalIn(std::string_view text, NumberRange range, std::string& reason);
+
+// The same for a whole number, within range when there is one ("is not a
+// whole number from 1 to 1000000", "is not a whole number from 0 up").
+std::optional<std::uint64_t> ReadWholeNumberIn(std::string_view text, std::optional<NumberRange> range,
+                                               std::string& reason);
+
 } // namespace kelsit

@@ -30,24 +30,14 @@ const ChainageOption kOptions[] = {
 constexpr NumberRange kChainageRange{-1e7, 1e7};
 constexpr NumberRange kOffRouteRange{0.1, 10000};
 
-std::optional<double> Number(const std::string& word, NumberRange range) {
-    const std::optional<double> number = ReadDecimal(word);
-    if (!number || !range.Holds(*number))
-        return std::nullopt;
-    return number;
-}
-
 std::optional<ChainageWordsError> ReadRoute(const ChainageWords& words, ChainageOptions& options) {
-    const std::optional<double> start = Number(words.routeStart, kChainageRange);
+    std::string reason;
+    const std::optional<double> start = ReadDecimalIn(words.routeStart, kChainageRange, reason);
     if (!start)
-        return ChainageWordsError{"--route-start-m '" + words.routeStart +
-                                      "' is not a plain decimal number " + RangeText(kChainageRange),
-                                  true};
-    const std::optional<double> off = Number(words.offRoute, kOffRouteRange);
+        return ChainageWordsError{"--route-start-m '" + words.routeStart + "' " + reason, true};
+    const std::optional<double> off = ReadDecimalIn(words.offRoute, kOffRouteRange, reason);
     if (!off)
-        return ChainageWordsError{"--off-route-m '" + words.offRoute + "' is not a plain decimal number " +
-                                      RangeText(kOffRouteRange),
-                                  true};
+        return ChainageWordsError{"--off-route-m '" + words.offRoute + "' " + reason, true};
     if (words.route.empty()) {
         if (!words.routeLayer.empty())
             return ChainageWordsError{"--route-layer needs --route", true};

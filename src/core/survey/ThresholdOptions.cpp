@@ -56,20 +56,17 @@ std::optional<std::string> SetThreshold(const ThresholdOption& option, const std
                                         CheckThresholds& thresholds) {
     // The range as the option is written: --dead-mv in millivolts.
     const NumberRange range{option.range.lowest * option.scale, option.range.highest * option.scale};
+    std::string reason;
     if (option.count) {
-        const std::optional<std::uint64_t> number = ReadWholeNumber(value);
+        const std::optional<std::uint64_t> number = ReadWholeNumberIn(value, range, reason);
         if (!number)
-            return "is not a whole number " + RangeText(range);
-        if (!range.Holds(static_cast<double>(*number)))
-            return "is not " + RangeText(range);
+            return reason;
         thresholds.*option.count = *number;
         return std::nullopt;
     }
-    const std::optional<double> number = ReadDecimal(value);
+    const std::optional<double> number = ReadDecimalIn(value, range, reason);
     if (!number)
-        return "is not a plain decimal number " + RangeText(range);
-    if (!range.Holds(*number))
-        return "is not " + RangeText(range);
+        return reason;
     thresholds.*option.real = *number / option.scale;
     return std::nullopt;
 }

@@ -120,3 +120,29 @@ TEST(NumberReading, RangesHoldTheirEndsAndNameThemPlainly) {
     EXPECT_EQ(RangeText({-10, 10}), "from -10 to 10");
     EXPECT_EQ(RangeText({0.001, 86400}), "from 0.001 to 86400");
 }
+
+// One wording of a refusal for every program: the value within its range, or why not.
+TEST(NumberReading, RefusalsSayWhy) {
+    const struct {
+        const char* text;
+        bool whole;
+        std::optional<NumberRange> range;
+        const char* reason; // empty: read
+    } cases[] = {
+        {"-0.9", false, NumberRange{-10, 10}, ""},
+        {"0x10", false, NumberRange{-10, 10}, "is not a plain decimal number from -10 to 10"},
+        {"-10.5", false, NumberRange{-10, 10}, "is not from -10 to 10"},
+        {"12", true, NumberRange{1, 1e6}, ""},
+        {"1.5", true, NumberRange{1, 1e6}, "is not a whole number from 1 to 1000000"},
+        {"0", true, NumberRange{1, 1e6}, "is not from 1 to 1000000"},
+        {"-3", true, std::nullopt, "is not a whole number from 0 up"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string reason;
+        const bool read = c.whole ? ReadWholeNumberIn(c.text, c.range, reason).has_value()
+                                  : ReadDecimalIn(c.text, *c.range, reason).has_value();
+        EXPECT_EQ(read, std::string(c.reason).empty());
+        EXPECT_EQ(reason, c.reason);
+    }
+}
