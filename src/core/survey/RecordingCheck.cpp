@@ -177,7 +177,8 @@ void MergeRereadings(std::vector<Finding>& findings) {
         for (std::size_t i = 0; span && IsPlaceRun(finding.kind) && i < merged.size() && !joined; ++i) {
             Finding& earlier = merged[i];
             const std::optional<ChainageSpan> before = SpanOf(earlier);
-            if (earlier.kind != finding.kind || !before || before->to <= span->from || span->to <= before->from)
+            if (earlier.kind != finding.kind || !before || before->to <= span->from ||
+                span->to <= before->from)
                 continue;
             earlier.to = std::max(earlier.to, finding.to);
             const double low = std::min(before->from, span->from), high = std::max(before->to, span->to);
