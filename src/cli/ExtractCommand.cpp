@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <unistd.h>
 
@@ -40,12 +41,10 @@ struct ExtractOptions {
 // progress line is redrawn in place; else each finished file gets its own line.
 void WatchRun(ExtractionWorker& worker, ExtractProgress& progress, bool quiet, const SignalStop& signals) {
     const bool terminal = !quiet && ::isatty(STDOUT_FILENO);
-    bool stopAsked = false;
+    // The signal's own thread asks for the stop the moment it comes: a look
+    // between two waits of this loop could come after a whole file was done.
+    const std::stop_callback stopAtOnce(signals.Token(), [&worker] { worker.RequestStopNow(); });
     while (!worker.HasFinished()) {
-        if (signals.Signal() != 0 && !stopAsked) {
-            worker.RequestStopNow();
-            stopAsked = true;
-        }
         const std::string finished = progress.TakeFinishedLines();
         if (terminal)
             std::printf("\r%s\033[K", progress.ProgressLine(worker.Poll()).c_str());
