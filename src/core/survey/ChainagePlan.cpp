@@ -221,6 +221,15 @@ PlannedStretch StretchOf(const RecordingPlan& plan, const FixSpan& span) {
     return {from.time, to.time, from.chainage, to.chainage};
 }
 
+// Where each fix stands for, with its measure: what the test posts are fitted to.
+std::vector<MeasuredPoint> MeasuredPoints(const Draft& draft) {
+    std::vector<MeasuredPoint> points;
+    for (std::size_t i = 0; i < draft.measured.measure.size(); ++i)
+        points.push_back({draft.measured.smoothed[i].latitude, draft.measured.smoothed[i].longitude,
+                          draft.measured.measure[i]});
+    return points;
+}
+
 // Each fix's chainage by what it rests on: the route, the test posts passed,
 // else the header's chainage and the measure in the recording's direction.
 std::vector<double> Chainages(const Draft& draft, const ChainageOptions& options, RecordingPlan& plan) {
@@ -230,10 +239,7 @@ std::vector<double> Chainages(const Draft& draft, const ChainageOptions& options
         return draft.routeChainage;
     }
     if (!options.posts.empty()) {
-        std::vector<MeasuredPoint> points;
-        for (std::size_t i = 0; i < measure.size(); ++i)
-            points.push_back(
-                {draft.measured.smoothed[i].latitude, draft.measured.smoothed[i].longitude, measure[i]});
+        const std::vector<MeasuredPoint> points = MeasuredPoints(draft);
         if (std::optional<PostFit> fit =
                 FitToPosts(points, options.posts, draft.direction == Direction::Descending ? -1 : 1)) {
             plan.basis = ChainageBasis::Stations;
@@ -352,11 +358,7 @@ void PlaceOnRoute(Draft& draft, const RouteOptions& options) {
 
 // With at least two test posts passed, they say which way the chainage runs.
 void DirectionFromPosts(Draft& draft, const std::vector<TestPost>& posts) {
-    std::vector<MeasuredPoint> points;
-    for (std::size_t i = 0; i < draft.measured.measure.size(); ++i)
-        points.push_back({draft.measured.smoothed[i].latitude, draft.measured.smoothed[i].longitude,
-                          draft.measured.measure[i]});
-    const std::optional<PostFit> fit = FitToPosts(points, posts, 1);
+    const std::optional<PostFit> fit = FitToPosts(MeasuredPoints(draft), posts, 1);
     if (!fit || fit->passed.size() < 2 || fit->chainage.front() == fit->chainage.back())
         return;
     draft.direction =

@@ -117,8 +117,8 @@ std::pair<std::size_t, std::size_t> Around(std::span<const TrackFix> fixes, std:
     return {first, last};
 }
 
-std::vector<bool> StandingFixes(std::span<const TrackFix> fixes, const std::vector<Xy>& points,
-                                const PositionSums& sums, double window, double radius) {
+std::vector<bool> StandingFixes(std::span<const TrackFix> fixes, const PositionSums& sums, double window,
+                                double radius) {
     std::vector<bool> standing(fixes.size(), false);
     std::size_t first = 0, last = 0;
     for (std::size_t i = 0; i < fixes.size(); ++i) {
@@ -131,7 +131,6 @@ std::vector<bool> StandingFixes(std::span<const TrackFix> fixes, const std::vect
         standing[i] =
             first < i && i + 1 < last && Distance(sums.Mean(first, i), sums.Mean(i + 1, last)) <= 2 * radius;
     }
-    (void)points;
     return standing;
 }
 
@@ -169,7 +168,7 @@ std::vector<FixSpan> Runs(const std::vector<bool>& flags) {
 // when long enough.
 std::vector<FixSpan> FindStops(std::span<const TrackFix> fixes, const std::vector<Xy>& points,
                                const PositionSums& sums, double window, const MotionLimits& limits) {
-    std::vector<bool> standing = StandingFixes(fixes, points, sums, window, limits.stillMetres);
+    std::vector<bool> standing = StandingFixes(fixes, sums, window, limits.stillMetres);
     MarkClusters(fixes, points, limits, standing);
     std::vector<FixSpan> merged;
     for (const FixSpan& run : Runs(standing)) {
