@@ -14,7 +14,7 @@ ExportRun::ExportRun(std::string destinationPrefix, ExportOptions options)
 
 ExportResult ExportRun::Export(const std::string& sourcePath) {
     ExportResult result;
-    ExportJob job{sourcePath, SummarizeRecording(sourcePath), {}, m_options};
+    ExportJob job{sourcePath, SummarizeRecording(sourcePath), {}, m_options, nullptr};
     result.read = job.summary.read;
     if (!job.summary.header)
         return result;
